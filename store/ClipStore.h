@@ -1,0 +1,113 @@
+#pragma once
+
+#include "store/Cursor.h"
+#include "store/SqlValue.h"
+#include "store/SqliteDatabase.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace vb {
+
+// The clip database: one SQLite file reached through two connections. The
+// main connection runs every statement; a second connection, opened on the
+// first payload or category-tree operation, does the blob work. Every text
+// value reaches SQLite as a bound parameter; ids are written into statement
+// text as decimal integers.
+//
+// Errors: execute(), failing cursor steps and the blob operations throw
+// StoreError carrying SQLite's message. query() never throws on prepare: a
+// statement that cannot be prepared yields an invalid cursor with no rows.
+//
+// Inside a StoreTransaction the blob operations run on the main connection,
+// so a clip's record and its payload commit or roll back together.
+class ClipStore {
+public:
+    // The six table statements, run in this order by createTables().
+    static const QStringList &tableStatements();
+
+    ClipStore() = default;
+    ~ClipStore();
+    ClipStore(const ClipStore &) = delete;
+    ClipStore &operator=(const ClipStore &) = delete;
+
+    // Opens (creating when missing) the database file with the UTF-16 open.
+    // Does not throw: a file that cannot be opened or is not a database is
+    // reported by the first statement run against it.
+    void open(const QString &path);
+    // Closes the main connection, then the blob connection.
+    void close();
+    bool isOpen() const { return m_main.isOpen(); }
+    QString path() const { return m_path; }
+    // True when SQLite opened the file read-only (its permissions forbid
+    // writing); writes then fail with SQLite's message.
+    bool isReadOnly() const;
+
+    // Runs the six CREATE TABLE IF NOT EXISTS statements.
+    void createTables();
+
+    // Runs one or more statements separated by semicolons, each stepped to
+    // the end in turn. Throws StoreError on the first failure; statements
+    // before it stay done.
+    void execute(const QString &sql);
+    // Runs one statement with bound parameters (1..n in order). A text with
+    // more than one statement throws.
+    void execute(const QString &sql, const SqlParams &params);
+
+    // Prepares one statement (with optional bound parameters) for reading.
+    Cursor query(const QString &sql, const SqlParams &params = {});
+
+    static int columnIndex(const Cursor &cursor, const QString &name)
+    {
+        return cursor.columnIndex(name);
+    }
+
+    // ROWID of the last row inserted through the main connection.
+    qint64 lastInsertId() const;
+
+    // Stores a new clip's payload: a zero-filled blob of the payload's size is
+    // inserted, the bytes are streamed into it, and the row is linked to
+    // clipId. Returns the BLOBS ROWID.
+    qint64 writePayload(qint64 clipId, QByteArrayView bytes);
+    // Stores a replacement payload (the caller has deleted the old BLOBS rows)
+    // bound whole, then links it. Returns the BLOBS ROWID.
+    qint64 rewritePayload(qint64 clipId, QByteArrayView bytes);
+    // The payload of a clip: the bytes of its first BLOBS row, or empty when
+    // it has none.
+    QByteArray readPayload(qint64 clipId);
+    // As above with the id as decimal text (the clip list keeps ids as text).
+    // Text that is not a decimal integer throws StoreError.
+    QByteArray readPayload(const QString &clipIdText);
+
+    // Replaces the saved category tree (at most one CATS row).
+    void saveCategoryTree(QByteArrayView bytes);
+    // The saved category tree, or nothing when none is saved.
+    std::optional<QByteArray> loadCategoryTree();
+
+    // Transaction support for StoreTransaction: nested scopes are savepoints.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    int transactionDepth() const { return m_transactionDepth; }
+
+private:
+    sqlite3 *mainHandle();
+    sqlite3 *blobHandle();
+    [[noreturn]] void fail(sqlite3 *db) const;
+    // Steps a blob-connection statement, retrying SQLITE_BUSY / SQLITE_LOCKED
+    // after a 10 ms pause, 8 attempts in all. Returns SQLITE_ROW or
+    // SQLITE_DONE; throws on anything else.
+    int stepBlob(class SqliteStatement &statement, sqlite3 *db);
+    void linkPayload(qint64 clipId, qint64 blobRowId);
+
+    QString m_path;
+    SqliteDatabase m_main;
+    SqliteDatabase m_blob;
+    QString m_openError;
+    int m_transactionDepth = 0;
+};
+
+} // namespace vb

@@ -1,0 +1,55 @@
+#include "store/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace vb {
+
+SqliteDatabase::~SqliteDatabase()
+{
+    close();
+}
+
+SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr))
+{
+}
+
+SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = std::exchange(other.m_db, nullptr);
+    }
+    return *this;
+}
+
+int SqliteDatabase::openUtf16(const QString &path)
+{
+    close();
+    return sqlite3_open16(path.utf16(), &m_db);
+}
+
+int SqliteDatabase::openExisting(const QString &path)
+{
+    close();
+    return sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+}
+
+void SqliteDatabase::close()
+{
+    // sqlite3_close_v2 defers the close until any statement or blob handle
+    // still alive is finalised, so destruction order cannot leak the file.
+    if (m_db)
+        sqlite3_close_v2(std::exchange(m_db, nullptr));
+}
+
+QString SqliteDatabase::errorMessage() const
+{
+    if (!m_db)
+        return QStringLiteral("out of memory");
+    return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_db)));
+}
+
+} // namespace vb

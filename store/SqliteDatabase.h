@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+namespace vb {
+
+// Owns one sqlite3 connection handle; closes it on destruction. Move-only.
+class SqliteDatabase {
+public:
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(SqliteDatabase &&other) noexcept;
+    SqliteDatabase &operator=(SqliteDatabase &&other) noexcept;
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    // The UTF-16 open: read-write, creating the file when missing. A new file
+    // gets UTF-16 text encoding. Returns the SQLite result code; on failure
+    // the handle is kept so errorMessage() can tell why.
+    int openUtf16(const QString &path);
+    // Opens an existing file read-write without creating it.
+    int openExisting(const QString &path);
+    void close();
+
+    sqlite3 *handle() const { return m_db; }
+    bool isOpen() const { return m_db != nullptr; }
+    // SQLite's message for the most recent failure on this connection.
+    QString errorMessage() const;
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace vb
