@@ -1,0 +1,341 @@
+#include "store/ClipStore.h"
+#include "store/StoreError.h"
+#include "store/StoreTransaction.h"
+#include "tests/store/StoreTestUtil.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vb;
+using vb::test::insertClip;
+using vb::test::TempStore;
+
+namespace {
+
+QStringList tableNames(ClipStore &store)
+{
+    QStringList names;
+    Cursor cursor = store.query(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid"));
+    while (cursor.step())
+        names << cursor.text(0);
+    return names;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+qint64 countRows(ClipStore &store, const QString &sql)
+{
+    Cursor cursor = store.query(sql);
+    return cursor.step() ? cursor.int64(0) : -1;
+}
+
+} // namespace
+
+TEST(ClipStore, CreatesSixTablesInUtf16AndReopensUnchanged)
+{
+    TempStore temp;
+    EXPECT_EQ(tableNames(temp.store),
+              (QStringList{QStringLiteral("CATEGORIES"), QStringLiteral("CLIPDATA"),
+                           QStringLiteral("BLOBS"), QStringLiteral("RULES"),
+                           QStringLiteral("CATS"), QStringLiteral("SETTINGS")}));
+    Cursor encoding = temp.store.query(QStringLiteral("PRAGMA encoding"));
+    ASSERT_TRUE(encoding.step());
+    EXPECT_EQ(encoding.text(0), QStringLiteral("UTF-16le"));
+    encoding = Cursor();
+    temp.store.close();
+
+    const QByteArray before = fileHash(temp.path());
+    ClipStore again;
+    again.open(temp.path());
+    again.createTables();
+    again.close();
+    EXPECT_EQ(fileHash(temp.path()), before);
+}
+
+TEST(ClipStore, ExecuteRunsEveryStatementAndStopsAtTheFirstFailure)
+{
+    TempStore temp;
+    temp.store.execute(QStringLiteral(
+        "INSERT INTO SETTINGS (NAME, VALUE) VALUES ('a', '1'); -- a comment\n;;"
+        "INSERT INTO SETTINGS (NAME, VALUE) VALUES ('b', '2');  /* trailing */ "));
+    EXPECT_EQ(countRows(temp.store, QStringLiteral("SELECT COUNT(*) FROM SETTINGS")), 2);
+
+    try {
+        temp.store.execute(QStringLiteral("INSERT INTO SETTINGS (NAME) VALUES ('c');"
+                                          "INSERT INTO NOPE VALUES (1);"
+                                          "INSERT INTO SETTINGS (NAME) VALUES ('d');"));
+        FAIL() << "expected a failure";
+    } catch (const StoreError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("no such table: NOPE"));
+    }
+    // Statements before the failure stay done; those after it never ran.
+    EXPECT_EQ(countRows(temp.store, QStringLiteral("SELECT COUNT(*) FROM SETTINGS")), 3);
+    EXPECT_THROW(temp.store.execute(QStringLiteral("SELEC 1")), StoreError);
+    // A failing step (not a failing prepare) is reported too.
+    EXPECT_THROW(temp.store.execute(QStringLiteral("SELECT abs(-9223372036854775807 - 1)")),
+                 StoreError);
+}
+
+TEST(ClipStore, QueryThatCannotBePreparedYieldsNoRows)
+{
+    TempStore temp;
+    Cursor cursor = temp.store.query(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+    EXPECT_FALSE(cursor.isValid());
+    EXPECT_FALSE(cursor.step());
+    EXPECT_EQ(cursor.columnCount(), 0);
+}
+
+TEST(ClipStore, ColumnIndexIgnoresCaseAndMissingColumnsReadEmpty)
+{
+    TempStore temp;
+    const qint64 id = insertClip(temp.store, 7, QStringLiteral("n"));
+    Cursor cursor = temp.store.query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA"));
+    ASSERT_TRUE(cursor.step());
+    EXPECT_EQ(ClipStore::columnIndex(cursor, QStringLiteral("catid")), 0);
+    EXPECT_EQ(ClipStore::columnIndex(cursor, QStringLiteral("HOTKEYACTION")), 10);
+    EXPECT_EQ(cursor.int64(QStringLiteral("rowid")), id);
+    EXPECT_EQ(ClipStore::columnIndex(cursor, QStringLiteral("Missing")), -1);
+    EXPECT_EQ(cursor.text(-1), QString());
+    EXPECT_EQ(cursor.text(QStringLiteral("Notes")), QString()); // NULL
+    EXPECT_FALSE(cursor.step());
+}
+
+TEST(ClipStore, PayloadsRoundTripAtEverySize)
+{
+    TempStore temp;
+    const QList<qsizetype> sizes = {0, 1, 1000, 100 * 1024, 3 * 1024 * 1024 + 7};
+    for (qsizetype size : sizes) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 31 + size) & 0xff);
+        const qint64 clip = insertClip(temp.store, 1, QString::number(size));
+        temp.store.writePayload(clip, bytes);
+        EXPECT_EQ(temp.store.readPayload(clip), bytes) << size;
+
+        // The replacement path keeps the same contract.
+        temp.store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=") + QString::number(clip));
+        const QByteArray replaced = bytes + "tail";
+        temp.store.rewritePayload(clip, replaced);
+        EXPECT_EQ(temp.store.readPayload(QString::number(clip)), replaced) << size;
+    }
+    // A zero-byte payload is a zero-length blob, not NULL.
+    const qint64 blobRow = temp.store.writePayload(insertClip(temp.store, 1, QString()), {});
+    Cursor cursor = temp.store.query(
+        QStringLiteral("SELECT typeof(ITEM), length(ITEM) FROM BLOBS WHERE ROWID=")
+        + QString::number(blobRow));
+    ASSERT_TRUE(cursor.step());
+    EXPECT_EQ(cursor.text(0), QStringLiteral("blob"));
+    EXPECT_EQ(cursor.int64(1), 0);
+}
+
+TEST(ClipStore, ReadPayloadOfMissingRowAndBadIdText)
+{
+    TempStore temp;
+    const qint64 clip = insertClip(temp.store, 1, QStringLiteral("no payload"));
+    EXPECT_TRUE(temp.store.readPayload(clip).isEmpty());
+    EXPECT_THROW(temp.store.readPayload(QStringLiteral("12abc")), StoreError);
+    EXPECT_THROW(temp.store.readPayload(QString()), StoreError);
+}
+
+TEST(ClipStore, ReusedRowIdNeverShowsTheOldPayload)
+{
+    TempStore temp;
+    insertClip(temp.store, 1, QStringLiteral("older"));
+    const qint64 newest = insertClip(temp.store, 1, QStringLiteral("newest"));
+    temp.store.writePayload(newest, "old payload");
+    temp.store.execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID=") + QString::number(newest));
+    temp.store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=") + QString::number(newest));
+
+    const qint64 reused = insertClip(temp.store, 1, QStringLiteral("new"));
+    EXPECT_EQ(reused, newest);
+    EXPECT_TRUE(temp.store.readPayload(reused).isEmpty());
+}
+
+TEST(ClipStore, CategoryTreeKeepsOnlyTheLastSave)
+{
+    TempStore temp;
+    EXPECT_FALSE(temp.store.loadCategoryTree().has_value());
+    temp.store.saveCategoryTree("first tree");
+    temp.store.saveCategoryTree("second tree");
+    EXPECT_EQ(countRows(temp.store, QStringLiteral("SELECT COUNT(*) FROM CATS")), 1);
+    EXPECT_EQ(temp.store.loadCategoryTree(), QByteArray("second tree"));
+}
+
+TEST(ClipStore, TransactionCommitsOrDropsRecordAndPayloadTogether)
+{
+    TempStore temp;
+    {
+        StoreTransaction transaction(temp.store);
+        const qint64 clip = insertClip(temp.store, 1, QStringLiteral("dropped"));
+        temp.store.writePayload(clip, "payload");
+        EXPECT_EQ(temp.store.readPayload(clip), QByteArray("payload"));
+        // no commit: leaving the scope rolls back
+    }
+    EXPECT_EQ(countRows(temp.store, QStringLiteral("SELECT COUNT(*) FROM CLIPDATA")), 0);
+    EXPECT_EQ(countRows(temp.store, QStringLiteral("SELECT COUNT(*) FROM BLOBS")), 0);
+
+    qint64 kept = 0;
+    {
+        StoreTransaction transaction(temp.store);
+        kept = insertClip(temp.store, 1, QStringLiteral("kept"));
+        temp.store.writePayload(kept, "payload");
+        transaction.commit();
+    }
+    EXPECT_EQ(temp.store.readPayload(kept), QByteArray("payload"));
+    EXPECT_EQ(temp.store.transactionDepth(), 0);
+}
+
+TEST(ClipStore, NotADatabaseFailsWithSqliteMessageAndLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    const QByteArray before = fileHash(path);
+
+    ClipStore store;
+    store.open(path);
+    try {
+        store.createTables();
+        FAIL() << "expected a failure";
+    } catch (const StoreError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("file is not a database"));
+    }
+    EXPECT_FALSE(store.query(QStringLiteral("SELECT * FROM CLIPDATA")).isValid());
+    EXPECT_THROW(store.readPayload(1), StoreError);
+    store.close();
+    EXPECT_EQ(fileHash(path), before);
+}
+
+TEST(ClipStore, UnopenableFileIsReportedByTheFirstStatement)
+{
+    QTemporaryDir dir;
+    ClipStore store;
+    store.open(dir.filePath(QStringLiteral("missing-folder/vellumbox.db3")));
+    try {
+        store.createTables();
+        FAIL() << "expected a failure";
+    } catch (const StoreError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("unable to open database file"));
+    }
+}
+
+TEST(ClipStore, BlobConnectionFailureNamesTheFile)
+{
+    TempStore temp;
+    ASSERT_TRUE(QFile::remove(temp.path())); // the main connection keeps its handle
+    try {
+        temp.store.readPayload(1);
+        FAIL() << "expected a failure";
+    } catch (const StoreError &error) {
+        EXPECT_TRUE(error.message().contains(temp.path())) << error.what();
+    }
+}
+
+TEST(ClipStore, MissingTablesAreCreatedAndOtherTablesKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
+    {
+        ClipStore foreign;
+        foreign.open(path);
+        foreign.execute(QStringLiteral("CREATE TABLE SETTINGS (NAME TEXT,VALUE TEXT);"
+                                       "CREATE TABLE OTHER (X);"
+                                       "INSERT INTO SETTINGS VALUES ('k', 'v');"));
+    }
+    ClipStore store;
+    store.open(path);
+    EXPECT_THROW(store.execute(QStringLiteral("DELETE FROM CLIPDATA")), StoreError);
+    store.createTables();
+    EXPECT_EQ(tableNames(store).size(), 7);
+    EXPECT_EQ(countRows(store, QStringLiteral("SELECT COUNT(*) FROM SETTINGS")), 1);
+}
+
+TEST(ClipStore, ReadOnlyFileOpensButWritesFailWithSqliteMessage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
+    {
+        ClipStore store;
+        store.open(path);
+        store.createTables();
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner
+                                                      | QFile::ReadOther | QFile::ExeOther));
+    const QByteArray before = fileHash(path);
+
+    // Root ignores file permissions; check as an unprivileged user then.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        ClipStore store;
+        store.open(path);
+        if (!store.isReadOnly())
+            _exit(11);
+        store.createTables(); // the tables exist: nothing to write
+        try {
+            store.execute(QStringLiteral("INSERT INTO SETTINGS VALUES ('a', 'b')"));
+            _exit(12);
+        } catch (const StoreError &error) {
+            _exit(error.message() == QStringLiteral("attempt to write a readonly database") ? 0 : 13);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(fileHash(path), before);
+}
+
+TEST(ClipStore, BlobWritesRetryShortLocksAndReportLongOnes)
+{
+    TempStore temp;
+    const qint64 clip = insertClip(temp.store, 1, QStringLiteral("c"));
+    temp.store.readPayload(clip); // opens the blob connection
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(temp.path().toUtf8().constData(), &other), SQLITE_OK);
+    auto holdLock = [other](std::chrono::milliseconds hold) {
+        sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        return std::thread([other, hold] {
+            std::this_thread::sleep_for(hold);
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+    };
+
+    std::thread shortLock = holdLock(std::chrono::milliseconds(25));
+    EXPECT_NO_THROW(temp.store.writePayload(clip, "payload"));
+    shortLock.join();
+
+    std::thread longLock = holdLock(std::chrono::milliseconds(400));
+    try {
+        temp.store.readPayload(clip);
+        ADD_FAILURE() << "expected a failure";
+    } catch (const StoreError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("database is locked"));
+    }
+    longLock.join();
+    sqlite3_close(other);
+}
