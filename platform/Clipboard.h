@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/ClipboardSnapshot.h"
+#include "platform/PlatformTypes.h"
+
+#include <chrono>
+#include <functional>
+
+namespace vb {
+
+// A clipboard notification as the program's application window receives it.
+struct ClipboardMessage {
+    enum Type {
+        ClipboardUpdate, // format listener: the clipboard changed
+        DrawClipboard,   // viewer chain: the clipboard changed (pass it on)
+        ChangeCbChain,   // viewer chain: `removed` leaves, `next` follows it
+    };
+    Type type = ClipboardUpdate;
+    WindowHandle removed = 0;
+    WindowHandle next = 0;
+};
+
+// The desktop's clipboard. Two ways of hearing changes exist: the format
+// listener (every backend that can) and the older viewer chain (only where
+// hasViewerChain() is true). All calls are made on the UI thread, and
+// messages are delivered there, from the event loop.
+class Clipboard {
+public:
+    using MessageHandler = std::function<void(const ClipboardMessage &)>;
+
+    Clipboard() = default;
+    virtual ~Clipboard() = default;
+    Clipboard(const Clipboard &) = delete;
+    Clipboard &operator=(const Clipboard &) = delete;
+
+    // The program's application window, to which messages are addressed.
+    virtual WindowHandle applicationWindow() const = 0;
+    // Where messages go. Replaces any earlier handler; an empty one drops them.
+    virtual void setMessageHandler(MessageHandler handler) = 0;
+
+    // Registers the format listener: from now on every change of the
+    // clipboard's owner or content arrives as one ClipboardUpdate. False when
+    // the backend has none (then the viewer chain is to be used).
+    virtual bool addFormatListener() = 0;
+    virtual void removeFormatListener() = 0;
+
+    // Capability: the backend has a viewer chain.
+    virtual bool hasViewerChain() const = 0;
+    // Joins the viewer chain; returns the next viewer (0: the program is the
+    // last). The system may send a DrawClipboard right away.
+    virtual WindowHandle setClipboardViewer() = 0;
+    // Leaves the chain, telling the chain that `next` follows the program.
+    virtual void changeClipboardChain(WindowHandle next) = 0;
+    // Sends a DrawClipboard (both parameters 0) to another viewer, synchronously.
+    virtual void sendDrawClipboard(WindowHandle to) = 0;
+    // Sends a ChangeCbChain on to another viewer, synchronously.
+    virtual void sendChangeCbChain(WindowHandle to, WindowHandle removed, WindowHandle next) = 0;
+
+    // A counter that changes with every clipboard change.
+    virtual quint32 sequenceNumber() const = 0;
+    // The formats the clipboard offers now (asks the owner; bounded like a
+    // snapshot).
+    virtual ClipboardFormats offeredFormats(std::chrono::milliseconds deadline) = 0;
+    // Reads the offered formats and the values of the wanted ones that are
+    // offered. Never waits longer than `deadline` in all: an owner that does
+    // not answer in time leaves the snapshot incomplete. A clipboard marked
+    // secret yields only `offered` and `secret`.
+    virtual ClipboardSnapshot snapshot(const ClipboardFormats &wanted,
+                                       std::chrono::milliseconds deadline) = 0;
+    // Takes the clipboard and offers every filled field of content at once.
+    // The change this makes is notified like any other, so callers that must
+    // not capture their own write raise their skip flag first. False when the
+    // clipboard could not be taken.
+    virtual bool write(const ClipboardContent &content) = 0;
+};
+
+} // namespace vb
