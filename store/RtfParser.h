@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArrayView>
+
+namespace vb {
+
+class RtfContentSink;
+
+// Reads an RTF document and hands its content to a sink: text runs with their character
+// format, pictures, and paragraph ends with their paragraph format.
+//
+// The mapping of RTF's structure onto paragraphs:
+// - \par ends a paragraph; the text after the last \par becomes a paragraph only when it has
+//   content, so a document ending in \par has no empty last paragraph.
+// - \line is a U+2028 line separator; \sect and \page end a paragraph that has content.
+// - A table row is one paragraph with its cells separated by tabs (the tab-separated form a
+//   spreadsheet puts on the clipboard as text). A \par inside a cell is a line separator.
+// - A list paragraph (\ls, or \pn) is reported with its list style; its \listtext or \pntext
+//   (the literal bullet or number) is then dropped. Outside a list that text is kept.
+// - Hidden text (\v), field instructions, headers, footers, footnotes, comments, document
+//   information and the \nonshppict fallback of a \shppict picture are not content.
+//
+// Robustness: groups nest at most MaxGroupDepth deep (deeper groups are skipped, with a counter
+// rather than recursion); a missing final } is fine and anything after the } that closes the
+// document is ignored; lone surrogates become U+FFFD. Time and memory are linear in the input.
+class RtfParser {
+public:
+    static constexpr int MaxGroupDepth = 256;
+
+    static void parse(QByteArrayView input, RtfContentSink &sink);
+};
+
+} // namespace vb
