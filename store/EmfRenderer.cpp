@@ -150,9 +150,12 @@ QByteArray prepareForConverter(QByteArrayView emf, quint32 totalBytes) {
                 const quint32 cbBmi = u32(rec + field + 4);
                 const quint32 offBits = u32(rec + field + 8);
                 const quint32 cbBits = u32(rec + field + 12);
+                // An absent bitmap (both sizes 0) may carry any offsets.
+                if (cbBmi == 0 && cbBits == 0)
+                    continue;
                 QByteArray bmi = record.sliced(offBmi, cbBmi).toByteArray();
                 QByteArray bits = record.sliced(offBits, cbBits).toByteArray();
-                if (cbBmi && !converterReadsBitmap(bmi))
+                if (!converterReadsBitmap(bmi))
                     dropped = !rewriteBitmap(record.sliced(offBmi, cbBmi),
                                              record.sliced(offBits, cbBits), bmi, bits);
                 putU32(rebuilt.data() + field, quint32(rebuilt.size()));

@@ -91,6 +91,28 @@ TEST(EmfRenderer, RewritesBitmapsTheConverterCannotRead) {
         << QColor(image.pixel(20, 10)).name().toStdString();
 }
 
+// MASKBLT with a source bitmap that needs rewriting and no mask: an absent
+// bitmap's offsets mean nothing and may point anywhere.
+TEST(EmfRenderer, RewritesRecordsWithAnAbsentSecondBitmap) {
+    const QByteArray bits = QByteArray("\x04\x01\x00\x00\x04\x01\x00\x01", 8);
+    const QByteArray bmi =
+        vb::test::infoHeader(4, 2, 8, 1, 2) + Bytes().u32(0xFFFFFF).u32(0xFF0000).data;
+    Bytes body;
+    body.rect(QRect(QPoint(0, 0), QPoint(39, 19))).i32(0).i32(0).i32(40).i32(20); // dest
+    body.u32(0x00CC0020).i32(0).i32(0); // SRCCOPY, source origin
+    body.raw(Bytes().u32(0x3F800000).u32(0).u32(0).u32(0x3F800000).u32(0).u32(0).data); // identity
+    body.u32(0).u32(0); // background, usage
+    body.u32(128).u32(quint32(bmi.size())).u32(quint32(128 + bmi.size())).u32(quint32(bits.size()));
+    body.i32(0).i32(0).u32(0).u32(0xFFFFFF00).u32(0).u32(0xFFFFFF00).u32(0); // no mask
+    body.raw(bmi).raw(bits);
+    EmfBuilder b;
+    b.bounds = QRect(QPoint(0, 0), QPoint(39, 19));
+    b.add(78, body.data); // MASKBLT
+    const QByteArray emf = b.bytes();
+    ASSERT_TRUE(EmfHeader::isWellFormed(emf));
+    EXPECT_FALSE(EmfRenderer::toSvg(emf, QSize(40, 20)).isEmpty());
+}
+
 TEST(EmfRenderer, RefusesWhatItCannotDraw) {
     QByteArray broken = vb::test::readFixture(QStringLiteral("images/lo-calc-cells.emf"));
     broken.chop(4);
