@@ -1,0 +1,342 @@
+#include "platform/x11/X11Keyboard.h"
+
+#include "platform/PlatformTypes.h"
+#include "platform/x11/X11KeyTable.h"
+#include "platform/x11/XlibErrorTrap.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <array>
+
+namespace vb {
+
+namespace {
+
+struct XkbDescFree {
+    void operator()(XkbDescPtr desc) const { XkbFreeKeyboard(desc, 0, True); }
+};
+struct ModifierKeymapFree {
+    void operator()(XModifierKeymap *map) const { XFreeModifiermap(map); }
+};
+
+bool isControlKey(unsigned code) {
+    return code == vk::Control || code == vk::LControl || code == vk::RControl;
+}
+
+bool isAltKey(unsigned code) {
+    return code == vk::Menu || code == vk::LMenu || code == vk::RMenu;
+}
+
+bool isModifierKey(unsigned code) {
+    return isControlKey(code) || isAltKey(code) || code == vk::Shift || code == vk::LShift ||
+           code == vk::RShift || code == vk::LWin || code == 0x5C;
+}
+
+// Time for a keymap change to reach the receiving program, before and after
+// the press that uses it.
+constexpr unsigned long kRemapSettleMs = 20;
+constexpr unsigned long kRemapHoldMs = 30;
+
+} // namespace
+
+void X11Keyboard::DisplayCloser::operator()(_XDisplay *display) const {
+    XCloseDisplay(display);
+}
+
+X11Keyboard::X11Keyboard(const char *display) {
+    Display *connection = XOpenDisplay(display);
+    if (!connection)
+        return;
+    m_display.reset(connection);
+    int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    int xtestEvent = 0, xtestError = 0, xtestMajor = 0, xtestMinor = 0;
+    if (!XkbQueryExtension(connection, &opcode, &m_xkbEventBase, &errorBase, &major, &minor) ||
+        !XTestQueryExtension(connection, &xtestEvent, &xtestError, &xtestMajor, &xtestMinor)) {
+        m_display.reset();
+        return;
+    }
+    // Keymap and layout changes mark the cached keymap stale.
+    XkbSelectEvents(connection, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
+                    XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
+}
+
+X11Keyboard::~X11Keyboard() {
+    if (!m_display)
+        return;
+    // Keys this service still holds would stay down for the whole desktop.
+    XlibErrorTrap trap(m_display.get());
+    for (auto it = m_pressed.cbegin(); it != m_pressed.cend(); ++it)
+        XTestFakeKeyEvent(m_display.get(), static_cast<unsigned>(it.key()), False, CurrentTime);
+    if (!m_levelThreeKeys.isEmpty() && m_keymap.levelThreeKeycode() != 0)
+        XTestFakeKeyEvent(m_display.get(), static_cast<unsigned>(m_keymap.levelThreeKeycode()),
+                          False, CurrentTime);
+}
+
+void X11Keyboard::refreshKeymap() {
+    Display *display = m_display.get();
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        m_keymapDirty = true;
+    }
+    if (!m_keymapDirty)
+        return;
+    std::unique_ptr<XkbDescRec, XkbDescFree> xkb(
+        XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd));
+    if (!xkb || !xkb->map)
+        return;
+    X11Keymap keymap;
+    keymap.setKeycodeRange(xkb->min_key_code, xkb->max_key_code);
+    for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
+        X11Keymap::Key key;
+        const int groups = XkbKeyNumGroups(xkb.get(), keycode);
+        const unsigned info = XkbKeyGroupInfo(xkb.get(), keycode);
+        if (XkbOutOfRangeGroupInfo(info) == XkbClampIntoRange)
+            key.overflow = X11Keymap::GroupOverflow::Clamp;
+        else if (XkbOutOfRangeGroupInfo(info) == XkbRedirectIntoRange)
+            key.overflow = X11Keymap::GroupOverflow::Redirect;
+        key.redirectGroup = static_cast<int>(XkbOutOfRangeGroupNumber(info));
+        for (int group = 0; group < groups; ++group) {
+            const XkbKeyTypePtr type = XkbKeyKeyType(xkb.get(), keycode, group);
+            const int width = XkbKeyGroupWidth(xkb.get(), keycode, group);
+            QList<X11Keymap::Level> levels(width);
+            for (int level = 0; level < width; ++level)
+                levels[level].keysym =
+                    static_cast<quint32>(XkbKeySymEntry(xkb.get(), keycode, level, group));
+            if (width > 0)
+                levels[0].modifiers.append(0);
+            for (int entry = 0; type && entry < type->map_count; ++entry) {
+                const XkbKTMapEntryRec &map = type->map[entry];
+                if (map.active && map.level < width && map.mods.mask != 0)
+                    levels[map.level].modifiers.append(map.mods.mask);
+            }
+            key.groups.append(levels);
+        }
+        keymap.setKey(keycode, std::move(key));
+    }
+    // The AltGr key: the first key with the level-three shift that the
+    // modifier map binds to a real modifier.
+    for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
+        const unsigned mask = xkb->map->modmap ? xkb->map->modmap[keycode] : 0;
+        if (mask == 0)
+            continue;
+        bool levelThree = false;
+        const int groups = XkbKeyNumGroups(xkb.get(), keycode);
+        for (int group = 0; group < groups && !levelThree; ++group)
+            levelThree = XkbKeySymEntry(xkb.get(), keycode, 0, group) == XK_ISO_Level3_Shift;
+        if (levelThree) {
+            keymap.setLevelThree(keycode, mask);
+            break;
+        }
+    }
+    m_keymap = std::move(keymap);
+    m_keymapDirty = false;
+}
+
+int X11Keyboard::currentGroup() {
+    XkbStateRec state{};
+    if (XkbGetState(m_display.get(), XkbUseCoreKbd, &state) != Success)
+        return 0;
+    return state.group;
+}
+
+int X11Keyboard::keycodeForVirtualKey(unsigned virtualKey, int group) {
+    if (const auto it = m_keycodeOfSpareCode.constFind(virtualKey);
+        it != m_keycodeOfSpareCode.cend())
+        return *it;
+    if (const int keycode = m_keymap.keycodeForStandardVirtualKey(virtualKey, group))
+        return keycode;
+    // Codes no key's first level carries (the generic Shift/Control/Menu,
+    // keys whose keysym sits on a higher level): any key with the keysym.
+    quint32 keysym = X11KeyTable::keysymForVirtualKey(virtualKey);
+    int keycode = m_keymap.keycodeForKeysym(keysym, group);
+    if (keycode == 0 && keysym == XK_Alt_L)
+        keycode = m_keymap.keycodeForKeysym(XK_Meta_L, group);
+    return keycode;
+}
+
+unsigned X11Keyboard::virtualKeyForKeycode(int keycode, int group) {
+    if (const unsigned code = m_keymap.standardVirtualKey(keycode, group))
+        return code;
+    if (const auto it = m_spareCodeOfKeycode.constFind(keycode); it != m_spareCodeOfKeycode.cend())
+        return *it;
+    const QList<unsigned> &spare = X11KeyTable::spareVirtualKeys();
+    const unsigned code = spare[m_nextSpareCode];
+    m_nextSpareCode = (m_nextSpareCode + 1) % static_cast<int>(spare.size());
+    if (const auto old = m_keycodeOfSpareCode.constFind(code); old != m_keycodeOfSpareCode.cend())
+        m_spareCodeOfKeycode.remove(*old);
+    m_keycodeOfSpareCode.insert(code, keycode);
+    m_spareCodeOfKeycode.insert(keycode, code);
+    return code;
+}
+
+void X11Keyboard::fakeKey(int keycode, bool press) {
+    XTestFakeKeyEvent(m_display.get(), static_cast<unsigned>(keycode), press ? True : False,
+                      CurrentTime);
+}
+
+bool X11Keyboard::isHeld(bool (*matches)(unsigned)) const {
+    for (auto it = m_pressed.cbegin(); it != m_pressed.cend(); ++it) {
+        if (matches(*it) && !m_liftedModifiers.contains(it.key()))
+            return true;
+    }
+    return false;
+}
+
+void X11Keyboard::keybdEvent(unsigned virtualKey, unsigned scanCode, bool keyUp) {
+    if (!m_display)
+        return;
+    refreshKeymap();
+    const int group = currentGroup();
+    int keycode = keycodeForVirtualKey(virtualKey, group);
+    if (keycode == 0 && scanCode != 0 &&
+        scanCode + 8 <= static_cast<unsigned>(m_keymap.maxKeycode()))
+        keycode = static_cast<int>(scanCode) + 8;
+    if (keycode < m_keymap.minKeycode() || keycode > m_keymap.maxKeycode())
+        return;
+
+    if (!keyUp) {
+        const bool altGr = !isModifierKey(virtualKey) && m_keymap.levelThreeKeycode() != 0 &&
+                           isHeld(&isControlKey) && isHeld(&isAltKey) &&
+                           m_keymap.hasLevelThreeSymbol(keycode, group);
+        if (altGr) {
+            if (m_levelThreeKeys.isEmpty()) {
+                for (auto it = m_pressed.cbegin(); it != m_pressed.cend(); ++it) {
+                    if (isControlKey(*it) || isAltKey(*it)) {
+                        fakeKey(it.key(), false);
+                        m_liftedModifiers.append(it.key());
+                    }
+                }
+                fakeKey(m_keymap.levelThreeKeycode(), true);
+            }
+            if (!m_levelThreeKeys.contains(keycode))
+                m_levelThreeKeys.append(keycode);
+        }
+        fakeKey(keycode, true);
+        m_pressed.insert(keycode, virtualKey);
+    } else if (m_levelThreeKeys.contains(keycode)) {
+        fakeKey(keycode, false);
+        m_pressed.remove(keycode);
+        m_levelThreeKeys.removeAll(keycode);
+        if (m_levelThreeKeys.isEmpty()) {
+            fakeKey(m_keymap.levelThreeKeycode(), false);
+            for (const int modifier : std::as_const(m_liftedModifiers))
+                fakeKey(modifier, true);
+            m_liftedModifiers.clear();
+        }
+    } else if (m_liftedModifiers.contains(keycode)) {
+        // Released while lifted for AltGr: it is up already.
+        m_liftedModifiers.removeAll(keycode);
+        m_pressed.remove(keycode);
+    } else {
+        fakeKey(keycode, false);
+        m_pressed.remove(keycode);
+    }
+    XFlush(m_display.get());
+}
+
+short X11Keyboard::vkKeyScan(char16_t character) {
+    if (!m_display)
+        return -1;
+    refreshKeymap();
+    const int group = currentGroup();
+    const std::optional<X11Keymap::Placement> placement = m_keymap.place(character, group);
+    if (!placement)
+        return -1;
+    const unsigned code = virtualKeyForKeycode(placement->keycode, group);
+    return static_cast<short>((placement->shiftState << 8) | code);
+}
+
+unsigned X11Keyboard::mapVirtualKey(unsigned virtualKey) {
+    if (!m_display)
+        return 0;
+    refreshKeymap();
+    const int keycode = keycodeForVirtualKey(virtualKey, currentGroup());
+    return keycode >= 8 ? static_cast<unsigned>(keycode - 8) : 0;
+}
+
+bool X11Keyboard::canTypeUnmappedCharacters() const {
+    return m_display != nullptr;
+}
+
+void X11Keyboard::typeUnmappedCharacter(char32_t character) {
+    if (!m_display)
+        return;
+    const quint32 keysym = X11KeyTable::keysymForCharacter(character);
+    if (keysym == 0)
+        return;
+    refreshKeymap();
+    const QList<int> spare = m_keymap.spareKeycodes();
+    if (spare.isEmpty())
+        return;
+    Display *display = m_display.get();
+    const int keycode = spare.first();
+    std::array<KeySym, 2> lent{keysym, keysym};
+    std::array<KeySym, 2> none{NoSymbol, NoSymbol};
+    {
+        XlibErrorTrap trap(display);
+        XChangeKeyboardMapping(display, keycode, 2, lent.data(), 1);
+    }
+    QThread::msleep(kRemapSettleMs);
+    {
+        XlibErrorTrap trap(display);
+        fakeKey(keycode, true);
+        fakeKey(keycode, false);
+    }
+    QThread::msleep(kRemapHoldMs);
+    {
+        XlibErrorTrap trap(display);
+        XChangeKeyboardMapping(display, keycode, 2, none.data(), 1);
+    }
+    m_keymapDirty = true;
+}
+
+void X11Keyboard::beginTyping() {
+    if (!m_display)
+        return;
+    Display *display = m_display.get();
+    XlibErrorTrap trap(display);
+    std::array<char, 32> keys{};
+    XQueryKeymap(display, keys.data());
+    std::unique_ptr<XModifierKeymap, ModifierKeymapFree> modifiers(XGetModifierMapping(display));
+    if (modifiers) {
+        for (int modifier = 0; modifier < 8; ++modifier) {
+            if (modifier == LockMapIndex)
+                continue;
+            for (int i = 0; i < modifiers->max_keypermod; ++i) {
+                const int keycode = modifiers->modifiermap[modifier * modifiers->max_keypermod + i];
+                if (keycode == 0 || m_pressed.contains(keycode))
+                    continue;
+                if (keys[static_cast<size_t>(keycode / 8)] & (1 << (keycode % 8)))
+                    fakeKey(keycode, false);
+            }
+        }
+    }
+    XkbStateRec state{};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask)) {
+        XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
+        m_capsLockTurnedOff = true;
+    }
+}
+
+void X11Keyboard::endTyping() {
+    if (!m_display || !m_capsLockTurnedOff)
+        return;
+    XlibErrorTrap trap(m_display.get());
+    XkbLockModifiers(m_display.get(), XkbUseCoreKbd, LockMask, LockMask);
+    m_capsLockTurnedOff = false;
+}
+
+void X11Keyboard::flush() {
+    if (m_display)
+        XSync(m_display.get(), False);
+    QCoreApplication::processEvents();
+}
+
+} // namespace vb
