@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15; // 1440 twips per inch at 96 pixels per inch
 constexpr qint64 kMaxPixels = qint64(64) * 1024 * 1024;
+constexpr double kMaxDisplayPixels = 100000;
 
 quint32 readLe32(const QByteArray &bytes, qsizetype offset) {
     return qFromLittleEndian<quint32>(bytes.constData() + offset);
@@ -93,6 +94,8 @@ bool RtfPicture::hasReadableImage() const {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
+    // Only the declared format: content sniffing would let a "PNG" be an SVG or a PPM.
+    reader.setAutoDetectImageFormat(false);
     if (!reader.canRead())
         return false;
     const QSize size = reader.size();
@@ -113,12 +116,13 @@ QImage RtfPicture::decodeImage() const {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, readerFormat());
+    reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
 
 QSizeF RtfPicture::displaySize(QSize naturalSize) const {
     const auto scaled = [](double length, int percent) {
-        return length * std::clamp(percent, 1, 10000) / 100.0;
+        return std::clamp(length * std::clamp(percent, 1, 10000) / 100.0, 1.0, kMaxDisplayPixels);
     };
     // Twips and pixels are both bounded so no product below can overflow or reach infinity.
     const double width = goalWidth > 0 ? std::min(goalWidth, 10000000) / double(kTwipsPerPixel)
