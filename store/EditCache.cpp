@@ -1,0 +1,95 @@
+#include "store/EditCache.h"
+
+#include "store/ClipNaming.h"
+#include "store/EmfRenderer.h"
+#include "store/RtfWriter.h"
+
+#include <QStringDecoder>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+namespace vb {
+
+namespace {
+
+QString withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+} // namespace
+
+EditCache::EditCache()
+{
+    m_document.setUndoRedoEnabled(false);
+    m_reader.setMetafileRenderer([](const QByteArray &emf) { return EmfRenderer::render(emf); });
+}
+
+void EditCache::setMetafileRenderer(RtfReader::MetafileRenderer renderer)
+{
+    m_reader.setMetafileRenderer(std::move(renderer));
+}
+
+void EditCache::clear()
+{
+    m_document.clear();
+}
+
+void EditCache::setCapturedText(const QString &text, const QString &fontFamily, int pointSize)
+{
+    m_document.clear();
+    QTextCharFormat format;
+    format.setFontFamilies({fontFamily});
+    format.setFontPointSize(pointSize);
+    format.setForeground(QColor(Qt::black));
+    QTextCursor cursor(&m_document);
+    // The block's char format carries the format into empty paragraphs too.
+    cursor.setBlockCharFormat(format);
+    cursor.insertText(withLineFeeds(ClipNaming::textUpToNul(text)), format);
+}
+
+void EditCache::setPlainText(const QString &text)
+{
+    m_document.setPlainText(withLineFeeds(text));
+}
+
+bool EditCache::setRichText(QByteArrayView rtf)
+{
+    return m_reader.read(rtf, m_document);
+}
+
+void EditCache::loadPayload(QByteArrayView payload)
+{
+    if (m_reader.read(payload, m_document))
+        return;
+    // The 8-bit code page here is UTF-8; a payload that is not valid UTF-8
+    // was written under a single-byte code page and is read as Latin-1 rather
+    // than turned into replacement characters.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(payload);
+    if (utf8.hasError())
+        text = QString::fromLatin1(payload);
+    setPlainText(text);
+}
+
+QByteArray EditCache::payload() const
+{
+    return RtfWriter::write(m_document);
+}
+
+QString EditCache::plainText() const
+{
+    return m_document.toPlainText();
+}
+
+QStringList EditCache::lines() const
+{
+    QStringList lines = plainText().split(u'\n');
+    lines.removeAll(QString());
+    return lines;
+}
+
+} // namespace vb

@@ -1,0 +1,100 @@
+#include "store/EditCache.h"
+#include "store/RtfReader.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+using namespace vb;
+
+namespace {
+
+QTextCharFormat formatAt(const QTextDocument &document, int position)
+{
+    QTextCursor cursor(const_cast<QTextDocument *>(&document));
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+} // namespace
+
+TEST(EditCache, CapturedTextIsOneFormatRtfThatReadsBackExactly)
+{
+    EditCache capture;
+    capture.setCapturedText(QStringLiteral("abc"), QStringLiteral("Arial"), 10);
+    const QByteArray payload = capture.payload();
+    EXPECT_TRUE(payload.startsWith("{\\rtf"));
+    EXPECT_EQ(RtfReader::plainText(payload), QStringLiteral("abc"));
+
+    EditCache reader;
+    reader.loadPayload(payload);
+    EXPECT_EQ(reader.plainText(), QStringLiteral("abc"));
+    for (int position : {0, 2}) {
+        const QTextCharFormat format = formatAt(reader.document(), position);
+        EXPECT_EQ(format.fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")});
+        EXPECT_EQ(format.fontPointSize(), 10);
+        EXPECT_EQ(format.foreground().color(), QColor(Qt::black));
+    }
+}
+
+TEST(EditCache, CapturedTextKeepsEveryCharacterUpToTheFirstNul)
+{
+    struct Row {
+        QString copied;
+        QString stored;
+    };
+    const Row rows[] = {
+        {QStringLiteral("a\r\nb\r\n"), QStringLiteral("a\nb\n")},
+        {QStringLiteral("\n\n  lead and trail  \n"), QStringLiteral("\n\n  lead and trail  \n")},
+        {QStringLiteral("tab\there\rcr"), QStringLiteral("tab\there\ncr")},
+        {QStringLiteral("cut") + QChar(u'\0') + QStringLiteral("lost"), QStringLiteral("cut")},
+        {QString::fromUtf8("€ ü ß 日本 😀 {braces} back\\slash"),
+         QString::fromUtf8("€ ü ß 日本 😀 {braces} back\\slash")},
+        {QString(), QString()},
+    };
+    for (const Row &row : rows) {
+        EditCache capture;
+        capture.setCapturedText(row.copied, QStringLiteral("Liberation Sans"), 12);
+        EditCache reader;
+        reader.loadPayload(capture.payload());
+        EXPECT_EQ(reader.plainText(), row.stored) << row.copied.toStdString();
+        EXPECT_EQ(RtfReader::plainText(capture.payload()), row.stored) << row.copied.toStdString();
+    }
+}
+
+TEST(EditCache, FileListRoundTripsAsLines)
+{
+    const QStringList paths = {QStringLiteral("/home/user/a.txt"),
+                               QString::fromUtf8("/home/user/b b ü.txt")};
+    EditCache capture;
+    capture.setPlainText(paths.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    EditCache reader;
+    reader.loadPayload(capture.payload());
+    EXPECT_EQ(reader.plainText(), paths.join(u'\n') + u'\n');
+    EXPECT_EQ(reader.lines(), paths);
+}
+
+TEST(EditCache, PayloadThatIsNotRtfLoadsAsPlainText)
+{
+    EditCache reader;
+    reader.loadPayload(QByteArray("C:\\a.txt\r\nD:\\b b.txt\r\n"));
+    EXPECT_EQ(reader.lines(), (QStringList{QStringLiteral("C:\\a.txt"), QStringLiteral("D:\\b b.txt")}));
+    reader.loadPayload(QString::fromUtf8("grüße").toUtf8());
+    EXPECT_EQ(reader.plainText(), QString::fromUtf8("grüße"));
+    // Bytes that are not UTF-8 were written under a single-byte code page.
+    reader.loadPayload(QByteArray("gr\xfc\xdf" "e"));
+    EXPECT_EQ(reader.plainText(), QString::fromUtf8("grüße"));
+    reader.loadPayload(QByteArray());
+    EXPECT_EQ(reader.plainText(), QString());
+}
+
+TEST(EditCache, RichTextThatIsNotRtfIsRefused)
+{
+    EditCache edit;
+    edit.setPlainText(QStringLiteral("kept"));
+    EXPECT_FALSE(edit.setRichText("<html>not rtf</html>"));
+    EXPECT_EQ(edit.plainText(), QStringLiteral("kept"));
+    EXPECT_TRUE(edit.setRichText("{\\rtf1\\ansi {\\b bold} plain}"));
+    EXPECT_EQ(edit.plainText(), QStringLiteral("bold plain"));
+}
