@@ -1,0 +1,131 @@
+// Throughput of the clip store and the text payload codec on realistic
+// clips of 1 KB, 100 KB and 5 MB.
+#include "bench/BenchData.h"
+#include "store/ClipStore.h"
+#include "store/EditCache.h"
+#include "store/RtfReader.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+using namespace vb;
+
+namespace {
+
+// Payload sizes by benchmark argument, in bytes.
+constexpr qint64 kSizes[] = {1 << 10, 100 << 10, 5 << 20};
+
+// A formatted rich-text payload of about `bytes` bytes, made once per size.
+const QByteArray &richPayload(qint64 bytes)
+{
+    static std::map<qint64, QByteArray> cache;
+    auto it = cache.find(bytes);
+    if (it == cache.end()) {
+        bench::BenchData data(7);
+        EditCache edit;
+        // Formatting roughly doubles the text; aim a little low and trim by
+        // growing until the payload reaches the size.
+        qsizetype chars = bytes / 3;
+        QByteArray payload;
+        do {
+            data.formattedDocument(edit.document(), chars);
+            payload = edit.payload();
+            chars += chars / 4 + 64;
+        } while (payload.size() < bytes);
+        it = cache.emplace(bytes, payload).first;
+    }
+    return it->second;
+}
+
+void setSizes(benchmark::internal::Benchmark *b)
+{
+    for (qint64 size : kSizes)
+        b->Arg(size);
+}
+
+void BM_InsertClipWithPayload(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    ClipStore store;
+    store.open(dir.filePath(QStringLiteral("bench.db3")));
+    store.createTables();
+    const QByteArray payload = richPayload(state.range(0));
+    for (auto _ : state) {
+        store.execute(QStringLiteral("INSERT INTO CLIPDATA (CatID, Name, Size, Date, Window, Type, "
+                                     "URL) VALUES (1, ?, ?, ?, ?, 'RTF', '')"),
+                      {QStringLiteral("name"), qint64(payload.size()),
+                       QStringLiteral("12/15/2026 10:00:00"), QStringLiteral("Window")});
+        store.writePayload(store.lastInsertId(), payload);
+    }
+    state.SetBytesProcessed(state.iterations() * payload.size());
+}
+BENCHMARK(BM_InsertClipWithPayload)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadPayload(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    ClipStore store;
+    store.open(dir.filePath(QStringLiteral("bench.db3")));
+    store.createTables();
+    const QByteArray payload = richPayload(state.range(0));
+    // The payload read scans BLOBS for its clip: give it company.
+    for (int i = 0; i < 200; ++i) {
+        store.execute(QStringLiteral("INSERT INTO CLIPDATA (CatID) VALUES (1)"));
+        store.writePayload(store.lastInsertId(), i == 100 ? payload : QByteArray(512, 'x'));
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.readPayload(101));
+    state.SetBytesProcessed(state.iterations() * payload.size());
+}
+BENCHMARK(BM_ReadPayload)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
+
+void BM_RtfWrite(benchmark::State &state)
+{
+    EditCache edit;
+    edit.loadPayload(richPayload(state.range(0)));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray out = edit.payload();
+        bytes += out.size();
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_RtfWrite)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
+
+void BM_RtfReadIntoDocument(benchmark::State &state)
+{
+    const QByteArray &payload = richPayload(state.range(0));
+    EditCache edit;
+    for (auto _ : state)
+        edit.loadPayload(payload);
+    state.SetBytesProcessed(state.iterations() * payload.size());
+}
+BENCHMARK(BM_RtfReadIntoDocument)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
+
+void BM_RtfToPlainText(benchmark::State &state)
+{
+    const QByteArray &payload = richPayload(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RtfReader::plainText(payload));
+    state.SetBytesProcessed(state.iterations() * payload.size());
+}
+BENCHMARK(BM_RtfToPlainText)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
