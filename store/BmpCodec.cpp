@@ -515,12 +515,12 @@ QByteArray BmpCodec::encode(const QImage &image) {
         case QImage::Format_MonoLSB:
             layout = Layout::Mono;
             src = src.convertToFormat(QImage::Format_Mono);
-            table = src.colorTable();
+            table = src.colorTable().mid(0, 2);
             while (table.size() < 2)
                 table.append(table.isEmpty() ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
             break;
         case QImage::Format_Indexed8:
-            if (src.colorCount() > 0) {
+            if (src.colorCount() > 0 && src.colorCount() <= 256) {
                 layout = Layout::Indexed8;
                 table = src.colorTable();
             }

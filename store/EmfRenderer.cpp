@@ -92,11 +92,13 @@ bool converterReadsBitmap(QByteArrayView bmi) {
            (bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32);
 }
 
-// Decodes a bitmap with our own reader and writes it again as a plain
-// 24-bit one. False when our reader refuses it.
+// Decodes a bitmap with our own reader and writes it again with a plain
+// 40-byte header, uncompressed: 24-bit, or 32-bit with the alpha in the
+// fourth byte when the picture has alpha. False when our reader refuses it.
 bool rewriteBitmap(QByteArrayView bmi, QByteArrayView bits, QByteArray &newBmi,
                    QByteArray &newBits) {
     constexpr qsizetype kFileHeader = 14;
+    constexpr qsizetype kInfoHeader = 40;
     QByteArray file(kFileHeader, '\0');
     file[0] = 'B';
     file[1] = 'M';
@@ -106,16 +108,23 @@ bool rewriteBitmap(QByteArrayView bmi, QByteArrayView bits, QByteArray &newBmi,
     const QImage image = BmpCodec::decode(file);
     if (image.isNull())
         return false;
-    const QByteArray plain = BmpCodec::encode(image.convertToFormat(QImage::Format_RGB888));
-    if (plain.size() < kFileHeader + 40)
+    const bool alpha = image.hasAlphaChannel();
+    // 24-bit files have an information header and no colour table; 32-bit
+    // ones a V5 header whose masks are the BI_RGB layout plus alpha.
+    const QByteArray plain = BmpCodec::encode(
+        image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888));
+    if (plain.size() < kFileHeader + kInfoHeader)
         return false;
-    newBmi = plain.sliced(kFileHeader, 40);
-    newBits = plain.sliced(kFileHeader + 40);
+    const quint32 headerSize = u32(plain.constData() + kFileHeader);
+    newBmi = plain.sliced(kFileHeader, kInfoHeader);
+    putU32(newBmi.data(), quint32(kInfoHeader));
+    putU32(newBmi.data() + 16, kBiRgb);
+    newBits = plain.sliced(kFileHeader + headerSize);
     return true;
 }
 
 // A copy of a checked metafile the converter can draw: bitmaps it would
-// mishandle are rewritten as plain 24-bit ones, and records holding a
+// mishandle are rewritten as plain uncompressed ones, and records holding a
 // bitmap our reader refuses are left out. The payload itself is never
 // changed; this copy only feeds the converter.
 QByteArray prepareForConverter(QByteArrayView emf, quint32 totalBytes) {

@@ -1,5 +1,6 @@
 #include "store/EmfRenderer.h"
 
+#include "store/BmpCodec.h"
 #include "store/EmfHeader.h"
 #include "store/ImageTestData.h"
 #include "support/TestPaths.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 using vb::EmfHeader;
 using vb::EmfRenderer;
@@ -61,15 +63,9 @@ TEST(EmfRenderer, DrawsTheSameShapeAsTheBitmapOfTheSameCopy) {
     EXPECT_TRUE(near(scaled.pixel(50, 30), reference.pixel(104, 63)));
 }
 
-// A run-length encoded bitmap the converter cannot read itself: a 4 x 2
-// picture of palette index 1 (red), stretched over the whole 40 x 20 frame.
-QByteArray rleBitmapMetafile() {
-    const QByteArray bits = Bytes()
-                                .raw(QByteArrayView("\x04\x01\x00\x00", 4))
-                                .raw(QByteArrayView("\x04\x01\x00\x01", 4))
-                                .data;
-    const QByteArray bmi =
-        vb::test::infoHeader(4, 2, 8, 1, 2) + Bytes().u32(0xFFFFFF).u32(0xFF0000).data;
+// A metafile whose one record (STRETCHDIBITS) stretches a 4 x 2 bitmap
+// over the whole 40 x 20 frame.
+QByteArray bitmapMetafile(const QByteArray &bmi, const QByteArray &bits) {
     Bytes body;
     body.rect(QRect(QPoint(0, 0), QPoint(39, 19)));
     body.i32(0).i32(0).i32(0).i32(0).i32(4).i32(2); // dest and source origins, source size
@@ -78,17 +74,48 @@ QByteArray rleBitmapMetafile() {
     body.raw(bmi).raw(bits);
     EmfBuilder b;
     b.bounds = QRect(QPoint(0, 0), QPoint(39, 19));
-    b.add(81, body.data); // STRETCHDIBITS
+    b.add(81, body.data);
     return b.bytes();
 }
 
+// A bitmap file cut into its header part and its pixels.
+std::pair<QByteArray, QByteArray> dibOf(const QImage &image) {
+    const QByteArray file = vb::BmpCodec::encode(image);
+    const quint32 offBits = vb::test::readU32(file, 10);
+    return {file.sliced(14, offBits - 14), file.sliced(offBits)};
+}
+
+// Bitmaps the converter cannot read itself (it fails on RLE, and ignores
+// bit fields and newer headers) are handed to it rewritten.
 TEST(EmfRenderer, RewritesBitmapsTheConverterCannotRead) {
-    const QByteArray emf = rleBitmapMetafile();
-    ASSERT_TRUE(EmfHeader::isWellFormed(emf));
-    const QImage image = EmfRenderer::render(emf);
-    ASSERT_EQ(image.size(), QSize(40, 20));
-    EXPECT_TRUE(near(image.pixel(20, 10), qRgb(255, 0, 0)))
-        << QColor(image.pixel(20, 10)).name().toStdString();
+    QImage argb(4, 2, QImage::Format_ARGB32);
+    argb.fill(qRgba(255, 0, 0, 255));
+    QImage rgb16(4, 2, QImage::Format_RGB16);
+    rgb16.fill(QColor(255, 0, 0));
+    const auto [v5Bmi, v5Bits] = dibOf(argb);
+    const auto [fieldsBmi, fieldsBits] = dibOf(rgb16);
+    const QByteArray rleBmi =
+        vb::test::infoHeader(4, 2, 8, 1, 2) + Bytes().u32(0xFFFFFF).u32(0xFF0000).data;
+    const QByteArray rleBits = QByteArray("\x04\x01\x00\x00\x04\x01\x00\x01", 8);
+
+    const struct {
+        const char *name;
+        QByteArray emf;
+    } cases[] = {
+        {"RLE8", bitmapMetafile(rleBmi, rleBits)},
+        {"32-bit V5 with alpha", bitmapMetafile(v5Bmi, v5Bits)},
+        {"16-bit bit fields", bitmapMetafile(fieldsBmi, fieldsBits)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(EmfHeader::isWellFormed(c.emf));
+        const QImage image = EmfRenderer::render(c.emf);
+        EXPECT_EQ(image.size(), QSize(40, 20));
+        if (image.isNull())
+            continue;
+        EXPECT_TRUE(near(image.pixel(20, 10), qRgb(255, 0, 0)))
+            << QColor(image.pixel(20, 10)).name().toStdString();
+    }
 }
 
 // MASKBLT with a source bitmap that needs rewriting and no mask: an absent
