@@ -53,7 +53,10 @@ struct SimSentMessage {
 // message names that next as leaving, in which case it takes the new next),
 // unless it is broken, in which case it passes nothing on. Messages between
 // viewers are sent synchronously. A chain that loops back on itself is cut
-// after a bounded depth and reported by chainLoopDetected().
+// after a bounded depth and reported by chainLoopDetected(). The
+// DrawClipboard a joining viewer (the program included) is sent is posted,
+// not delivered inside setClipboardViewer, and a change's DrawClipboard goes
+// to whichever window is first when it is delivered.
 //
 // Reading is bounded by simulated time: an owner's answerDelay is added per
 // request, and an owner that stops answering uses up the rest of the
