@@ -1,0 +1,674 @@
+#include "platform/x11/X11Clipboard.h"
+
+#include "platform/x11/ClipboardOffer.h"
+#include "platform/x11/ClipboardTargets.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <xcb/xfixes.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+
+namespace vb {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Selection answers are read into properties of the hidden window. A small
+// pool is used in turn, so that a late answer from an owner that timed out
+// cannot be mistaken for the answer to a later request.
+constexpr int TransferPropertyCount = 8;
+
+int responseType(const xcb_generic_event_t *event) {
+    return event->response_type & 0x7f;
+}
+
+QByteArray propertyBytes(const xcb_get_property_reply_t *reply) {
+    const int length = xcb_get_property_value_length(reply);
+    if (length <= 0)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), length);
+}
+
+} // namespace
+
+X11Clipboard::X11Clipboard(const char *display, QObject *parent)
+    : X11Clipboard(Limits(), display, parent) {}
+
+X11Clipboard::X11Clipboard(const Limits &limits, const char *display, QObject *parent)
+    : QObject(parent)
+    , m_limits(limits)
+    , m_connection(display) {
+    initialise();
+}
+
+X11Clipboard::~X11Clipboard() {
+    if (m_valid)
+        xcb_destroy_window(m_connection.get(), m_window);
+    m_connection.flush();
+}
+
+void X11Clipboard::initialise() {
+    if (!m_connection.isValid())
+        return;
+    xcb_connection_t *c = m_connection.get();
+
+    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present)
+        return;
+    XcbReply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+    if (!version)
+        return;
+    m_xfixesEventBase = xfixes->first_event;
+
+    m_window = xcb_generate_id(c);
+    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_connection.root(), -10, -10, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &eventMask);
+    static const char title[] = "Vellumbox clipboard";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        sizeof(title) - 1, title);
+
+    m_clipboard = m_connection.atom("CLIPBOARD");
+    m_targets = m_connection.atom("TARGETS");
+    m_timestamp = m_connection.atom("TIMESTAMP");
+    m_multiple = m_connection.atom("MULTIPLE");
+    m_incr = m_connection.atom("INCR");
+    m_timeProperty = m_connection.atom("_VB_CLIPBOARD_TIME");
+    for (int i = 0; i < TransferPropertyCount; ++i)
+        m_transferProperties.append(nextTransferProperty());
+    if (m_clipboard == XCB_NONE || m_transferProperties.contains(XCB_NONE))
+        return;
+
+    xcb_xfixes_select_selection_input(c, m_window, m_clipboard,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
+    m_currentOwner = owner ? owner->owner : XCB_NONE;
+
+    // Property requests carry at most the server's request size; answers
+    // above a piece's size go out with INCR.
+    const qsizetype maxRequestBytes = qsizetype(xcb_get_maximum_request_length(c)) * 4;
+    m_chunkBytes = std::clamp<qsizetype>(std::min(m_limits.incrChunkBytes, maxRequestBytes - 1024),
+                                         1024, qsizetype(1) << 24);
+
+    m_notifier = new QSocketNotifier(m_connection.fileDescriptor(), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &X11Clipboard::processEvents);
+    m_incrTimer = new QTimer(this);
+    m_incrTimer->setInterval(500ms);
+    connect(m_incrTimer, &QTimer::timeout, this, &X11Clipboard::expireIncrSends);
+
+    m_connection.flush();
+    m_valid = !xcb_connection_has_error(c);
+    scheduleDispatch();
+}
+
+void X11Clipboard::setMessageHandler(MessageHandler handler) {
+    m_handler = std::move(handler);
+}
+
+bool X11Clipboard::addFormatListener() {
+    m_listening = m_valid;
+    return m_listening;
+}
+
+void X11Clipboard::removeFormatListener() {
+    m_listening = false;
+}
+
+// --- The event pump -------------------------------------------------------
+
+void X11Clipboard::processEvents() {
+    m_dispatchScheduled = false;
+    if (!m_valid)
+        return;
+    pullEvents();
+    dispatchPending();
+    m_connection.flush();
+    if (xcb_connection_has_error(m_connection.get())) {
+        // The server is gone; there is nothing left to listen to.
+        m_valid = false;
+        m_notifier->setEnabled(false);
+    }
+}
+
+void X11Clipboard::pullEvents() {
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection.get()))
+        queueEvent(Event(event));
+}
+
+void X11Clipboard::queueEvent(Event event) {
+    // The sequence number and the owner follow the server at once, even while
+    // the notification itself waits in the queue, as a counter of changes
+    // must.
+    if (isXfixesNotify(event.get())) {
+        const auto *notify =
+            reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
+        if (notify->selection == m_clipboard) {
+            ++m_sequence;
+            m_currentOwner = notify->owner;
+        }
+    }
+    m_pending.push_back(std::move(event));
+}
+
+void X11Clipboard::dispatchPending() {
+    // Handlers may read or write the clipboard, which queues further events
+    // or dispatches nested; each event is taken off the queue before it is
+    // handled, so every one is handled exactly once.
+    while (!m_pending.empty()) {
+        Event event = std::move(m_pending.front());
+        m_pending.pop_front();
+        dispatch(event.get());
+    }
+}
+
+void X11Clipboard::scheduleDispatch() {
+    // Events that a synchronous call read from the socket sit in xcb's queue,
+    // where the socket notifier cannot see them.
+    if (m_dispatchScheduled)
+        return;
+    m_dispatchScheduled = true;
+    QMetaObject::invokeMethod(this, &X11Clipboard::processEvents, Qt::QueuedConnection);
+}
+
+bool X11Clipboard::isXfixesNotify(const xcb_generic_event_t *event) const {
+    return m_xfixesEventBase != 0 &&
+           responseType(event) == m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY;
+}
+
+void X11Clipboard::dispatch(const xcb_generic_event_t *event) {
+    if (isXfixesNotify(event)) {
+        const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
+        if (notify->selection == m_clipboard)
+            deliverChange();
+        return;
+    }
+    switch (responseType(event)) {
+    case XCB_SELECTION_REQUEST:
+        answerRequest(reinterpret_cast<const xcb_selection_request_event_t *>(event));
+        break;
+    case XCB_SELECTION_CLEAR: {
+        const auto *clear = reinterpret_cast<const xcb_selection_clear_event_t *>(event);
+        // A clear that predates the current ownership belongs to an earlier
+        // write and is stale.
+        if (clear->selection == m_clipboard && clear->owner == m_window &&
+            clear->time >= m_ownedSince)
+            m_offer.reset();
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (property->window != m_window && property->state == XCB_PROPERTY_DELETE)
+            continueIncrSend(property);
+        break;
+    }
+    case XCB_SELECTION_NOTIFY: {
+        // An answer that arrived after its request timed out.
+        const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
+        if (notify->requestor == m_window && notify->property != XCB_NONE)
+            xcb_delete_property(m_connection.get(), m_window, notify->property);
+        break;
+    }
+    default:
+        break; // errors of requests whose outcome does not matter, and the rest
+    }
+}
+
+void X11Clipboard::deliverChange() {
+    if (!m_listening || !m_handler)
+        return;
+    // The handler may replace itself.
+    const MessageHandler handler = m_handler;
+    handler(ClipboardMessage{ClipboardMessage::ClipboardUpdate, 0, 0});
+}
+
+X11Clipboard::Event
+X11Clipboard::waitForEvent(const std::function<bool(const xcb_generic_event_t *)> &match,
+                           Clock::time_point deadline) {
+    xcb_connection_t *c = m_connection.get();
+    xcb_flush(c);
+    for (;;) {
+        while (xcb_generic_event_t *raw = xcb_poll_for_event(c)) {
+            Event event(raw);
+            if (match(event.get()))
+                return event;
+            queueEvent(std::move(event));
+        }
+        if (xcb_connection_has_error(c))
+            return {};
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return {};
+        pollfd fd{m_connection.fileDescriptor(), POLLIN, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, 60000)));
+        if (ready < 0 && errno != EINTR)
+            return {};
+    }
+}
+
+// --- Reading --------------------------------------------------------------
+
+bool X11Clipboard::ownsClipboard() const {
+    return m_offer && m_currentOwner == m_window;
+}
+
+ClipboardFormats X11Clipboard::offeredFormats(std::chrono::milliseconds deadline) {
+    if (!m_valid)
+        return {};
+    pullEvents();
+    scheduleDispatch();
+    if (ownsClipboard())
+        return ClipboardTargets::formatsOf(m_offer->targets());
+    bool timedOut = false;
+    const auto targets = readTargets(Clock::now() + deadline, timedOut);
+    return targets ? ClipboardTargets::formatsOf(*targets) : ClipboardFormats();
+}
+
+ClipboardSnapshot X11Clipboard::snapshot(const ClipboardFormats &wanted,
+                                         std::chrono::milliseconds deadline) {
+    ClipboardSnapshot snapshot;
+    if (!m_valid) {
+        snapshot.complete = false;
+        return snapshot;
+    }
+    const Clock::time_point until = Clock::now() + deadline;
+    pullEvents();
+    scheduleDispatch();
+    snapshot.sequence = m_sequence;
+    if (ownsClipboard()) {
+        SnapshotReader::readOwn(m_offer->content(), wanted, snapshot);
+        return snapshot;
+    }
+
+    bool timedOut = false;
+    const auto targets = readTargets(until, timedOut);
+    if (!targets) {
+        // No owner, or one that refuses even TARGETS: an empty clipboard.
+        snapshot.complete = !timedOut;
+        return snapshot;
+    }
+    const auto fetch = [&](const QByteArray &target) {
+        SnapshotReader::Reply reply;
+        const xcb_atom_t atom = m_connection.atom(target);
+        if (atom == XCB_NONE)
+            return reply;
+        Transfer transfer = convert(atom, until);
+        reply.status = transfer.status;
+        if (transfer.status == SnapshotReader::Status::Ok) {
+            reply.type = atomNames({transfer.type}).value(0);
+            reply.data = std::move(transfer.data);
+        }
+        return reply;
+    };
+    SnapshotReader::read(*targets, wanted, fetch, snapshot);
+    return snapshot;
+}
+
+std::optional<QByteArrayList> X11Clipboard::readTargets(Clock::time_point deadline,
+                                                        bool &timedOut) {
+    const Transfer transfer = convert(m_targets, deadline);
+    timedOut = transfer.status == SnapshotReader::Status::TimedOut;
+    if (transfer.status != SnapshotReader::Status::Ok || transfer.format != 32)
+        return std::nullopt;
+    QList<xcb_atom_t> atoms(transfer.data.size() / 4);
+    std::memcpy(atoms.data(), transfer.data.constData(), size_t(atoms.size()) * 4);
+    atoms.removeAll(XCB_NONE);
+    return atomNames(atoms);
+}
+
+X11Clipboard::Transfer X11Clipboard::convert(xcb_atom_t target, Clock::time_point deadline) {
+    xcb_connection_t *c = m_connection.get();
+    const xcb_atom_t property = m_transferProperties.at(m_nextTransferProperty);
+    m_nextTransferProperty = (m_nextTransferProperty + 1) % TransferPropertyCount;
+
+    xcb_delete_property(c, m_window, property);
+    xcb_convert_selection(c, m_window, m_clipboard, target, property, XCB_CURRENT_TIME);
+    const Event answer = waitForEvent(
+        [&](const xcb_generic_event_t *event) {
+            if (responseType(event) != XCB_SELECTION_NOTIFY)
+                return false;
+            const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
+            return notify->requestor == m_window && notify->selection == m_clipboard &&
+                   notify->target == target &&
+                   (notify->property == property || notify->property == XCB_NONE);
+        },
+        deadline);
+    Transfer transfer;
+    if (!answer) {
+        transfer.status = SnapshotReader::Status::TimedOut;
+        retireTransferProperty(property);
+        return transfer;
+    }
+    if (reinterpret_cast<const xcb_selection_notify_event_t *>(answer.get())->property == XCB_NONE)
+        return transfer; // refused
+
+    const uint32_t longs = uint32_t(std::min<qsizetype>(m_limits.maxTransferBytes / 4 + 1,
+                                                        std::numeric_limits<uint32_t>::max()));
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
+        nullptr));
+    if (!reply || reply->type == XCB_NONE)
+        return transfer;
+    if (reply->type == m_incr) {
+        // The value is a lower bound of the size; refuse early when even that
+        // is too much. Reading the INCR property deleted it, which starts the
+        // transfer.
+        uint32_t lowerBound = 0;
+        if (xcb_get_property_value_length(reply.get()) >= 4)
+            std::memcpy(&lowerBound, xcb_get_property_value(reply.get()), 4);
+        if (qsizetype(lowerBound) > m_limits.maxTransferBytes) {
+            retireTransferProperty(property);
+            return transfer;
+        }
+        return readIncr(property, deadline);
+    }
+    if (reply->bytes_after > 0) {
+        xcb_delete_property(c, m_window, property);
+        return transfer; // too large
+    }
+    transfer.status = SnapshotReader::Status::Ok;
+    transfer.type = reply->type;
+    transfer.format = reply->format;
+    transfer.data = propertyBytes(reply.get());
+    return transfer;
+}
+
+X11Clipboard::Transfer X11Clipboard::readIncr(xcb_atom_t property, Clock::time_point deadline) {
+    xcb_connection_t *c = m_connection.get();
+    const uint32_t longs = uint32_t(std::min<qsizetype>(m_limits.maxTransferBytes / 4 + 1,
+                                                        std::numeric_limits<uint32_t>::max()));
+    Transfer transfer;
+    QByteArray data;
+    for (;;) {
+        const Event event = waitForEvent(
+            [&](const xcb_generic_event_t *e) {
+                if (responseType(e) != XCB_PROPERTY_NOTIFY)
+                    return false;
+                const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(e);
+                return notify->window == m_window && notify->atom == property &&
+                       notify->state == XCB_PROPERTY_NEW_VALUE;
+            },
+            deadline);
+        if (!event) {
+            transfer.status = SnapshotReader::Status::TimedOut;
+            retireTransferProperty(property);
+            return transfer;
+        }
+        XcbReply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
+            c, xcb_get_property(c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
+            nullptr));
+        if (!piece || piece->type == XCB_NONE)
+            continue; // already gone: a notification of an earlier value
+        const int length = xcb_get_property_value_length(piece.get());
+        if (length == 0) {
+            transfer.status = SnapshotReader::Status::Ok;
+            transfer.type = piece->type;
+            transfer.format = piece->format;
+            transfer.data = std::move(data);
+            return transfer;
+        }
+        if (piece->bytes_after > 0 || data.size() + length > m_limits.maxTransferBytes) {
+            // Too large: stop taking pieces. The owner stalls and gives up;
+            // its pieces must not land in a later transfer.
+            retireTransferProperty(property);
+            return transfer;
+        }
+        data.append(static_cast<const char *>(xcb_get_property_value(piece.get())), length);
+    }
+}
+
+void X11Clipboard::retireTransferProperty(xcb_atom_t property) {
+    // An owner may still write to this property; later transfers use a new
+    // one. This costs one atom per abandoned transfer, which is rare.
+    const qsizetype index = m_transferProperties.indexOf(property);
+    if (index < 0)
+        return;
+    const xcb_atom_t fresh = nextTransferProperty();
+    if (fresh != XCB_NONE)
+        m_transferProperties[index] = fresh;
+}
+
+xcb_atom_t X11Clipboard::nextTransferProperty() {
+    return m_connection.atom(QByteArrayLiteral("_VB_CLIPBOARD_") +
+                             QByteArray::number(m_transferPropertyNames++));
+}
+
+QByteArrayList X11Clipboard::atomNames(const QList<xcb_atom_t> &atoms) {
+    xcb_connection_t *c = m_connection.get();
+    // Ask for every unknown name at once, then collect the answers.
+    std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> requests;
+    for (const xcb_atom_t atom : atoms) {
+        if (atom == XCB_NONE || m_atomNames.contains(atom) ||
+            std::any_of(requests.cbegin(), requests.cend(),
+                        [atom](const auto &r) { return r.first == atom; }))
+            continue;
+        requests.emplace_back(atom, xcb_get_atom_name(c, atom));
+    }
+    for (const auto &[atom, cookie] : requests) {
+        XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, cookie, nullptr));
+        if (reply)
+            m_atomNames.insert(atom, QByteArray(xcb_get_atom_name_name(reply.get()),
+                                                xcb_get_atom_name_name_length(reply.get())));
+    }
+    QByteArrayList names;
+    for (const xcb_atom_t atom : atoms) {
+        const auto it = m_atomNames.constFind(atom);
+        if (it != m_atomNames.cend() && !it->isEmpty())
+            names.append(*it);
+    }
+    return names;
+}
+
+std::optional<xcb_timestamp_t> X11Clipboard::serverTime(Clock::time_point deadline) {
+    // A zero-length append changes nothing but is answered with a property
+    // notification that carries the server's time.
+    xcb_change_property(m_connection.get(), XCB_PROP_MODE_APPEND, m_window, m_timeProperty,
+                        XCB_ATOM_STRING, 8, 0, nullptr);
+    const Event event = waitForEvent(
+        [&](const xcb_generic_event_t *e) {
+            if (responseType(e) != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(e);
+            return notify->window == m_window && notify->atom == m_timeProperty;
+        },
+        deadline);
+    if (!event)
+        return std::nullopt;
+    return reinterpret_cast<const xcb_property_notify_event_t *>(event.get())->time;
+}
+
+// --- Writing and answering ------------------------------------------------
+
+bool X11Clipboard::write(const ClipboardContent &content) {
+    if (!m_valid)
+        return false;
+    xcb_connection_t *c = m_connection.get();
+    const auto time = serverTime(Clock::now() + RecommendedDeadline);
+    scheduleDispatch();
+    if (!time)
+        return false;
+    xcb_set_selection_owner(c, m_window, m_clipboard, *time);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
+    if (!owner || owner->owner != m_window)
+        return false;
+    m_offer = std::make_unique<ClipboardOffer>(content);
+    m_ownedSince = *time;
+
+    // The server sent the owner-change notification before the reply above,
+    // so it is in xcb's queue now. It is delivered inside this call, ahead of
+    // older queued events, so that a caller's skip flag meets this change.
+    pullEvents();
+    const auto own = std::find_if(m_pending.begin(), m_pending.end(), [&](const Event &event) {
+        if (!isXfixesNotify(event.get()))
+            return false;
+        const auto *notify =
+            reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
+        return notify->selection == m_clipboard && notify->owner == m_window &&
+               notify->selection_timestamp == *time;
+    });
+    if (own != m_pending.end()) {
+        const Event event = std::move(*own);
+        m_pending.erase(own);
+        dispatch(event.get());
+    }
+    return true;
+}
+
+void X11Clipboard::answerRequest(const xcb_selection_request_event_t *request) {
+    // Obsolete requestors name no property; the target's name serves.
+    const xcb_atom_t property = request->property == XCB_NONE ? request->target : request->property;
+    bool answered = false;
+    if (request->selection == m_clipboard && request->owner == m_window && m_offer &&
+        (request->time == XCB_CURRENT_TIME || request->time >= m_ownedSince))
+        answered = answerTarget(request->requestor, request->target, property, true);
+    sendSelectionNotify(request, answered ? property : XCB_NONE);
+}
+
+bool X11Clipboard::answerTarget(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,
+                                bool allowMultiple) {
+    xcb_connection_t *c = m_connection.get();
+    if (target == m_targets) {
+        QList<xcb_atom_t> atoms = {m_targets, m_timestamp, m_multiple};
+        for (const QByteArray &name : m_offer->targets()) {
+            if (const xcb_atom_t atom = m_connection.atom(name); atom != XCB_NONE)
+                atoms.append(atom);
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
+                            uint32_t(atoms.size()), atoms.constData());
+        return true;
+    }
+    if (target == m_timestamp) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1,
+                            &m_ownedSince);
+        return true;
+    }
+    if (target == m_multiple) {
+        if (!allowMultiple)
+            return false;
+        // The requestor lists (target, property) pairs; each is answered in
+        // its property, and refused ones are replaced by None in the list.
+        XcbReply<xcb_get_property_reply_t> pairs(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+            nullptr));
+        if (!pairs || pairs->format != 32)
+            return false;
+        QList<xcb_atom_t> list(xcb_get_property_value_length(pairs.get()) / 4);
+        std::memcpy(list.data(), xcb_get_property_value(pairs.get()), size_t(list.size()) * 4);
+        for (qsizetype i = 0; i + 1 < list.size(); i += 2) {
+            if (list[i + 1] == XCB_NONE || !answerTarget(requestor, list[i], list[i + 1], false))
+                list[i + 1] = XCB_NONE;
+        }
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, pairs->type, 32,
+                            uint32_t(list.size()), list.constData());
+        return true;
+    }
+
+    const QByteArray name = atomNames({target}).value(0);
+    const auto answer = name.isEmpty() ? std::nullopt : m_offer->answer(name);
+    if (!answer)
+        return false;
+    const xcb_atom_t type = m_connection.atom(answer->type);
+    if (answer->data.size() > m_chunkBytes) {
+        startIncrSend(requestor, property, type, answer->data);
+        return true;
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
+                        uint32_t(answer->data.size()), answer->data.constData());
+    return true;
+}
+
+void X11Clipboard::sendSelectionNotify(const xcb_selection_request_event_t *request,
+                                       xcb_atom_t property) {
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request->time;
+    notify.requestor = request->requestor;
+    notify.selection = request->selection;
+    notify.target = request->target;
+    notify.property = property;
+    // SendEvent always copies 32 bytes.
+    char buffer[32] = {};
+    static_assert(sizeof(notify) <= sizeof(buffer));
+    std::memcpy(buffer, &notify, sizeof(notify));
+    xcb_send_event(m_connection.get(), 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, buffer);
+    m_connection.flush();
+}
+
+void X11Clipboard::startIncrSend(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                                 const QByteArray &data) {
+    xcb_connection_t *c = m_connection.get();
+    // The requestor asks for each piece by deleting the property; those
+    // deletions are heard through its window's property events.
+    if (requestor != m_window) {
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &mask);
+    }
+    std::erase_if(m_incrSends, [&](const IncrSend &send) {
+        return send.requestor == requestor && send.property == property;
+    });
+    const uint32_t size = uint32_t(std::min<qsizetype>(data.size(), UINT32_MAX));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, m_incr, 32, 1, &size);
+    m_incrSends.push_back(IncrSend{requestor, property, type, data, 0, Clock::now()});
+    if (!m_incrTimer->isActive())
+        m_incrTimer->start();
+}
+
+void X11Clipboard::continueIncrSend(const xcb_property_notify_event_t *event) {
+    const auto send = std::find_if(m_incrSends.begin(), m_incrSends.end(), [&](const IncrSend &s) {
+        return s.requestor == event->window && s.property == event->atom;
+    });
+    if (send == m_incrSends.end())
+        return;
+    const qsizetype length = std::min(m_chunkBytes, send->data.size() - send->offset);
+    xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, send->requestor, send->property,
+                        send->type, 8, uint32_t(length), send->data.constData() + send->offset);
+    m_connection.flush();
+    if (length == 0) {
+        // The empty piece that ends the transfer is written.
+        finishIncrSend(send);
+        return;
+    }
+    send->offset += length;
+    send->lastActivity = Clock::now();
+}
+
+void X11Clipboard::finishIncrSend(std::vector<IncrSend>::iterator send) {
+    const xcb_window_t requestor = send->requestor;
+    m_incrSends.erase(send);
+    const bool windowStillUsed =
+        std::any_of(m_incrSends.cbegin(), m_incrSends.cend(),
+                    [&](const IncrSend &s) { return s.requestor == requestor; });
+    if (!windowStillUsed && requestor != m_window) {
+        const uint32_t mask = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(m_connection.get(), requestor, XCB_CW_EVENT_MASK, &mask);
+    }
+    if (m_incrSends.empty())
+        m_incrTimer->stop();
+}
+
+void X11Clipboard::expireIncrSends() {
+    const Clock::time_point now = Clock::now();
+    for (auto it = m_incrSends.begin(); it != m_incrSends.end();) {
+        if (now - it->lastActivity > m_limits.incrStallTimeout) {
+            finishIncrSend(it);
+            it = m_incrSends.begin(); // finishing may have changed the vector
+        } else {
+            ++it;
+        }
+    }
+    m_connection.flush();
+}
+
+} // namespace vb

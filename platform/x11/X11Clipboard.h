@@ -1,0 +1,186 @@
+#pragma once
+
+#include "platform/Clipboard.h"
+#include "platform/x11/SnapshotReader.h"
+#include "platform/x11/XcbConnection.h"
+
+#include <QByteArrayList>
+#include <QHash>
+#include <QObject>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace vb {
+
+class ClipboardOffer;
+
+// The CLIPBOARD selection of the X server, as the program's clipboard.
+//
+// The backend has a connection of its own, read from Qt's event loop, and a
+// hidden window that is the application window: it owns the selection when
+// the program writes and receives the answers when it reads. XFixes tells of
+// every change of the selection's owner (a new owner, the owner's window
+// destroyed, the owner's connection closed); each change counts up the
+// sequence number at once and becomes one ClipboardUpdate, delivered from
+// the event loop. There is no viewer chain.
+//
+// Reading is synchronous and bounded: snapshot() and offeredFormats() ask
+// the owner one target at a time and wait for its answers, never longer
+// than the deadline they are given in all. Events that arrive meanwhile
+// (change notifications, requests for the program's own selection) are kept
+// in order and handled afterwards from the event loop. While the program
+// owns the selection itself, it answers from its own content without asking
+// the server.
+//
+// Recommended deadline: RecommendedDeadline (1 s). Owners on the same
+// machine answer a text target within milliseconds and a 2 MB picture in a
+// few tens; a deadline above 2 s only prolongs the freeze that an owner that
+// never answers causes.
+class X11Clipboard final : public QObject, public Clipboard {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds RecommendedDeadline{1000};
+
+    struct Limits {
+        // A transfer larger than this is refused (its target counts as
+        // unreadable); this bounds the memory one copy can take.
+        qsizetype maxTransferBytes = qsizetype(256) << 20;
+        // Answers larger than this go out in INCR pieces of this size (less
+        // when the server's request size limit is smaller).
+        qsizetype incrChunkBytes = 256 * 1024;
+        // An INCR answer whose requestor stops taking pieces for this long
+        // is dropped.
+        std::chrono::milliseconds incrStallTimeout{5000};
+    };
+
+    // Connects to `display` (nullptr: $DISPLAY). Check isValid().
+    explicit X11Clipboard(const char *display = nullptr, QObject *parent = nullptr);
+    X11Clipboard(const Limits &limits, const char *display, QObject *parent = nullptr);
+    ~X11Clipboard() override;
+
+    // False when the X server or its XFixes extension cannot be used; then
+    // nothing is ever notified, reads give incomplete snapshots and writes
+    // fail.
+    bool isValid() const { return m_valid; }
+
+    WindowHandle applicationWindow() const override { return m_window; }
+    void setMessageHandler(MessageHandler handler) override;
+    bool addFormatListener() override;
+    void removeFormatListener() override;
+
+    bool hasViewerChain() const override { return false; }
+    WindowHandle setClipboardViewer() override { return 0; }
+    void changeClipboardChain(WindowHandle) override {}
+    void sendDrawClipboard(WindowHandle) override {}
+    void sendChangeCbChain(WindowHandle, WindowHandle, WindowHandle) override {}
+
+    quint32 sequenceNumber() const override { return m_sequence; }
+    ClipboardFormats offeredFormats(std::chrono::milliseconds deadline) override;
+    ClipboardSnapshot snapshot(const ClipboardFormats &wanted,
+                               std::chrono::milliseconds deadline) override;
+    // Owns CLIPBOARD with the hidden window and answers TARGETS, TIMESTAMP,
+    // MULTIPLE and the targets of the filled fields. The ClipboardUpdate of
+    // this change is delivered before write() returns. Losing the selection
+    // to another owner drops the content.
+    bool write(const ClipboardContent &content) override;
+
+private:
+    using Event = XcbReply<xcb_generic_event_t>;
+    using Clock = std::chrono::steady_clock;
+
+    struct Transfer {
+        SnapshotReader::Status status = SnapshotReader::Status::Refused;
+        xcb_atom_t type = XCB_NONE;
+        uint8_t format = 0;
+        QByteArray data;
+    };
+    // An answer going out in INCR pieces.
+    struct IncrSend {
+        xcb_window_t requestor = XCB_NONE;
+        xcb_atom_t property = XCB_NONE;
+        xcb_atom_t type = XCB_NONE;
+        QByteArray data;
+        qsizetype offset = 0;
+        Clock::time_point lastActivity;
+    };
+
+    void initialise();
+    // The event pump: everything the connection has ready is queued, then
+    // the queue is handled in arrival order.
+    void processEvents();
+    void pullEvents();
+    void queueEvent(Event event);
+    void dispatchPending();
+    void dispatch(const xcb_generic_event_t *event);
+    void scheduleDispatch();
+    void deliverChange();
+    // Waits until an event satisfies `match` (that event is returned, not
+    // queued) or the deadline passes (null). Every other event is queued.
+    Event waitForEvent(const std::function<bool(const xcb_generic_event_t *)> &match,
+                       Clock::time_point deadline);
+    bool isXfixesNotify(const xcb_generic_event_t *event) const;
+
+    // Reading another owner's selection.
+    bool ownsClipboard() const;
+    std::optional<QByteArrayList> readTargets(Clock::time_point deadline, bool &timedOut);
+    Transfer convert(xcb_atom_t target, Clock::time_point deadline);
+    Transfer readIncr(xcb_atom_t property, Clock::time_point deadline);
+    void retireTransferProperty(xcb_atom_t property);
+    xcb_atom_t nextTransferProperty();
+    QByteArrayList atomNames(const QList<xcb_atom_t> &atoms);
+    std::optional<xcb_timestamp_t> serverTime(Clock::time_point deadline);
+
+    // Answering for the program's own selection.
+    void answerRequest(const xcb_selection_request_event_t *request);
+    bool answerTarget(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,
+                      bool allowMultiple);
+    void startIncrSend(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                       const QByteArray &data);
+    void continueIncrSend(const xcb_property_notify_event_t *event);
+    void finishIncrSend(std::vector<IncrSend>::iterator send);
+    void expireIncrSends();
+    void sendSelectionNotify(const xcb_selection_request_event_t *request, xcb_atom_t property);
+
+    Limits m_limits;
+    XcbConnection m_connection;
+    bool m_valid = false;
+    xcb_window_t m_window = XCB_NONE;
+    uint8_t m_xfixesEventBase = 0;
+    qsizetype m_chunkBytes = 0;
+
+    xcb_atom_t m_clipboard = XCB_NONE;
+    xcb_atom_t m_targets = XCB_NONE;
+    xcb_atom_t m_timestamp = XCB_NONE;
+    xcb_atom_t m_multiple = XCB_NONE;
+    xcb_atom_t m_incr = XCB_NONE;
+    xcb_atom_t m_timeProperty = XCB_NONE;
+    QList<xcb_atom_t> m_transferProperties;
+    int m_nextTransferProperty = 0;
+    int m_transferPropertyNames = 0;
+    QHash<xcb_atom_t, QByteArray> m_atomNames;
+
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_incrTimer = nullptr;
+    std::deque<Event> m_pending;
+    bool m_dispatchScheduled = false;
+
+    MessageHandler m_handler;
+    bool m_listening = false;
+    quint32 m_sequence = 0;
+    xcb_window_t m_currentOwner = XCB_NONE;
+
+    std::unique_ptr<ClipboardOffer> m_offer;
+    xcb_timestamp_t m_ownedSince = XCB_CURRENT_TIME;
+    std::vector<IncrSend> m_incrSends;
+};
+
+} // namespace vb
