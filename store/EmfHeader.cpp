@@ -216,10 +216,12 @@ bool bitmapFits(const Record &r, quint32 fieldsAt) {
     quint64 tableBytes = 0;
     if (compression == 3 || compression == 6) // bit-field masks after a 40-byte header
         tableBytes += headerSize == 40 ? (compression == 3 ? 12 : 16) : 0;
-    if (bitCount <= 8 && bitCount > 0) {
-        const quint64 entries = colorsUsed ? colorsUsed : (quint64(1) << bitCount);
-        tableBytes += entries * entrySize;
-    }
+    // A colour table is required up to 8 bits and optional above, where a
+    // non-zero count of used colours says it is there.
+    if (bitCount <= 8 && bitCount > 0)
+        tableBytes += (colorsUsed ? colorsUsed : (quint64(1) << bitCount)) * entrySize;
+    else if (bitCount > 8)
+        tableBytes += quint64(colorsUsed) * entrySize;
     if (tableBytes > cbBmi - headerSize)
         return false;
 
