@@ -1,0 +1,165 @@
+// A CLIPBOARD owner for the desktop tests that offers several targets at
+// once (xclip offers one), each answered with the bytes of a file.
+//
+//   vb_clip_owner [--silent] TARGET=FILE...
+//
+// Prints "ready" once it owns the selection, then one line "request TARGET"
+// for every request it receives. With --silent it never answers a request.
+// It exits when another program takes the selection, or when it is killed.
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Free {
+    void operator()(void *p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, Free>;
+
+struct Offer {
+    std::string target;
+    xcb_atom_t atom = XCB_NONE;
+    std::string data;
+};
+
+xcb_atom_t intern(xcb_connection_t *c, const std::string &name) {
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.c_str()), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+std::string atomName(xcb_connection_t *c, xcb_atom_t atom) {
+    Reply<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+    if (!reply)
+        return {};
+    return std::string(xcb_get_atom_name_name(reply.get()),
+                       size_t(xcb_get_atom_name_name_length(reply.get())));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bool silent = false;
+    std::vector<Offer> offers;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--silent") {
+            silent = true;
+            continue;
+        }
+        const size_t eq = arg.find('=');
+        if (eq == std::string::npos) {
+            std::fprintf(stderr, "usage: %s [--silent] TARGET=FILE...\n", argv[0]);
+            return 2;
+        }
+        std::ifstream file(arg.substr(eq + 1), std::ios::binary);
+        if (!file) {
+            std::fprintf(stderr, "cannot read %s\n", arg.substr(eq + 1).c_str());
+            return 2;
+        }
+        offers.push_back(Offer{arg.substr(0, eq), XCB_NONE,
+                               std::string(std::istreambuf_iterator<char>(file), {})});
+    }
+
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+
+    const xcb_atom_t clipboard = intern(c, "CLIPBOARD");
+    const xcb_atom_t targets = intern(c, "TARGETS");
+    const xcb_atom_t timestamp = intern(c, "TIMESTAMP");
+    for (Offer &offer : offers)
+        offer.atom = intern(c, offer.target);
+
+    // The server's time, from the notification of an empty append.
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(c);
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        Reply<xcb_generic_event_t> owned(event);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            time = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+            break;
+        }
+    }
+    xcb_set_selection_owner(c, window, clipboard, time);
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
+    if (!owner || owner->owner != window) {
+        std::fprintf(stderr, "could not own CLIPBOARD\n");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        Reply<xcb_generic_event_t> owned(event);
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_SELECTION_CLEAR)
+            break;
+        if (type != XCB_SELECTION_REQUEST)
+            continue;
+        const auto *request = reinterpret_cast<xcb_selection_request_event_t *>(event);
+        std::printf("request %s\n", atomName(c, request->target).c_str());
+        std::fflush(stdout);
+        if (silent)
+            continue;
+        xcb_atom_t property = request->property ? request->property : request->target;
+        if (request->target == targets) {
+            std::vector<xcb_atom_t> atoms = {targets, timestamp};
+            for (const Offer &offer : offers)
+                atoms.push_back(offer.atom);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
+                                XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.data());
+        } else if (request->target == timestamp) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
+                                XCB_ATOM_INTEGER, 32, 1, &time);
+        } else {
+            const Offer *match = nullptr;
+            for (const Offer &offer : offers) {
+                if (offer.atom == request->target)
+                    match = &offer;
+            }
+            if (match)
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
+                                    match->atom, 8, uint32_t(match->data.size()),
+                                    match->data.data());
+            else
+                property = XCB_NONE;
+        }
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request->time;
+        notify.requestor = request->requestor;
+        notify.selection = request->selection;
+        notify.target = request->target;
+        notify.property = property;
+        char buffer[32] = {};
+        std::memcpy(buffer, &notify, sizeof(notify));
+        xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, buffer);
+        xcb_flush(c);
+    }
+    xcb_disconnect(c);
+    return 0;
+}
