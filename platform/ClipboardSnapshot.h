@@ -17,7 +17,7 @@ namespace vb {
 struct ClipboardSnapshot {
     // The clipboard's sequence number when the snapshot was taken.
     quint32 sequence = 0;
-    ClipboardFormats offered;
+    ClipboardFormats offered{};
     // False when the owner stopped answering before every wanted format was
     // read; whatever was read in time is kept.
     bool complete = true;
@@ -25,17 +25,17 @@ struct ClipboardSnapshot {
     // Nothing else is read from such a clipboard.
     bool secret = false;
 
-    std::optional<QString> text;
-    std::optional<QByteArray> richText;
+    std::optional<QString> text{};
+    std::optional<QByteArray> richText{};
     // The HTML clipboard block: "Version:", "StartHTML:", "EndHTML:",
     // "StartFragment:", "EndFragment:" and "SourceURL:" header lines, then the
     // HTML, UTF-8, offsets in bytes.
-    std::optional<QByteArray> html;
-    std::optional<QImage> bitmap;
+    std::optional<QByteArray> html{};
+    std::optional<QImage> bitmap{};
     // Enhanced metafile bytes as the owner gave them.
-    std::optional<QByteArray> metafile;
+    std::optional<QByteArray> metafile{};
     // Absolute local paths, in the owner's order.
-    std::optional<QStringList> files;
+    std::optional<QStringList> files{};
 
     bool isOffered(ClipboardFormat format) const { return offered.contains(format); }
 };
@@ -43,11 +43,11 @@ struct ClipboardSnapshot {
 // What the program puts on the clipboard in one write; every filled field is
 // offered at once.
 struct ClipboardContent {
-    std::optional<QString> text;
-    std::optional<QByteArray> richText;
-    std::optional<QImage> bitmap;
-    std::optional<QByteArray> metafile;
-    std::optional<QStringList> files;
+    std::optional<QString> text{};
+    std::optional<QByteArray> richText{};
+    std::optional<QImage> bitmap{};
+    std::optional<QByteArray> metafile{};
+    std::optional<QStringList> files{};
 
     bool isEmpty() const { return !text && !richText && !bitmap && !metafile && !files; }
 };
