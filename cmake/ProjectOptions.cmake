@@ -17,3 +17,8 @@ if(VB_SANITIZE)
     target_compile_options(vb_options INTERFACE ${_vb_san})
     target_link_options(vb_options INTERFACE ${_vb_san})
 endif()
+if(VB_LIBFUZZER)
+    # Coverage instrumentation in every library, so libFuzzer sees the paths
+    # it reaches inside them; the fuzz programs add -fsanitize=fuzzer.
+    target_compile_options(vb_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
