@@ -540,6 +540,7 @@ private:
 
     // Structure.
     void endParagraph(bool tableRow);
+    void endParagraphOrCellLine();
     void endCell();
     void endRow();
     void emitPendingCells(int count);
@@ -592,7 +593,8 @@ private:
     // Paragraph and table state.
     bool m_paragraphHasContent = false;
     bool m_listTextResolved = false;
-    int m_pendingCells = 0; // cells ended since the row's last content
+    int m_pendingCells = 0;     // cells ended since the row's last content
+    int m_pendingCellLines = 0; // paragraphs ended in a cell since its last content
 
     RtfPicture m_picture;
     int m_pictureNibble = -1; // a first hex digit waiting for its second
@@ -1053,12 +1055,8 @@ void Parser::handleControlWord(const RtfToken &token) {
         break;
 
     case Kw::Par:
-        if (destination == Destination::Body) {
-            if (para.inTable)
-                appendBodyCharacter(kLineSeparator);
-            else
-                endParagraph(false);
-        }
+        if (destination == Destination::Body)
+            endParagraphOrCellLine();
         break;
     case Kw::Section:
     case Kw::Page:
@@ -1138,12 +1136,8 @@ void Parser::handleControlSymbol(char symbol) {
         appendBodyCharacter(0x2011);
         break;
     case '\n':
-        if (top().destination == Destination::Body) {
-            if (top().para.inTable)
-                appendBodyCharacter(kLineSeparator);
-            else
-                endParagraph(false);
-        }
+        if (top().destination == Destination::Body)
+            endParagraphOrCellLine();
         break;
     default:
         // \- (an optional hyphen), \: and \| show nothing; neither do unknown symbols.
@@ -1382,6 +1376,14 @@ bool Parser::beginBodyContent() {
     m_paragraphHasContent = true;
     if (m_pendingCells > 0)
         emitPendingCells(m_pendingCells);
+    if (m_pendingCellLines > 0) {
+        const int lines = std::exchange(m_pendingCellLines, 0);
+        if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == chars))
+            flushText();
+        if (m_text.isEmpty())
+            m_textChars = chars;
+        m_text.append(QString(lines, QChar(kLineSeparator)));
+    }
     if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == chars))
         flushText();
     if (m_text.isEmpty())
@@ -1438,12 +1440,23 @@ void Parser::endParagraph(bool tableRow) {
     m_paragraphHasContent = false;
     m_listTextResolved = false;
     m_listText.clear();
+    m_pendingCellLines = 0;
+}
+
+// Inside a table a paragraph end separates lines of one cell. Writers end a cell's last
+// paragraph with \par too, so the line break is written only when more of the cell follows.
+void Parser::endParagraphOrCellLine() {
+    if (top().para.inTable)
+        ++m_pendingCellLines;
+    else
+        endParagraph(false);
 }
 
 void Parser::endCell() {
     if (!m_listTextResolved)
         resolveListText();
     m_paragraphHasContent = true;
+    m_pendingCellLines = 0;
     ++m_pendingCells;
 }
 

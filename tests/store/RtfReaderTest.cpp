@@ -156,6 +156,22 @@ INSTANTIATE_TEST_SUITE_P(
             "Typography: \u201ccurly quotes\u201d \u2018single\u2019 \u2014 em dash "
             "\u2013 en dash \u2026 ellipsis, non-breaking space:[ ]"}));
 
+// Pandoc writes bullets and numbers as literal text, and ends each cell with \par.
+INSTANTIATE_TEST_SUITE_P(
+    OtherWriters, RtfFixtureText,
+    ::testing::Values(
+        FixtureText{"rtf/06-pandoc.rtf",
+                    "Pandoc sample\nPlain, bold, italic, code and a link.\n"
+                    "\u2022\tfirst bullet\n\u2022\tsecond bullet\n1.\tone\n2.\ttwo\n"
+                    "Name\tQty\n\u00c4pfel\t3\nBirnen\t10\n\n"
+                    "Unicode: Gr\u00fc\u00dfe \u20ac \u65e5\u672c\u8a9e \U0001F600 "
+                    "\u201cquotes\u201d \u2014 dash"},
+        FixtureText{"rtf/07-abiword.rtf",
+                    "Plain, bold, italic, underlined, red, 20 point, mono.\nCentered paragraph.\n"
+                    "first bullet\nsecond bullet\nName\tQty\n\u00c4pfel\t3\n\n"
+                    "Unicode: Gr\u00fc\u00dfe \u20ac \u0395\u03bb\u03bb\u03b7\u03bd\u03b9"
+                    "\u03ba\u03ac \u041f\u0440\u0438\u0432\u0435\u0442 \u65e5\u672c\u8a9e\n\n"}));
+
 // What LibreOffice puts on the clipboard as RTF reads as the text it offers as UTF-8 (Calc's
 // text ends every row with a line feed; the RTF's last row ends the document).
 TEST(RtfReaderTest, ClipboardRtfReadsAsTheClipboardText) {
@@ -404,6 +420,9 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({\rtf1\intbl\cell b\cell\cell\row\intbl\cell\cell\row})", u"\tb\t\n\t"},
         TextCase{"ParInsideCellIsALineBreak", R"({\rtf1\intbl a\par b\cell c\cell\row})",
                  u"a\nb\tc"},
+        TextCase{"ParEndingACellAddsNothing",
+                 R"({\rtf1{\pard\intbl a\par}\cell{\pard\intbl b\par\par c\par}\cell\row})",
+                 u"a\tb\n\nc"},
         TextCase{"RowWithoutRowEnd", R"({\rtf1\intbl a\cell b\cell})", u"a\tb"},
         TextCase{"ListTextDroppedInAList", R"({\rtf1{\listtext\'95\tab}\ls1\ilvl0 item\par})",
                  u"item"},
