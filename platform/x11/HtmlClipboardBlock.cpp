@@ -1,6 +1,5 @@
 #include "platform/x11/HtmlClipboardBlock.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace vb {
@@ -65,6 +64,16 @@ QByteArray declaredCharset(const QByteArray &bytes) {
     return {};
 }
 
+// The text up to its first line break. (No regular expression: the text may
+// hold unpaired surrogates, on which matching fails.)
+QString firstLine(const QString &text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\r' || text.at(i) == u'\n')
+            return text.left(i);
+    }
+    return text;
+}
+
 } // namespace
 
 QByteArray HtmlClipboardBlock::htmlToUtf8(const QByteArray &input) {
@@ -115,11 +124,14 @@ QString HtmlClipboardBlock::sourceUrl(const QByteArray &target, const QByteArray
         dropTrailingNuls(raw);
         text = QString::fromUtf8(utf8OrLatin1(raw));
     }
-    const qsizetype lineEnd = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-    return (lineEnd < 0 ? text : text.left(lineEnd)).trimmed();
+    return firstLine(text).trimmed();
 }
 
-QByteArray HtmlClipboardBlock::build(const QByteArray &html, const QString &sourceUrl) {
+QByteArray HtmlClipboardBlock::build(const QByteArray &input, const QString &sourceUrl) {
+    // Readers take the block up to its first NUL; HTML has no use for one.
+    QByteArray html = input;
+    html.replace('\0', QByteArray());
+
     // Where the fragment lies inside the HTML.
     const QByteArray lower = html.toLower();
     qsizetype fragmentStart = -1;
@@ -154,10 +166,8 @@ QByteArray HtmlClipboardBlock::build(const QByteArray &html, const QString &sour
     if (fragmentEnd < 0)
         fragmentEnd = html.size();
 
-    QString url = sourceUrl;
-    if (const qsizetype lineEnd = url.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-        lineEnd >= 0)
-        url.truncate(lineEnd);
+    QString url = firstLine(sourceUrl);
+    url.removeIf([](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7f; });
     const QByteArray urlLine =
         url.isEmpty() ? QByteArray() : QByteArrayLiteral("SourceURL:") + url.toUtf8() + "\r\n";
 

@@ -38,8 +38,9 @@ public:
     // The block for `html` (UTF-8). The fragment is what lies between the
     // <!--StartFragment--> and <!--EndFragment--> comments when the HTML has
     // them, else the content of its body element, else the whole HTML. A
-    // SourceURL line is written when `sourceUrl` is not empty (line breaks in
-    // it are cut off).
+    // SourceURL line is written when `sourceUrl` is not empty (cut at its
+    // first line break, control characters dropped). NUL bytes are dropped
+    // from the HTML, as readers of the block stop at the first one.
     static QByteArray build(const QByteArray &html, const QString &sourceUrl);
 };
 

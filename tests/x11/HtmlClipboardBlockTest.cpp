@@ -112,6 +112,15 @@ TEST(HtmlClipboardBlock, OffsetsCountBytesAndUrlsKeepOneLine) {
     EXPECT_EQ(block.html, html);
     EXPECT_EQ(block.sourceUrl, QStringLiteral("https://example.com/\u00fc?q=1"));
     EXPECT_FALSE(built.contains("Injected"));
+
+    // Readers stop at the first NUL, so none may be left in the block.
+    const QByteArray withNuls = HtmlClipboardBlock::build(QByteArray("<p>a\0b</p>", 10),
+                                                          QStringLiteral("https://x.example/") +
+                                                              QChar(u'\0') + QStringLiteral("\t?"));
+    EXPECT_FALSE(withNuls.contains('\0'));
+    const ParsedBlock cleaned = parse(withNuls);
+    EXPECT_EQ(cleaned.html, "<p>ab</p>");
+    EXPECT_EQ(cleaned.sourceUrl, QStringLiteral("https://x.example/?"));
 }
 
 TEST(HtmlClipboardBlock, RecognisesEncodings) {
