@@ -134,7 +134,7 @@ struct Keyword {
     Kw kw;
 };
 
-// Sorted by name for binary search.
+// Sorted by name, which keeps the list readable and duplicates visible.
 constexpr Keyword kKeywords[] = {
     {"annotation", Kw::SkipDestination},
     {"ansi", Kw::Ansi},
@@ -339,17 +339,51 @@ constexpr Keyword kKeywords[] = {
 static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords),
                              [](const Keyword &a, const Keyword &b) { return a.name < b.name; }));
 
+// An open-addressing hash table over kKeywords: control words are most of an RTF file's
+// tokens, and plain-text extraction spends its time looking them up.
+class KeywordTable {
+public:
+    KeywordTable() {
+        m_slots.fill(-1);
+        for (size_t i = 0; i < std::size(kKeywords); ++i) {
+            size_t slot = hash(kKeywords[i].name) & kMask;
+            while (m_slots[slot] >= 0)
+                slot = (slot + 1) & kMask;
+            m_slots[slot] = short(i);
+        }
+    }
+
+    bool find(std::string_view name, Kw &kw) const {
+        for (size_t slot = hash(name) & kMask; m_slots[slot] >= 0; slot = (slot + 1) & kMask) {
+            const Keyword &keyword = kKeywords[size_t(m_slots[slot])];
+            if (keyword.name == name) {
+                kw = keyword.kw;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kSize = 1024; // a power of two, over four times the keywords
+    static constexpr size_t kMask = kSize - 1;
+    static_assert(std::size(kKeywords) * 4 < kSize);
+
+    static size_t hash(std::string_view name) {
+        quint32 h = 2166136261u; // FNV-1a
+        for (char c : name)
+            h = (h ^ quint8(c)) * 16777619u;
+        return h;
+    }
+
+    std::array<short, kSize> m_slots;
+};
+
 bool lookupKeyword(QByteArrayView word, Kw &kw) {
     if (word.size() > RtfTokenizer::MaxWordLength)
         return false;
-    const std::string_view name(word.data(), size_t(word.size()));
-    const auto it =
-        std::lower_bound(std::begin(kKeywords), std::end(kKeywords), name,
-                         [](const Keyword &k, std::string_view n) { return k.name < n; });
-    if (it == std::end(kKeywords) || it->name != name)
-        return false;
-    kw = it->kw;
-    return true;
+    static const KeywordTable table;
+    return table.find(std::string_view(word.data(), size_t(word.size())), kw);
 }
 
 // Destinations a \* does not cause to be skipped: the parser understands them.

@@ -25,7 +25,7 @@ quint16 readLe16(const QByteArray &bytes, qsizetype offset) {
 } // namespace
 
 qint64 RtfPicture::pixelLimit(qsizetype dataSize) {
-    return std::min<qint64>(kMaxPixels, qint64(dataSize) * 1024 + 1024 * 1024);
+    return std::min<qint64>(kMaxPixels, qint64(dataSize) * 1024 + 65536);
 }
 
 const char *RtfPicture::readerFormat() const {

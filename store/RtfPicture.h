@@ -43,6 +43,8 @@ public:
 
     // Most pixels a picture may decode to for its data size: deflate and JPEG do not compress
     // real pictures beyond about 1000:1, and nothing above 64 megapixels is a clipboard picture.
+    // So the pictures of a document decode to at most about 4 KB per byte of their data, however
+    // many there are.
     static qint64 pixelLimit(qsizetype dataSize);
 
 private:

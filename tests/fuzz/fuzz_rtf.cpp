@@ -10,8 +10,7 @@
 // RTF from any program's clipboard and from stored payloads. Besides not crashing: plainText()
 // is the text the document gets, and what our writer makes of the document reads back to the
 // same text (pictures aside: one whose data did not decode has nothing to write).
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString plain = vb::RtfReader::plainText(bytes);
 
