@@ -6,12 +6,14 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 
 namespace vb {
@@ -38,10 +40,9 @@ bool isModifierKey(unsigned code) {
            code == vk::RShift || code == vk::LWin || code == 0x5C;
 }
 
-// Time for a keymap change to reach the receiving program, before and after
-// the press that uses it.
-constexpr unsigned long kRemapSettleMs = 20;
-constexpr unsigned long kRemapHoldMs = 30;
+// A pause between lending a keysym and pressing its key, for the keymap
+// change to be on its way to the receiving program first.
+constexpr unsigned long kRemapSettleMs = 15;
 
 } // namespace
 
@@ -61,6 +62,10 @@ X11Keyboard::X11Keyboard(const char *display) {
         m_display.reset();
         return;
     }
+    m_restoreTimer = std::make_unique<QTimer>();
+    m_restoreTimer->setSingleShot(true);
+    QObject::connect(m_restoreTimer.get(), &QTimer::timeout, m_restoreTimer.get(),
+                     [this] { restoreLentKeys(); });
     // Keymap and layout changes mark the cached keymap stale.
     XkbSelectEvents(connection, XkbUseCoreKbd, XkbNewKeyboardNotifyMask | XkbMapNotifyMask,
                     XkbNewKeyboardNotifyMask | XkbMapNotifyMask);
@@ -69,6 +74,7 @@ X11Keyboard::X11Keyboard(const char *display) {
 X11Keyboard::~X11Keyboard() {
     if (!m_display)
         return;
+    restoreLentKeys();
     // Keys this service still holds would stay down for the whole desktop.
     XlibErrorTrap trap(m_display.get());
     for (auto it = m_pressed.cbegin(); it != m_pressed.cend(); ++it)
@@ -265,6 +271,30 @@ bool X11Keyboard::canTypeUnmappedCharacters() const {
     return m_display != nullptr;
 }
 
+void X11Keyboard::lendKeysym(int keycode, quint32 keysym) {
+    std::array<KeySym, 2> keysyms{keysym, keysym}; // unshifted and shifted alike
+    XlibErrorTrap trap(m_display.get());
+    XChangeKeyboardMapping(m_display.get(), keycode, 2, keysyms.data(), 1);
+    m_keymapDirty = true;
+}
+
+void X11Keyboard::dropLostLentKeys() {
+    // A new keymap (another layout chosen) replaces our loans; the keycodes
+    // are no longer ours to give back.
+    m_lent.removeIf(
+        [&](const LentKey &key) { return m_keymap.keysymAt(key.keycode, 0, 0) != key.keysym; });
+}
+
+void X11Keyboard::restoreLentKeys() {
+    if (!m_display || m_lent.isEmpty())
+        return;
+    refreshKeymap();
+    dropLostLentKeys();
+    for (const LentKey &key : std::as_const(m_lent))
+        lendKeysym(key.keycode, NoSymbol);
+    m_lent.clear();
+}
+
 void X11Keyboard::typeUnmappedCharacter(char32_t character) {
     if (!m_display)
         return;
@@ -272,29 +302,39 @@ void X11Keyboard::typeUnmappedCharacter(char32_t character) {
     if (keysym == 0)
         return;
     refreshKeymap();
-    const QList<int> spare = m_keymap.spareKeycodes();
-    if (spare.isEmpty())
-        return;
-    Display *display = m_display.get();
-    const int keycode = spare.first();
-    std::array<KeySym, 2> lent{keysym, keysym};
-    std::array<KeySym, 2> none{NoSymbol, NoSymbol};
-    {
-        XlibErrorTrap trap(display);
-        XChangeKeyboardMapping(display, keycode, 2, lent.data(), 1);
+    dropLostLentKeys();
+    auto lent = std::find_if(m_lent.begin(), m_lent.end(),
+                             [&](const LentKey &key) { return key.keysym == keysym; });
+    if (lent == m_lent.end()) {
+        int keycode = 0;
+        for (const int spare : m_keymap.spareKeycodes()) {
+            const bool taken = std::any_of(m_lent.cbegin(), m_lent.cend(), [&](const LentKey &key) {
+                return key.keycode == spare;
+            });
+            if (!taken) {
+                keycode = spare;
+                break;
+            }
+        }
+        if (keycode != 0) {
+            m_lent.append(LentKey{keysym, keycode, 0});
+            lent = std::prev(m_lent.end());
+        } else if (!m_lent.isEmpty()) {
+            lent = std::min_element(
+                m_lent.begin(), m_lent.end(),
+                [](const LentKey &a, const LentKey &b) { return a.lastUse < b.lastUse; });
+            lent->keysym = keysym;
+        } else {
+            return;
+        }
+        lendKeysym(lent->keycode, keysym);
+        QThread::msleep(kRemapSettleMs);
     }
-    QThread::msleep(kRemapSettleMs);
-    {
-        XlibErrorTrap trap(display);
-        fakeKey(keycode, true);
-        fakeKey(keycode, false);
-    }
-    QThread::msleep(kRemapHoldMs);
-    {
-        XlibErrorTrap trap(display);
-        XChangeKeyboardMapping(display, keycode, 2, none.data(), 1);
-    }
-    m_keymapDirty = true;
+    lent->lastUse = ++m_lentUses;
+    fakeKey(lent->keycode, true);
+    fakeKey(lent->keycode, false);
+    XFlush(m_display.get());
+    m_restoreTimer->start(RestoreAfterIdleMs);
 }
 
 void X11Keyboard::beginTyping() {

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QTimer;
 struct _XDisplay;
 
 namespace vb {
@@ -49,11 +50,18 @@ public:
 
     bool canTypeUnmappedCharacters() const override;
     // Lends the character's keysym to a spare keycode (one without symbols)
-    // for one press and release, then takes it back. The keymap change needs
-    // time to reach the receiving program before the press and after it, or
-    // the press arrives under the old mapping and types nothing; hence the
-    // short waits around it.
+    // and presses and releases that key. A receiving program reads the
+    // changed keymap only when it gets to the change, which on a busy
+    // machine can be long after the press was sent; taking the keysym back
+    // before that loses the press, and lending the same keycode to the next
+    // character types that one instead. So every character gets a keycode of
+    // its own, kept while typing goes on (a character typed again reuses its
+    // key without a change), and all are given back once no unmapped
+    // character has been typed for RestoreAfterIdle, or when this object
+    // goes. Only when the spare keycodes run out is the longest-unused one
+    // lent anew.
     void typeUnmappedCharacter(char32_t character) override;
+    static constexpr int RestoreAfterIdleMs = 2000;
 
     void beginTyping() override;
     void endTyping() override;
@@ -69,6 +77,9 @@ private:
     int keycodeForVirtualKey(unsigned virtualKey, int group);
     unsigned virtualKeyForKeycode(int keycode, int group);
     void fakeKey(int keycode, bool press);
+    void lendKeysym(int keycode, quint32 keysym);
+    void dropLostLentKeys();
+    void restoreLentKeys();
     bool isHeld(bool (*matches)(unsigned virtualKey)) const;
 
     std::unique_ptr<_XDisplay, DisplayCloser> m_display;
@@ -89,6 +100,16 @@ private:
     QList<int> m_liftedModifiers;
 
     bool m_capsLockTurnedOff = false;
+
+    // Spare keycodes lent to characters the layout has no key for.
+    struct LentKey {
+        quint32 keysym = 0;
+        int keycode = 0;
+        quint64 lastUse = 0;
+    };
+    QList<LentKey> m_lent;
+    quint64 m_lentUses = 0;
+    std::unique_ptr<QTimer> m_restoreTimer;
 };
 
 } // namespace vb

@@ -187,4 +187,12 @@ QList<int> X11Keymap::spareKeycodes() const {
     return spare;
 }
 
+quint32 X11Keymap::keysymAt(int keycode, int group, int level) const {
+    const int g = effectiveGroup(keycode, group);
+    if (g < 0)
+        return 0;
+    const QList<Level> &levels = m_keys[static_cast<size_t>(keycode)].groups[g];
+    return level >= 0 && level < levels.size() ? levels[level].keysym : 0;
+}
+
 } // namespace vb

@@ -77,6 +77,9 @@ public:
 
     // Keycodes with no symbols at all, highest first: free to lend a keysym.
     QList<int> spareKeycodes() const;
+    // The keysym on a level of a key's group (as `group` selects it); 0 for
+    // none.
+    quint32 keysymAt(int keycode, int group, int level) const;
 
 private:
     const Key *keyAt(int keycode) const;

@@ -102,9 +102,20 @@ bool X11Windows::windowManagerSupports(const QByteArray &hint) {
 }
 
 bool X11Windows::isManagedClient(xcb_window_t window) {
-    if (windowManagerSupports("_NET_CLIENT_LIST"))
-        return cardinals(m_connection.root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW).contains(window);
-    return wmState(window) != kNoState;
+    // The window manager sets WM_STATE when it takes a window on; its client
+    // lists follow at moments of its own choosing.
+    if (wmState(window) != kNoState)
+        return true;
+    return cardinals(m_connection.root(), "_NET_CLIENT_LIST", XCB_ATOM_WINDOW).contains(window) ||
+           cardinals(m_connection.root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW)
+               .contains(window);
+}
+
+bool X11Windows::exists(xcb_window_t window) {
+    xcb_connection_t *connection = m_connection.get();
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr));
+    return attributes != nullptr;
 }
 
 QList<xcb_window_t> X11Windows::children(xcb_window_t window) {
@@ -155,7 +166,10 @@ WindowHandle X11Windows::foregroundWindow() {
     if (windowManagerSupports("_NET_ACTIVE_WINDOW")) {
         const QList<quint32> active =
             cardinals(m_connection.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-        return active.isEmpty() ? 0 : active.first();
+        // Some window managers leave the hint on a window that has closed
+        // until another one takes the focus; the input focus tells then.
+        if (active.isEmpty() || active.first() == XCB_NONE || exists(active.first()))
+            return active.isEmpty() ? 0 : active.first();
     }
     xcb_connection_t *connection = m_connection.get();
     XcbReply<xcb_get_input_focus_reply_t> focus(

@@ -26,8 +26,9 @@ public:
 
     bool isValid() const { return m_connection.isValid(); }
 
-    // _NET_ACTIVE_WINDOW; without a window manager that keeps it, the window
-    // with the input focus, climbed to its top-level client window.
+    // _NET_ACTIVE_WINDOW; without a window manager that keeps it (or when it
+    // names a window that has gone), the window with the input focus,
+    // climbed to its top-level client window.
     WindowHandle foregroundWindow() override;
     // _NET_WM_NAME, else WM_NAME.
     QString windowTitle(WindowHandle window) override;
@@ -80,6 +81,7 @@ private:
     QList<quint32> cardinals(xcb_window_t window, const QByteArray &name, xcb_atom_t type);
     bool windowManagerSupports(const QByteArray &hint);
     bool isManagedClient(xcb_window_t window);
+    bool exists(xcb_window_t window);
     QList<xcb_window_t> children(xcb_window_t window);
     xcb_window_t parentOf(xcb_window_t window);
     xcb_window_t findClient(xcb_window_t window, int depth);

@@ -147,6 +147,12 @@ TEST_F(X11KeymapTest, KeysymLookupPrefersTheCurrentGroupAndLowLevels) {
     EXPECT_EQ(map.keycodeForKeysym(0x6c6, 0), 38); // from another group
     EXPECT_EQ(map.keycodeForKeysym(0xffbe, 0), 0); // F1 is not on this keyboard
     EXPECT_EQ(map.keycodeForKeysym(0, 0), 0);
+
+    EXPECT_EQ(map.keysymAt(26, 0, 2), 0x20acu);
+    EXPECT_EQ(map.keysymAt(38, 1, 0), 0x6c6u);
+    EXPECT_EQ(map.keysymAt(26, 1, 2), 0x20acu); // one group serves all
+    EXPECT_EQ(map.keysymAt(38, 0, 5), 0u);
+    EXPECT_EQ(map.keysymAt(200, 0, 0), 0u);
 }
 
 TEST_F(X11KeymapTest, LevelThreeSymbolsAndSpareKeycodes) {

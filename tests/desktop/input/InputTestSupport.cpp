@@ -35,6 +35,18 @@ bool runTool(const QString &program, const QStringList &arguments) {
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+QByteArray toolOutput(const QString &program, const QStringList &arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
 WindowHandle waitForWindow(WindowSystem &windows, const QString &title, int timeoutMs) {
     WindowHandle found = 0;
     waitUntil(

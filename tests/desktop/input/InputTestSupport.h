@@ -21,6 +21,8 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 // Runs a command line tool (xdotool, setxkbmap, xclip) to its end; true when
 // it exits with 0.
 bool runTool(const QString &program, const QStringList &arguments);
+// Runs a tool and gives what it wrote to its standard output.
+QByteArray toolOutput(const QString &program, const QStringList &arguments);
 
 // The first visible top-level window with exactly this title; 0 when none
 // appears in time.

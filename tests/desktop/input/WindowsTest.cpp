@@ -1,5 +1,6 @@
 #include "InputTestSupport.h"
 
+#include "delivery/TargetWindow.h"
 #include "platform/x11/X11Windows.h"
 
 #include <QCoreApplication>
@@ -188,6 +189,56 @@ TEST_F(WindowsTest, PointerStandsInForTheCaretAndScreensComeFromQt) {
     const QRect work = windows.workArea(QPoint(10, 10));
     EXPECT_FALSE(work.isEmpty());
     EXPECT_TRUE(QRect(0, 0, 1280, 1024).contains(work));
+}
+
+TEST_F(WindowsTest, MakeWindowActiveBringsAnotherWindowForward) {
+    TextWindow first(windows, QStringLiteral("window to bring forward"));
+    TextWindow second(windows, QStringLiteral("window in front"));
+    ASSERT_NE(first.window(), 0u);
+    ASSERT_NE(second.window(), 0u);
+    ASSERT_TRUE(windows.activateWindow(second.window()));
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
+                                                    QStringLiteral("300"), QStringLiteral("400")}));
+    ASSERT_TRUE(waitUntil([&] { return windows.pointerPosition() == QPoint(300, 400); }));
+
+    QPoint caret(-1, -1);
+    MakeWindowActive(windows, first.window(), caret);
+    EXPECT_EQ(windows.foregroundWindow(), first.window());
+    EXPECT_EQ(windows.topLevelWindows().value(0), first.window());
+    // Another program was in front: its "caret" (the pointer) was read.
+    EXPECT_EQ(caret, QPoint(300, 400));
+
+    // A minimised window is only restored.
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
+                        {QStringLiteral("windowminimize"), QString::number(second.window())}));
+    ASSERT_TRUE(waitUntil([&] { return windows.isMinimized(second.window()); }));
+    caret = QPoint(-1, -1);
+    MakeWindowActive(windows, second.window(), caret);
+    EXPECT_FALSE(windows.isMinimized(second.window()));
+    EXPECT_EQ(caret, QPoint(-1, -1));
+    EXPECT_TRUE(waitUntil([&] { return windows.foregroundWindow() == second.window(); }));
+}
+
+TEST_F(WindowsTest, HandleFromTitleFindsVisibleWindowsByTheirExactTitle) {
+    TextWindow shown(windows, QStringLiteral("Exact Title Window"));
+    ASSERT_NE(shown.window(), 0u);
+    EXPECT_EQ(HandleFromTitle(windows, QStringLiteral("Exact Title Window")), shown.window());
+    EXPECT_EQ(HandleFromTitle(windows, QStringLiteral("exact title window")), 0u);
+    EXPECT_EQ(HandleFromTitle(windows, QStringLiteral("Exact Title")), 0u);
+
+    // A window that was shown and then hidden, and one never shown.
+    BareWindow hidden;
+    hidden.setProperty("WM_NAME", "STRING", QByteArray("a hidden window"));
+    hidden.map();
+    ASSERT_TRUE(waitUntil([&] {
+        return HandleFromTitle(windows, QStringLiteral("a hidden window")) == hidden.id();
+    }));
+    hidden.withdraw();
+    ASSERT_TRUE(waitUntil([&] { return !windows.topLevelWindows().contains(hidden.id()); }));
+    EXPECT_EQ(HandleFromTitle(windows, QStringLiteral("a hidden window")), 0u);
+    BareWindow never;
+    never.setProperty("WM_NAME", "STRING", QByteArray("a window never shown"));
+    EXPECT_EQ(HandleFromTitle(windows, QStringLiteral("a window never shown")), 0u);
 }
 
 } // namespace
