@@ -1,0 +1,261 @@
+// How fast the X11 clipboard backend takes copies made by other programs.
+// Run by hand on a private desktop:
+//
+//   tests/desktop/run-with-xvfb.sh <build>/bench/clipboard_bench [rounds]
+//
+// 1. Latency: from starting a copy (an xclip process) to the complete
+//    snapshot, for a short text and a 2 MB PNG (which arrives with INCR);
+//    split into the time until the change is notified and the snapshot's
+//    own time.
+// 2. Burst: 200 distinct texts, each copied by a separate xclip process,
+//    10 ms apart. Counts the copies whose snapshot was complete and held
+//    exactly that copy's text; the goal is all of them.
+#include "platform/x11/X11Clipboard.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Starts xclip without waiting for it: `xclip -selection clipboard [-t
+// TARGET] FILE`. In its default mode xclip serves from a background child
+// until another program takes the selection.
+pid_t spawnXclip(const QByteArray &file, const QByteArray &target = {}) {
+    std::vector<QByteArray> args = {"xclip", "-selection", "clipboard"};
+    if (!target.isEmpty()) {
+        args.push_back("-t");
+        args.push_back(target);
+    }
+    args.push_back(file);
+    std::vector<char *> argv;
+    for (QByteArray &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xclip", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
+    const Clock::time_point until = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() > until)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+struct Sample {
+    double notified = 0; // copy started -> change notified
+    double snapshot = 0; // notified -> snapshot complete
+    double total = 0;
+};
+
+void printSamples(const char *name, std::vector<Sample> samples) {
+    if (samples.empty()) {
+        std::printf("%-10s no samples\n", name);
+        return;
+    }
+    const auto quantile = [&](double Sample::*field, double q) {
+        std::vector<double> values;
+        for (const Sample &s : samples)
+            values.push_back(s.*field);
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, size_t(q * double(values.size())))];
+    };
+    std::printf("%-10s n=%zu  copy->notified median %.2f ms (p90 %.2f)  snapshot median %.2f ms "
+                "(p90 %.2f)  copy->snapshot median %.2f ms (p90 %.2f)\n",
+                name, samples.size(), quantile(&Sample::notified, 0.5),
+                quantile(&Sample::notified, 0.9), quantile(&Sample::snapshot, 0.5),
+                quantile(&Sample::snapshot, 0.9), quantile(&Sample::total, 0.5),
+                quantile(&Sample::total, 0.9));
+}
+
+// Copies `file` with xclip `rounds` times and times each copy to its
+// complete snapshot.
+std::vector<Sample> measureLatency(vb::X11Clipboard &clipboard, int &updates, int rounds,
+                                   const QByteArray &file, const QByteArray &target,
+                                   vb::ClipboardFormat format) {
+    std::vector<Sample> samples;
+    for (int i = 0; i < rounds; ++i) {
+        const int before = updates;
+        const Clock::time_point start = Clock::now();
+        const pid_t pid = spawnXclip(file, target);
+        if (pid < 0)
+            break;
+        if (!pumpUntil([&] { return updates > before; }, 10s)) {
+            std::printf("  round %d: no notification\n", i);
+            continue;
+        }
+        const Clock::time_point notified = Clock::now();
+        const vb::ClipboardSnapshot snapshot =
+            clipboard.snapshot({format}, vb::X11Clipboard::RecommendedDeadline);
+        const Clock::time_point done = Clock::now();
+        const bool ok = snapshot.complete &&
+                        (format == vb::ClipboardFormat::Bitmap ? snapshot.bitmap.has_value()
+                                                               : snapshot.text.has_value());
+        if (!ok)
+            std::printf("  round %d: incomplete snapshot\n", i);
+        else
+            samples.push_back({ms(notified - start), ms(done - notified), ms(done - start)});
+        waitpid(pid, nullptr, 0);
+    }
+    return samples;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs an X display: run it through tests/desktop/run-with-xvfb.sh\n");
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+
+    vb::X11Clipboard clipboard;
+    if (!clipboard.isValid()) {
+        std::fprintf(stderr, "the clipboard backend could not start\n");
+        return 1;
+    }
+    int updates = 0;
+    std::function<void()> onChange;
+    clipboard.setMessageHandler([&](const vb::ClipboardMessage &) {
+        ++updates;
+        if (onChange)
+            onChange();
+    });
+    clipboard.addFormatListener();
+
+    QTemporaryDir dir;
+    const QByteArray textFile = dir.filePath(QStringLiteral("text.txt")).toLocal8Bit();
+    {
+        QFile file(QString::fromLocal8Bit(textFile));
+        file.open(QIODevice::WriteOnly);
+        file.write("A short text copied for the benchmark: Gr\xc3\xbc\xc3\x9f"
+                   "e \xe2\x82\xac\n");
+    }
+    // Random pixels compress to nothing: the PNG is as large as its pixels.
+    const QByteArray pngFile = dir.filePath(QStringLiteral("large.png")).toLocal8Bit();
+    {
+        QImage image(1024, 680, QImage::Format_RGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+        }
+        image.save(QString::fromLocal8Bit(pngFile), "PNG");
+    }
+    // Other work on the machine shows in every figure: say how busy it was.
+    QFile loadAverage(QStringLiteral("/proc/loadavg"));
+    loadAverage.open(QIODevice::ReadOnly);
+    std::printf("clipboard_bench: %d rounds; PNG of %lld bytes; %d cores, load average %s\n",
+                rounds, static_cast<long long>(QFile(QString::fromLocal8Bit(pngFile)).size()),
+                QThread::idealThreadCount(), loadAverage.readLine().trimmed().constData());
+
+    printSamples("text", measureLatency(clipboard, updates, rounds, textFile, {},
+                                        vb::ClipboardFormat::UnicodeText));
+    printSamples("png 2 MB", measureLatency(clipboard, updates, std::max(1, rounds / 3), pngFile,
+                                            "image/png", vb::ClipboardFormat::Bitmap));
+
+    // The burst: the handler behaves as the clipboard monitor does (a
+    // notification whose sequence number was already seen is a repeat) and
+    // takes one snapshot per change, at once.
+    constexpr int Copies = 200;
+    QList<QByteArray> files;
+    for (int i = 0; i < Copies; ++i) {
+        files.append(dir.filePath(QStringLiteral("copy-%1.txt").arg(i)).toLocal8Bit());
+        QFile file(QString::fromLocal8Bit(files.last()));
+        file.open(QIODevice::WriteOnly);
+        file.write("burst copy " + QByteArray::number(i) + " of the clipboard benchmark");
+    }
+    QList<bool> seen(Copies, false);
+    int snapshots = 0;
+    int incomplete = 0;
+    quint32 lastSequence = clipboard.sequenceNumber();
+    onChange = [&] {
+        if (clipboard.sequenceNumber() == lastSequence)
+            return;
+        lastSequence = clipboard.sequenceNumber();
+        const vb::ClipboardSnapshot snapshot = clipboard.snapshot(
+            {vb::ClipboardFormat::UnicodeText}, vb::X11Clipboard::RecommendedDeadline);
+        ++snapshots;
+        if (!snapshot.complete || !snapshot.text) {
+            ++incomplete;
+            return;
+        }
+        const QStringList words = snapshot.text->split(u' ');
+        bool ok = false;
+        const int index = words.value(2).toInt(&ok);
+        if (ok && index >= 0 && index < Copies &&
+            *snapshot.text == QString::fromLatin1("burst copy " + QByteArray::number(index) +
+                                                  " of the clipboard benchmark"))
+            seen[index] = true;
+    };
+    std::atomic<bool> spawnerDone = false;
+    const int updatesBefore = updates;
+    const Clock::time_point burstStart = Clock::now();
+    std::thread spawner([&] {
+        std::vector<pid_t> pids;
+        Clock::time_point next = Clock::now();
+        for (int i = 0; i < Copies; ++i) {
+            std::this_thread::sleep_until(next);
+            next += 10ms;
+            pids.push_back(spawnXclip(files.at(i)));
+        }
+        for (const pid_t pid : pids) {
+            if (pid > 0)
+                waitpid(pid, nullptr, 0);
+        }
+        spawnerDone = true;
+    });
+    // Until the last copy has been read (or nothing has changed for 2 s).
+    int lastUpdates = -1;
+    Clock::time_point quietSince = Clock::now();
+    while (!spawnerDone || Clock::now() - quietSince < 2s) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (updates != lastUpdates) {
+            lastUpdates = updates;
+            quietSince = Clock::now();
+        }
+        if (spawnerDone && seen.last())
+            break;
+    }
+    spawner.join();
+    const double burstMs = ms(Clock::now() - burstStart);
+    const auto correct = std::count(seen.cbegin(), seen.cend(), true);
+    std::printf("burst      %d copies 10 ms apart by separate xclip processes: %lld read complete "
+                "and correct; %d notifications, %d snapshots (%d incomplete), %.0f ms in all\n",
+                Copies, static_cast<long long>(correct), updates - updatesBefore, snapshots,
+                incomplete, burstMs);
+    return correct == Copies ? 0 : 2;
+}
