@@ -112,17 +112,21 @@ void ClipStore::execute(const QString &sql)
         if (tail <= offset) // no progress: nothing but an unterminated remainder
             break;
         offset = tail;
-        if (!statement.isValid()) // blank or comment-only piece
-            continue;
-        int rc;
-        do {
-            rc = statement.step();
-        } while (rc == SQLITE_ROW);
-        // A failed step leaves the code for finalize to report as well.
-        const int finalRc = statement.finalize();
-        if (rc != SQLITE_DONE || finalRc != SQLITE_OK)
-            fail(db);
+        if (statement.isValid()) // blank or comment-only pieces make none
+            runToEnd(statement, db);
     }
+}
+
+void ClipStore::runToEnd(SqliteStatement &statement, sqlite3 *db)
+{
+    int rc;
+    do {
+        rc = statement.step();
+    } while (rc == SQLITE_ROW);
+    // A failed step leaves its code for finalize to report as well.
+    const int finalRc = statement.finalize();
+    if (rc != SQLITE_DONE || finalRc != SQLITE_OK)
+        fail(db);
 }
 
 void ClipStore::execute(const QString &sql, const SqlParams &params)
@@ -138,13 +142,7 @@ void ClipStore::execute(const QString &sql, const SqlParams &params)
         return;
     if (statement.bindAll(params) != SQLITE_OK)
         fail(db);
-    int rc;
-    do {
-        rc = statement.step();
-    } while (rc == SQLITE_ROW);
-    const int finalRc = statement.finalize();
-    if (rc != SQLITE_DONE || finalRc != SQLITE_OK)
-        fail(db);
+    runToEnd(statement, db);
 }
 
 Cursor ClipStore::query(const QString &sql, const SqlParams &params)
@@ -201,17 +199,28 @@ void ClipStore::linkPayload(qint64 clipId, qint64 blobRowId)
             + QStringLiteral(" WHERE ROWID=") + QString::number(blobRowId));
 }
 
-qint64 ClipStore::writePayload(qint64 clipId, QByteArrayView bytes)
+SqliteStatement ClipStore::prepareBlob(sqlite3 *db, const QString &sql)
 {
-    sqlite3 *db = blobHandle();
-    SqliteStatement insert;
-    if (insert.prepare(db, QStringLiteral("INSERT INTO Blobs (ITEM) VALUES (?)")) != SQLITE_OK)
+    SqliteStatement statement;
+    if (statement.prepare(db, sql) != SQLITE_OK)
         fail(db);
-    if (insert.bindZeroBlob(1, bytes.size()) != SQLITE_OK)
+    return statement;
+}
+
+qint64 ClipStore::insertBlobRow(sqlite3 *db, SqliteStatement &insert, int bindResult)
+{
+    if (bindResult != SQLITE_OK)
         fail(db);
     stepBlob(insert, db);
     insert.finalize();
-    const qint64 blobRowId = sqlite3_last_insert_rowid(db);
+    return sqlite3_last_insert_rowid(db);
+}
+
+qint64 ClipStore::writePayload(qint64 clipId, QByteArrayView bytes)
+{
+    sqlite3 *db = blobHandle();
+    SqliteStatement insert = prepareBlob(db, QStringLiteral("INSERT INTO Blobs (ITEM) VALUES (?)"));
+    const qint64 blobRowId = insertBlobRow(db, insert, insert.bindZeroBlob(1, bytes.size()));
 
     if (!bytes.isEmpty()) {
         SqliteBlob blob;
@@ -229,14 +238,9 @@ qint64 ClipStore::writePayload(qint64 clipId, QByteArrayView bytes)
 qint64 ClipStore::rewritePayload(qint64 clipId, QByteArrayView bytes)
 {
     sqlite3 *db = blobHandle();
-    SqliteStatement insert;
-    if (insert.prepare(db, QStringLiteral("INSERT INTO Blobs (item) VALUES (?)")) != SQLITE_OK)
-        fail(db);
-    if (insert.bind(1, QByteArray(bytes.data(), bytes.size())) != SQLITE_OK)
-        fail(db);
-    stepBlob(insert, db);
-    insert.finalize();
-    const qint64 blobRowId = sqlite3_last_insert_rowid(db);
+    SqliteStatement insert = prepareBlob(db, QStringLiteral("INSERT INTO Blobs (item) VALUES (?)"));
+    const qint64 blobRowId =
+        insertBlobRow(db, insert, insert.bind(1, QByteArray(bytes.data(), bytes.size())));
     linkPayload(clipId, blobRowId);
     return blobRowId;
 }
@@ -244,9 +248,7 @@ qint64 ClipStore::rewritePayload(qint64 clipId, QByteArrayView bytes)
 QByteArray ClipStore::readPayload(qint64 clipId)
 {
     sqlite3 *db = blobHandle();
-    SqliteStatement select;
-    if (select.prepare(db, QStringLiteral("SELECT ITEM FROM Blobs WHERE ClipID = ?")) != SQLITE_OK)
-        fail(db);
+    SqliteStatement select = prepareBlob(db, QStringLiteral("SELECT ITEM FROM Blobs WHERE ClipID = ?"));
     select.bind(1, clipId);
     if (stepBlob(select, db) != SQLITE_ROW)
         return {};
@@ -266,20 +268,14 @@ void ClipStore::saveCategoryTree(QByteArrayView bytes)
 {
     execute(QStringLiteral("DELETE FROM CATS"));
     sqlite3 *db = blobHandle();
-    SqliteStatement insert;
-    if (insert.prepare(db, QStringLiteral("INSERT INTO CATS (data) VALUES (?)")) != SQLITE_OK)
-        fail(db);
-    if (insert.bind(1, QByteArray(bytes.data(), bytes.size())) != SQLITE_OK)
-        fail(db);
-    stepBlob(insert, db);
+    SqliteStatement insert = prepareBlob(db, QStringLiteral("INSERT INTO CATS (data) VALUES (?)"));
+    insertBlobRow(db, insert, insert.bind(1, QByteArray(bytes.data(), bytes.size())));
 }
 
 std::optional<QByteArray> ClipStore::loadCategoryTree()
 {
     sqlite3 *db = blobHandle();
-    SqliteStatement select;
-    if (select.prepare(db, QStringLiteral("SELECT DATA FROM CATS LIMIT 1")) != SQLITE_OK)
-        fail(db);
+    SqliteStatement select = prepareBlob(db, QStringLiteral("SELECT DATA FROM CATS LIMIT 1"));
     if (stepBlob(select, db) != SQLITE_ROW)
         return std::nullopt;
     return select.columnBlob(0);

@@ -3,6 +3,7 @@
 #include "store/Cursor.h"
 #include "store/SqlValue.h"
 #include "store/SqliteDatabase.h"
+#include "store/SqliteStatement.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -100,7 +101,15 @@ private:
     // Steps a blob-connection statement, retrying SQLITE_BUSY / SQLITE_LOCKED
     // after a 10 ms pause, 8 attempts in all. Returns SQLITE_ROW or
     // SQLITE_DONE; throws on anything else.
-    int stepBlob(class SqliteStatement &statement, sqlite3 *db);
+    int stepBlob(SqliteStatement &statement, sqlite3 *db);
+    // Steps a main-connection statement to its end and finalises it; throws
+    // on a failed step or finalise.
+    void runToEnd(SqliteStatement &statement, sqlite3 *db);
+    // Prepares a blob-connection statement; throws when it cannot be.
+    SqliteStatement prepareBlob(sqlite3 *db, const QString &sql);
+    // Steps an insert whose parameter was bound with `bindResult`; returns
+    // the new row's ROWID.
+    qint64 insertBlobRow(sqlite3 *db, SqliteStatement &insert, int bindResult);
     void linkPayload(qint64 clipId, qint64 blobRowId);
 
     QString m_path;
