@@ -29,9 +29,21 @@ ClipboardOffer::ClipboardOffer(ClipboardContent content)
     : m_content(std::move(content))
     , m_targets(ClipboardTargets::offeredTargets(m_content)) {}
 
+ClipboardOffer::ClipboardOffer(QList<SavedTarget> saved)
+    : m_saved(true) {
+    for (auto &[target, answer] : saved) {
+        if (m_savedAnswers.contains(target))
+            continue;
+        m_targets.append(target);
+        m_savedAnswers.insert(target, std::move(answer));
+    }
+}
+
 std::optional<ClipboardOffer::Answer> ClipboardOffer::answer(const QByteArray &target) {
     if (!m_targets.contains(target))
         return std::nullopt;
+    if (m_saved)
+        return m_savedAnswers.value(target);
     using T = ClipboardTargets;
     if (m_content.text && (target == T::Utf8String || target == T::TextPlainUtf8 ||
                            target == T::TextPlain || target == T::String || target == T::Text))

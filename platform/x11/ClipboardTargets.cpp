@@ -152,6 +152,24 @@ bool ClipboardTargets::isPseudoTarget(const QByteArray &target) {
     return pseudo.contains(target);
 }
 
+bool ClipboardTargets::isKeptOnHandover(const QByteArray &target) {
+    static const QByteArrayList ownerBound = {
+        // Must not be read: reading it after a cut makes PCManFM clear the clipboard.
+        "x-special/gnome-copied-files",
+        "application/x-kde-cutselection",
+        // Resources or pointers of the owner, gone with it.
+        "PIXMAP",
+        "BITMAP",
+        "DRAWABLE",
+        "COLORMAP",
+        "CLIENT_WINDOW",
+        "GTK_TEXT_BUFFER_CONTENTS",
+        "chromium/x-internal-source-rfh-token",
+    };
+    return !isPseudoTarget(target) && !ownerBound.contains(target) &&
+           !target.startsWith("application/x-libreoffice-internal-id-");
+}
+
 ClipboardFormats ClipboardTargets::formatsOf(const QByteArrayList &targets) {
     ClipboardFormats formats;
     for (const ClipboardFormat format : AllFormats) {

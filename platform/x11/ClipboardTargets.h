@@ -21,6 +21,12 @@ public:
     // TIMESTAMP, MULTIPLE, SAVE_TARGETS, DELETE, INCR, ...).
     static bool isPseudoTarget(const QByteArray &target);
 
+    // Whether a target is worth keeping when the program takes over the
+    // clipboard of a program that exits: not for pseudo-targets, targets that
+    // must not be read (a file manager's cut marker) and targets that only
+    // mean something inside their owner (XIDs, in-process pointers, tokens).
+    static bool isKeptOnHandover(const QByteArray &target);
+
     // The formats a list of advertised targets offers, in ClipboardFormat
     // order, each once. Pseudo-targets and targets that mean nothing to the
     // program are left out.

@@ -28,6 +28,11 @@ int responseType(const xcb_generic_event_t *event) {
     return event->response_type & 0x7f;
 }
 
+// Server times wrap around after 49 days; compare them by their difference.
+bool notBefore(xcb_timestamp_t time, xcb_timestamp_t reference) {
+    return int32_t(time - reference) >= 0;
+}
+
 QByteArray propertyBytes(const xcb_get_property_reply_t *reply) {
     const int length = xcb_get_property_value_length(reply);
     if (length <= 0)
@@ -82,6 +87,8 @@ void X11Clipboard::initialise() {
     m_multiple = m_connection.atom("MULTIPLE");
     m_incr = m_connection.atom("INCR");
     m_timeProperty = m_connection.atom("_VB_CLIPBOARD_TIME");
+    m_clipboardManager = m_connection.atom("CLIPBOARD_MANAGER");
+    m_saveTargets = m_connection.atom("SAVE_TARGETS");
     for (int i = 0; i < TransferPropertyCount; ++i)
         m_transferProperties.append(nextTransferProperty());
     if (m_clipboard == XCB_NONE || m_transferProperties.contains(XCB_NONE))
@@ -131,8 +138,14 @@ void X11Clipboard::processEvents() {
     m_dispatchScheduled = false;
     if (!m_valid)
         return;
-    pullEvents();
-    dispatchPending();
+    // Handling an event can make round trips, which read further events
+    // into xcb's queue where the socket notifier does not see them.
+    for (;;) {
+        pullEvents();
+        if (m_pending.empty())
+            break;
+        dispatchPending();
+    }
     m_connection.flush();
     if (xcb_connection_has_error(m_connection.get())) {
         // The server is gone; there is nothing left to listen to.
@@ -154,7 +167,8 @@ void X11Clipboard::queueEvent(Event event) {
         const auto *notify =
             reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
         if (notify->selection == m_clipboard) {
-            ++m_sequence;
+            if (!isSilentTakeover(event.get()))
+                ++m_sequence;
             m_currentOwner = notify->owner;
         }
     }
@@ -186,23 +200,38 @@ bool X11Clipboard::isXfixesNotify(const xcb_generic_event_t *event) const {
            responseType(event) == m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY;
 }
 
+bool X11Clipboard::isSilentTakeover(const xcb_generic_event_t *event) const {
+    const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
+    return m_takeoverTime != XCB_CURRENT_TIME && notify->owner == m_window &&
+           notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
+           notify->selection_timestamp == m_takeoverTime;
+}
+
 void X11Clipboard::dispatch(const xcb_generic_event_t *event) {
     if (isXfixesNotify(event)) {
         const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
-        if (notify->selection == m_clipboard)
+        if (notify->selection == m_clipboard && !isSilentTakeover(event))
             deliverChange();
         return;
     }
     switch (responseType(event)) {
-    case XCB_SELECTION_REQUEST:
-        answerRequest(reinterpret_cast<const xcb_selection_request_event_t *>(event));
+    case XCB_SELECTION_REQUEST: {
+        const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
+        if (request->selection == m_clipboardManager)
+            answerManagerRequest(request);
+        else
+            answerRequest(request);
         break;
+    }
     case XCB_SELECTION_CLEAR: {
         const auto *clear = reinterpret_cast<const xcb_selection_clear_event_t *>(event);
+        if (clear->selection == m_clipboardManager && clear->owner == m_window &&
+            notBefore(clear->time, m_managerSince))
+            m_manager = false;
         // A clear that predates the current ownership belongs to an earlier
         // write and is stale.
         if (clear->selection == m_clipboard && clear->owner == m_window &&
-            clear->time >= m_ownedSince)
+            notBefore(clear->time, m_ownedSince))
             m_offer.reset();
         break;
     }
@@ -287,7 +316,23 @@ ClipboardSnapshot X11Clipboard::snapshot(const ClipboardFormats &wanted,
     scheduleDispatch();
     snapshot.sequence = m_sequence;
     if (ownsClipboard()) {
-        SnapshotReader::readOwn(m_offer->content(), wanted, snapshot);
+        if (m_offer->isSaved()) {
+            // Another program's copy, kept: decoded as if it were asked for.
+            SnapshotReader::read(
+                m_offer->targets(), wanted,
+                [this](const QByteArray &target) {
+                    SnapshotReader::Reply reply;
+                    if (const auto answer = m_offer->answer(target)) {
+                        reply.status = SnapshotReader::Status::Ok;
+                        reply.type = answer->type;
+                        reply.data = answer->data;
+                    }
+                    return reply;
+                },
+                snapshot);
+        } else {
+            SnapshotReader::readOwn(m_offer->content(), wanted, snapshot);
+        }
         return snapshot;
     }
 
@@ -531,7 +576,7 @@ void X11Clipboard::answerRequest(const xcb_selection_request_event_t *request) {
     const xcb_atom_t property = request->property == XCB_NONE ? request->target : request->property;
     bool answered = false;
     if (request->selection == m_clipboard && request->owner == m_window && m_offer &&
-        (request->time == XCB_CURRENT_TIME || request->time >= m_ownedSince))
+        (request->time == XCB_CURRENT_TIME || notBefore(request->time, m_ownedSince)))
         answered = answerTarget(request->requestor, request->target, property, true);
     sendSelectionNotify(request, answered ? property : XCB_NONE);
 }
@@ -580,12 +625,13 @@ bool X11Clipboard::answerTarget(xcb_window_t requestor, xcb_atom_t target, xcb_a
     if (!answer)
         return false;
     const xcb_atom_t type = m_connection.atom(answer->type);
-    if (answer->data.size() > m_chunkBytes) {
+    if (answer->data.size() > m_chunkBytes && answer->format == 8) {
         startIncrSend(requestor, property, type, answer->data);
         return true;
     }
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
-                        uint32_t(answer->data.size()), answer->data.constData());
+    const int itemBytes = answer->format == 32 ? 4 : answer->format == 16 ? 2 : 1;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, uint8_t(itemBytes * 8),
+                        uint32_t(answer->data.size() / itemBytes), answer->data.constData());
     return true;
 }
 
@@ -669,6 +715,150 @@ void X11Clipboard::expireIncrSends() {
         }
     }
     m_connection.flush();
+}
+
+// --- Clipboard manager -----------------------------------------------------
+
+bool X11Clipboard::becomeClipboardManager() {
+    if (!m_valid || m_clipboardManager == XCB_NONE)
+        return false;
+    if (m_manager)
+        return true;
+    xcb_connection_t *c = m_connection.get();
+    XcbReply<xcb_get_selection_owner_reply_t> current(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboardManager), nullptr));
+    if (!current || current->owner != XCB_NONE)
+        return false;
+    const auto time = serverTime(Clock::now() + RecommendedDeadline);
+    scheduleDispatch();
+    if (!time)
+        return false;
+    xcb_set_selection_owner(c, m_window, m_clipboardManager, *time);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboardManager), nullptr));
+    if (!owner || owner->owner != m_window)
+        return false;
+    m_manager = true;
+    m_managerSince = *time;
+
+    // Announce the new manager on the root window, as managers of a
+    // selection do.
+    xcb_client_message_event_t announce{};
+    announce.response_type = XCB_CLIENT_MESSAGE;
+    announce.format = 32;
+    announce.window = m_connection.root();
+    announce.type = m_connection.atom("MANAGER");
+    announce.data.data32[0] = *time;
+    announce.data.data32[1] = m_clipboardManager;
+    announce.data.data32[2] = m_window;
+    xcb_send_event(c, 0, m_connection.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&announce));
+    m_connection.flush();
+    return true;
+}
+
+void X11Clipboard::answerManagerRequest(const xcb_selection_request_event_t *request) {
+    xcb_connection_t *c = m_connection.get();
+    const xcb_atom_t property = request->property == XCB_NONE ? request->target : request->property;
+    bool answered = false;
+    if (m_manager && request->owner == m_window) {
+        if (request->target == m_targets) {
+            const xcb_atom_t atoms[] = {m_targets, m_timestamp, m_saveTargets};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
+                                XCB_ATOM_ATOM, 32, 3, atoms);
+            answered = true;
+        } else if (request->target == m_timestamp) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
+                                XCB_ATOM_INTEGER, 32, 1, &m_managerSince);
+            answered = true;
+        } else if (request->target == m_saveTargets) {
+            answered = takeOver(request->requestor, request->property);
+            // A target with a side effect answers with an empty NULL property.
+            if (answered)
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
+                                    m_connection.atom("NULL"), 32, 0, nullptr);
+        }
+    }
+    sendSelectionNotify(request, answered ? property : XCB_NONE);
+}
+
+bool X11Clipboard::takeOver(xcb_window_t requestor, xcb_atom_t property) {
+    if (ownsClipboard())
+        return true; // the program's own content stays as it is
+    xcb_connection_t *c = m_connection.get();
+    const Clock::time_point deadline = Clock::now() + HandoverDeadline;
+
+    // The requestor may name the targets to keep; none named means all.
+    QByteArrayList targets;
+    if (property != XCB_NONE) {
+        XcbReply<xcb_get_property_reply_t> listed(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, requestor, property, XCB_ATOM_ATOM, 0, 1 << 16), nullptr));
+        if (listed && listed->format == 32 && xcb_get_property_value_length(listed.get()) >= 4) {
+            QList<xcb_atom_t> atoms(xcb_get_property_value_length(listed.get()) / 4);
+            std::memcpy(atoms.data(), xcb_get_property_value(listed.get()),
+                        size_t(atoms.size()) * 4);
+            targets = atomNames(atoms);
+        }
+    }
+    if (targets.isEmpty()) {
+        bool timedOut = false;
+        const auto advertised = readTargets(deadline, timedOut);
+        if (!advertised)
+            return false;
+        targets = *advertised;
+    }
+
+    if (targets.contains(ClipboardTargets::PasswordHint)) {
+        const xcb_atom_t hint = m_connection.atom(ClipboardTargets::PasswordHint);
+        const Transfer transfer = convert(hint, deadline);
+        QByteArray value = transfer.data;
+        while (value.endsWith('\0'))
+            value.chop(1);
+        // A password is not kept beyond its owner; neither is a copy that
+        // does not say whether it is one.
+        if (transfer.status != SnapshotReader::Status::Ok || value == "secret")
+            return false;
+    }
+
+    QList<ClipboardOffer::SavedTarget> saved;
+    qsizetype total = 0;
+    for (const QByteArray &target : std::as_const(targets)) {
+        if (!ClipboardTargets::isKeptOnHandover(target) || target == ClipboardTargets::PasswordHint)
+            continue;
+        const xcb_atom_t atom = m_connection.atom(target);
+        if (atom == XCB_NONE)
+            continue;
+        Transfer transfer = convert(atom, deadline);
+        if (transfer.status == SnapshotReader::Status::TimedOut)
+            break;
+        if (transfer.status != SnapshotReader::Status::Ok)
+            continue;
+        total += transfer.data.size();
+        if (total > m_limits.maxTransferBytes)
+            break;
+        ClipboardOffer::Answer answer;
+        answer.type = atomNames({transfer.type}).value(0);
+        answer.data = std::move(transfer.data);
+        answer.format = transfer.format == 0 ? 8 : transfer.format;
+        if (answer.type.isEmpty())
+            continue;
+        saved.append({target, std::move(answer)});
+    }
+    if (saved.isEmpty())
+        return false;
+
+    const auto time = serverTime(deadline + RecommendedDeadline);
+    if (!time)
+        return false;
+    m_takeoverTime = *time;
+    xcb_set_selection_owner(c, m_window, m_clipboard, *time);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
+    if (!owner || owner->owner != m_window)
+        return false;
+    m_offer = std::make_unique<ClipboardOffer>(std::move(saved));
+    m_ownedSince = *time;
+    return true;
 }
 
 } // namespace vb

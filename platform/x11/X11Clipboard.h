@@ -93,6 +93,17 @@ public:
     // to another owner drops the content.
     bool write(const ClipboardContent &content) override;
 
+    // Makes the program the desktop's clipboard manager (owner of the
+    // CLIPBOARD_MANAGER selection). A program that owns CLIPBOARD and exits
+    // then asks it to take over its data (SAVE_TARGETS): the data targets are
+    // read from it within HandoverDeadline and offered by the program from
+    // then on, so the copy outlives its owner. A takeover is no change of the
+    // clipboard's content and is not notified. Secret copies are not taken
+    // over. False when another program is the manager already.
+    bool becomeClipboardManager();
+    bool isClipboardManager() const { return m_manager; }
+    static constexpr std::chrono::milliseconds HandoverDeadline{2000};
+
 private:
     using Event = XcbReply<xcb_generic_event_t>;
     using Clock = std::chrono::steady_clock;
@@ -149,6 +160,9 @@ private:
     void finishIncrSend(std::vector<IncrSend>::iterator send);
     void expireIncrSends();
     void sendSelectionNotify(const xcb_selection_request_event_t *request, xcb_atom_t property);
+    void answerManagerRequest(const xcb_selection_request_event_t *request);
+    bool takeOver(xcb_window_t requestor, xcb_atom_t property);
+    bool isSilentTakeover(const xcb_generic_event_t *event) const;
 
     Limits m_limits;
     XcbConnection m_connection;
@@ -177,6 +191,14 @@ private:
     bool m_listening = false;
     quint32 m_sequence = 0;
     xcb_window_t m_currentOwner = XCB_NONE;
+
+    xcb_atom_t m_clipboardManager = XCB_NONE;
+    xcb_atom_t m_saveTargets = XCB_NONE;
+    bool m_manager = false;
+    xcb_timestamp_t m_managerSince = XCB_CURRENT_TIME;
+    // The time of the last takeover of CLIPBOARD, whose notification is not
+    // passed on.
+    xcb_timestamp_t m_takeoverTime = XCB_CURRENT_TIME;
 
     std::unique_ptr<ClipboardOffer> m_offer;
     xcb_timestamp_t m_ownedSince = XCB_CURRENT_TIME;

@@ -81,4 +81,18 @@ TEST(ClipboardOffer, FilesGoOutAsUriListAndCopiedFiles) {
     EXPECT_FALSE(offer.answer("UTF8_STRING"));
 }
 
+TEST(ClipboardOffer, SavedAnswersAreGivenBackAsTheyCame) {
+    ClipboardOffer::Answer text{"UTF8_STRING", "saved", 8};
+    ClipboardOffer::Answer atoms{"ATOM", QByteArray("\1\0\0\0\2\0\0\0", 8), 32};
+    ClipboardOffer offer(QList<ClipboardOffer::SavedTarget>{
+        {"UTF8_STRING", text}, {"application/x-list", atoms}, {"UTF8_STRING", {"X", "dup", 8}}});
+    EXPECT_TRUE(offer.isSaved());
+    EXPECT_EQ(offer.targets(), (QByteArrayList{"UTF8_STRING", "application/x-list"}));
+    EXPECT_EQ(offer.answer("UTF8_STRING")->data, "saved");
+    EXPECT_EQ(offer.answer("application/x-list")->format, 32);
+    EXPECT_EQ(offer.answer("application/x-list")->type, "ATOM");
+    EXPECT_FALSE(offer.answer("STRING"));
+    EXPECT_FALSE(ClipboardOffer(ClipboardContent()).isSaved());
+}
+
 } // namespace

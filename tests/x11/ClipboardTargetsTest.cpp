@@ -87,6 +87,17 @@ TEST(ClipboardTargets, FileManagersCutMarkersAreNeverCandidates) {
               QByteArrayList{"text/uri-list"});
 }
 
+TEST(ClipboardTargets, HandoverKeepsDataTargetsOnly) {
+    for (const QByteArray kept : {"UTF8_STRING", "text/html", "image/png", "text/uri-list",
+                                  "application/x-openoffice-emf;windows_formatname=\"Image EMF\""})
+        EXPECT_TRUE(ClipboardTargets::isKeptOnHandover(kept)) << kept.constData();
+    for (const QByteArray dropped :
+         {"TARGETS", "MULTIPLE", "SAVE_TARGETS", "x-special/gnome-copied-files", "PIXMAP",
+          "GTK_TEXT_BUFFER_CONTENTS", "chromium/x-internal-source-rfh-token",
+          "application/x-libreoffice-internal-id-4711"})
+        EXPECT_FALSE(ClipboardTargets::isKeptOnHandover(dropped)) << dropped.constData();
+}
+
 TEST(ClipboardTargets, SourceUrlTargets) {
     EXPECT_EQ(
         ClipboardTargets::sourceUrlTarget(RecordedCopy::load(QStringLiteral("firefox")).targets),

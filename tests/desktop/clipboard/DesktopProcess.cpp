@@ -23,7 +23,7 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 }
 
 DesktopProcess::DesktopProcess(const QString &program, const QStringList &arguments,
-                               const QByteArray &input)
+                               const QByteArray &input, Input mode)
     : m_process(std::make_unique<QProcess>()) {
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start(program, arguments);
@@ -31,8 +31,13 @@ DesktopProcess::DesktopProcess(const QString &program, const QStringList &argume
     if (m_started) {
         if (!input.isEmpty())
             m_process->write(input);
-        m_process->closeWriteChannel();
+        if (mode == Input::Close)
+            m_process->closeWriteChannel();
     }
+}
+
+void DesktopProcess::closeInput() {
+    m_process->closeWriteChannel();
 }
 
 DesktopProcess::~DesktopProcess() {

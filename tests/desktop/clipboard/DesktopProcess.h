@@ -21,15 +21,18 @@ bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
 // runs while the object lives; it is killed at the end.
 class DesktopProcess {
 public:
+    enum class Input { Close, KeepOpen };
     // Starts `program`; `input` is written to its standard input, which is
-    // then closed.
+    // then closed unless `mode` keeps it open (see closeInput()).
     DesktopProcess(const QString &program, const QStringList &arguments,
-                   const QByteArray &input = {});
+                   const QByteArray &input = {}, Input mode = Input::Close);
     ~DesktopProcess();
     DesktopProcess(const DesktopProcess &) = delete;
     DesktopProcess &operator=(const DesktopProcess &) = delete;
 
     bool started() const { return m_started; }
+    // Closes the program's standard input.
+    void closeInput();
     // Everything it has printed so far.
     QByteArray output();
     // Runs the event loop until the output contains `text`.

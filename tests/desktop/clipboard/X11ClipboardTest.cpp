@@ -4,6 +4,7 @@
 #include "support/TestPaths.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRandomGenerator>
@@ -467,6 +468,70 @@ TEST_F(X11ClipboardTest, MultipleRequestsAnswerEachPair) {
     EXPECT_EQ(atoms[3], pairs[3]);
     EXPECT_EQ(atoms[5], xcb_atom_t(XCB_NONE));
     xcb_disconnect(c);
+}
+
+// The clipboard manager: Qt programs hand their copy over when they exit.
+TEST_F(X11ClipboardTest, ManagerKeepsTheCopyOfAProgramThatExits) {
+    ASSERT_TRUE(clipboard->becomeClipboardManager());
+    EXPECT_TRUE(clipboard->isClipboardManager());
+    X11Clipboard second;
+    EXPECT_FALSE(second.becomeClipboardManager()) << "one manager at a time";
+
+    const QString text = QStringLiteral("kept after exit: Gr\u00fc\u00dfe \u20ac");
+    const QString html = QStringLiteral("<b>kept</b> after exit");
+    int before = updates;
+    DesktopProcess qt(QStringLiteral(VB_QT_COPY), {text, html}, {},
+                      DesktopProcess::Input::KeepOpen);
+    ASSERT_TRUE(qt.waitForOutput("ready"));
+    ASSERT_TRUE(waitUntil([&] { return updates > before; }));
+    EXPECT_EQ(snapshot().text, text);
+
+    before = updates;
+    const quint32 sequence = clipboard->sequenceNumber();
+    qt.closeInput();
+    ASSERT_TRUE(qt.waitForExit());
+    EXPECT_EQ(qt.exitCode(), 0);
+    ASSERT_TRUE(waitUntil([&] { return clipboardOwner() == clipboard->applicationWindow(); }));
+    QCoreApplication::processEvents();
+    // The content did not change, so nothing is notified.
+    EXPECT_EQ(updates, before);
+    EXPECT_EQ(clipboard->sequenceNumber(), sequence);
+
+    const ClipboardSnapshot kept = snapshot();
+    EXPECT_TRUE(kept.complete);
+    EXPECT_EQ(kept.text, text);
+    ASSERT_TRUE(kept.html);
+    EXPECT_TRUE(kept.html->contains(html.toUtf8()));
+    EXPECT_EQ(readWithXclip("UTF8_STRING"), text.toUtf8());
+    const auto targets = readWithXclip("TARGETS");
+    ASSERT_TRUE(targets);
+    EXPECT_TRUE(targets->contains("text/html"));
+
+    // The next copy replaces the kept one like any other.
+    before = updates;
+    DesktopProcess xclip(
+        QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-quiet")},
+        "next");
+    ASSERT_TRUE(waitUntil([&] { return updates > before; }));
+    EXPECT_EQ(snapshot().text, QStringLiteral("next"));
+}
+
+TEST_F(X11ClipboardTest, ManagerDoesNotKeepSecrets) {
+    ASSERT_TRUE(clipboard->becomeClipboardManager());
+    const int before = updates;
+    DesktopProcess qt(QStringLiteral(VB_QT_COPY),
+                      {QStringLiteral("--secret"), QStringLiteral("pw")}, {},
+                      DesktopProcess::Input::KeepOpen);
+    ASSERT_TRUE(qt.waitForOutput("ready"));
+    ASSERT_TRUE(waitUntil([&] { return updates > before; }));
+    EXPECT_TRUE(snapshot().secret);
+    qt.closeInput();
+    ASSERT_TRUE(qt.waitForExit());
+    ASSERT_TRUE(waitUntil([&] { return clipboardOwner() == 0; }));
+    const ClipboardSnapshot after = snapshot();
+    EXPECT_FALSE(after.secret);
+    EXPECT_FALSE(after.text);
 }
 
 } // namespace
