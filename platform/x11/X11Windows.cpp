@@ -79,7 +79,7 @@ X11Windows::Property X11Windows::property(xcb_window_t window, const QByteArray 
 QList<quint32> X11Windows::cardinals(xcb_window_t window, const QByteArray &name, xcb_atom_t type) {
     const Property p = property(window, name, type);
     QList<quint32> values;
-    if (p.format != 32)
+    if (p.format != 32 || p.data.size() < 4)
         return values;
     values.resize(p.data.size() / 4);
     std::memcpy(values.data(), p.data.constData(), static_cast<size_t>(values.size()) * 4);
