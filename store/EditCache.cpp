@@ -4,7 +4,6 @@
 #include "store/EmfRenderer.h"
 #include "store/RtfWriter.h"
 
-#include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -63,16 +62,8 @@ bool EditCache::setRichText(QByteArrayView rtf)
 
 void EditCache::loadPayload(QByteArrayView payload)
 {
-    if (m_reader.read(payload, m_document))
-        return;
-    // The 8-bit code page here is UTF-8; a payload that is not valid UTF-8
-    // was written under a single-byte code page and is read as Latin-1 rather
-    // than turned into replacement characters.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(payload);
-    if (utf8.hasError())
-        text = QString::fromLatin1(payload);
-    setPlainText(text);
+    if (!m_reader.read(payload, m_document))
+        m_document.setPlainText(RtfReader::plainPayloadText(payload));
 }
 
 QByteArray EditCache::payload() const

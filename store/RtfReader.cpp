@@ -1,5 +1,7 @@
 #include "store/RtfReader.h"
 
+#include <QStringDecoder>
+
 #include "store/RtfContentSink.h"
 #include "store/RtfDocumentBuilder.h"
 #include "store/RtfParser.h"
@@ -83,9 +85,23 @@ bool RtfReader::read(QByteArrayView bytes, QTextDocument &document) const {
     return true;
 }
 
+QString RtfReader::plainPayloadText(QByteArrayView bytes)
+{
+    // The 8-bit code page here is UTF-8; bytes that are not valid UTF-8 were
+    // written under a single-byte code page and read as Latin-1 rather than
+    // turned into replacement characters.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes.data(), bytes.size());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
 QString RtfReader::plainText(QByteArrayView bytes) {
     if (!isRtf(bytes))
-        return QString::fromUtf8(bytes);
+        return plainPayloadText(bytes);
     PlainTextCollector collector;
     RtfParser::parse(bytes, collector);
     return collector.take();

@@ -39,8 +39,11 @@ public:
 
     // The document's plain text without building a QTextDocument: the same text as read()
     // without a metafile renderer followed by QTextDocument::toPlainText() (paragraphs joined by
-    // '\n', U+FFFC for each picture). Not-RTF input: the bytes as UTF-8 text.
+    // '\n', U+FFFC for each picture). Not-RTF input: plainPayloadText().
     static QString plainText(QByteArrayView bytes);
+    // The text of a payload that is not RTF: UTF-8, or Latin-1 when the bytes
+    // are not valid UTF-8; line breaks of any convention become '\n'.
+    static QString plainPayloadText(QByteArrayView bytes);
 
 private:
     MetafileRenderer m_renderer;

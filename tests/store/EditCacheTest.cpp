@@ -77,16 +77,27 @@ TEST(EditCache, FileListRoundTripsAsLines)
 
 TEST(EditCache, PayloadThatIsNotRtfLoadsAsPlainText)
 {
-    EditCache reader;
-    reader.loadPayload(QByteArray("C:\\a.txt\r\nD:\\b b.txt\r\n"));
-    EXPECT_EQ(reader.lines(), (QStringList{QStringLiteral("C:\\a.txt"), QStringLiteral("D:\\b b.txt")}));
-    reader.loadPayload(QString::fromUtf8("grüße").toUtf8());
-    EXPECT_EQ(reader.plainText(), QString::fromUtf8("grüße"));
-    // Bytes that are not UTF-8 were written under a single-byte code page.
-    reader.loadPayload(QByteArray("gr\xfc\xdf" "e"));
-    EXPECT_EQ(reader.plainText(), QString::fromUtf8("grüße"));
-    reader.loadPayload(QByteArray());
-    EXPECT_EQ(reader.plainText(), QString());
+    struct Row {
+        QByteArray payload;
+        QString text;
+    };
+    const Row rows[] = {
+        {QByteArray("C:\\a.txt\r\nD:\\b b.txt\r\n"), QStringLiteral("C:\\a.txt\nD:\\b b.txt\n")},
+        {QString::fromUtf8("grüße").toUtf8(), QString::fromUtf8("grüße")},
+        // Bytes that are not UTF-8 were written under a single-byte code page.
+        {QByteArray("gr\xfc\xdf" "e"), QString::fromUtf8("grüße")},
+        {QByteArray(), QString()},
+    };
+    for (const Row &row : rows) {
+        EditCache reader;
+        reader.loadPayload(row.payload);
+        EXPECT_EQ(reader.plainText(), row.text) << row.payload.toStdString();
+        // Search and rules read text without a document; they must agree.
+        EXPECT_EQ(RtfReader::plainText(row.payload), row.text) << row.payload.toStdString();
+    }
+    EditCache files;
+    files.loadPayload(rows[0].payload);
+    EXPECT_EQ(files.lines(), (QStringList{QStringLiteral("C:\\a.txt"), QStringLiteral("D:\\b b.txt")}));
 }
 
 TEST(EditCache, RichTextThatIsNotRtfIsRefused)

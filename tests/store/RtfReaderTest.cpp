@@ -622,7 +622,7 @@ TEST(RtfReaderTest, NotRtfLeavesTheDocumentAlone) {
     EXPECT_EQ(document.toPlainText(), QStringLiteral("kept"));
     EXPECT_EQ(RtfReader::plainText("Gr\xc3\xbc\xc3\x9f"
                                    "e\r\n{\\b}"),
-              QStringLiteral("Gr\u00fc\u00dfe\r\n{\\b}"));
+              QStringLiteral("Gr\u00fc\u00dfe\n{\\b}"));
 }
 
 TEST(RtfReaderTest, ReadReplacesContentAndResources) {
