@@ -25,11 +25,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -43,11 +46,13 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Starts xclip without waiting for it: `xclip -selection clipboard [-t
-// TARGET] FILE`. In its default mode xclip serves from a background child
-// until another program takes the selection.
+// Starts `xclip -selection clipboard -quiet [-t TARGET] FILE` without waiting
+// for it. -quiet keeps xclip in the foreground: in its default mode it forks
+// after taking the selection, and under load the copy then belongs to a
+// process that cannot answer yet, which no real program does. Each xclip
+// exits when the next copy takes the selection; reap() collects them.
 pid_t spawnXclip(const QByteArray &file, const QByteArray &target = {}) {
-    std::vector<QByteArray> args = {"xclip", "-selection", "clipboard"};
+    std::vector<QByteArray> args = {"xclip", "-selection", "clipboard", "-quiet"};
     if (!target.isEmpty()) {
         args.push_back("-t");
         args.push_back(target);
@@ -57,10 +62,26 @@ pid_t spawnXclip(const QByteArray &file, const QByteArray &target = {}) {
     for (QByteArray &arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xclip", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    const int failed = posix_spawnp(&pid, "xclip", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+std::vector<pid_t> spawnedProcesses;
+
+// Ends the xclip processes that still run and collects them all.
+void reap(const std::vector<pid_t> &pids) {
+    for (const pid_t pid : pids) {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
 }
 
 bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
@@ -105,12 +126,14 @@ std::vector<Sample> measureLatency(vb::X11Clipboard &clipboard, int &updates, in
                                    const QByteArray &file, const QByteArray &target,
                                    vb::ClipboardFormat format) {
     std::vector<Sample> samples;
+    std::vector<pid_t> pids;
     for (int i = 0; i < rounds; ++i) {
         const int before = updates;
         const Clock::time_point start = Clock::now();
         const pid_t pid = spawnXclip(file, target);
         if (pid < 0)
             break;
+        pids.push_back(pid);
         if (!pumpUntil([&] { return updates > before; }, 10s)) {
             std::printf("  round %d: no notification\n", i);
             continue;
@@ -126,8 +149,10 @@ std::vector<Sample> measureLatency(vb::X11Clipboard &clipboard, int &updates, in
             std::printf("  round %d: incomplete snapshot\n", i);
         else
             samples.push_back({ms(notified - start), ms(done - notified), ms(done - start)});
-        waitpid(pid, nullptr, 0);
     }
+    // Killing the last copy's owner now would be one more change: the
+    // processes end with the program.
+    spawnedProcesses.insert(spawnedProcesses.end(), pids.begin(), pids.end());
     return samples;
 }
 
@@ -222,6 +247,8 @@ int main(int argc, char **argv) {
             seen[index] = true;
     };
     std::atomic<bool> spawnerDone = false;
+    std::atomic<bool> spawned = false;
+    std::atomic<bool> burstOver = false;
     const int updatesBefore = updates;
     const Clock::time_point burstStart = Clock::now();
     std::thread spawner([&] {
@@ -232,30 +259,33 @@ int main(int argc, char **argv) {
             next += 10ms;
             pids.push_back(spawnXclip(files.at(i)));
         }
-        for (const pid_t pid : pids) {
-            if (pid > 0)
-                waitpid(pid, nullptr, 0);
-        }
+        spawned = true;
+        // The last copy keeps the selection until the reading is over.
+        while (!burstOver)
+            std::this_thread::sleep_for(10ms);
+        reap(pids);
         spawnerDone = true;
     });
     // Until the last copy has been read (or nothing has changed for 2 s).
     int lastUpdates = -1;
     Clock::time_point quietSince = Clock::now();
-    while (!spawnerDone || Clock::now() - quietSince < 2s) {
+    while (!spawned || Clock::now() - quietSince < 2s) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (updates != lastUpdates) {
             lastUpdates = updates;
             quietSince = Clock::now();
         }
-        if (spawnerDone && seen.last())
-            break;
     }
+    const double burstMs = ms(quietSince - burstStart);
+    onChange = nullptr;
+    burstOver = true;
     spawner.join();
-    const double burstMs = ms(Clock::now() - burstStart);
     const auto correct = std::count(seen.cbegin(), seen.cend(), true);
     std::printf("burst      %d copies 10 ms apart by separate xclip processes: %lld read complete "
-                "and correct; %d notifications, %d snapshots (%d incomplete), %.0f ms in all\n",
+                "and correct; %d notifications, %d snapshots (%d incomplete), %.0f ms from the "
+                "first copy to the last change\n",
                 Copies, static_cast<long long>(correct), updates - updatesBefore, snapshots,
                 incomplete, burstMs);
+    reap(spawnedProcesses);
     return correct == Copies ? 0 : 2;
 }
