@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace vb {
+
+// The start-up splash: a borderless 404 x 212 window centred on the screen,
+// showing splash40.jpg from the program directory above a progress bar along
+// its bottom edge. When the picture is missing (or is not a readable JPEG)
+// the picture area shows "Error loading splash image" instead and start-up
+// goes on.
+class TfrmSplash : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 404;
+    static constexpr int kHeight = 212;
+
+    explicit TfrmSplash(const QString &programDir, QWidget *parent = nullptr);
+
+    // Moves the bar (0..100) and repaints at once: start-up runs without
+    // returning to the event loop.
+    void setProgress(int percent);
+    int progress() const;
+
+    bool hasPicture() const { return m_hasPicture; }
+    // The text shown in place of the picture; empty when the picture shows.
+    QString message() const;
+
+    // Shows the window centred on its screen and paints it immediately.
+    void showNow();
+
+private:
+    QLabel *m_picture = nullptr;
+    QProgressBar *m_bar = nullptr;
+    bool m_hasPicture = false;
+};
+
+} // namespace vb

@@ -1,0 +1,140 @@
+#include "app/DataDirectory.h"
+#include "platform/sim/SimSettingsKey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vb;
+
+namespace {
+
+// A program directory, a data home and an unrelated existing directory, all
+// in one temporary tree, with an in-memory settings key.
+class DataDirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(programDir()));
+        ASSERT_TRUE(QDir().mkpath(dataHome()));
+        ASSERT_TRUE(QDir().mkpath(elsewhere()));
+    }
+    QString programDir() const { return root.filePath(QStringLiteral("prog")); }
+    QString dataHome() const { return root.filePath(QStringLiteral("share")); }
+    QString elsewhere() const { return root.filePath(QStringLiteral("elsewhere")); }
+    QString defaultDir() const { return dataHome() + QStringLiteral("/Vellumbox"); }
+    QStringList args(const QString &rest = {}) const {
+        QStringList list{programDir() + QStringLiteral("/vellumbox")};
+        if (!rest.isEmpty())
+            list << rest;
+        return list;
+    }
+    void putDatabaseBesideProgram() const {
+        QFile db(programDir() + QStringLiteral("/vellumbox.db3"));
+        ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir root;
+    SimSettingsKey key;
+};
+
+} // namespace
+
+TEST_F(DataDirectoryTest, DatabaseBesideProgramWinsOverStoredDirectory) {
+    putDatabaseBesideProgram();
+    key.setValue(QStringLiteral("DataDir"), elsewhere());
+    DataDirectory dir(programDir(), args(), key, dataHome());
+    ASSERT_TRUE(dir.decide()) << dir.errorText().toStdString();
+    EXPECT_EQ(dir.path(), programDir());
+    EXPECT_EQ(dir.source(), DataDirectory::Source::Portable);
+    EXPECT_EQ(key.value(QStringLiteral("DataDir")), elsewhere()); // untouched
+}
+
+TEST_F(DataDirectoryTest, LocalSwitchIsACaseSensitiveSubstringAnywhere) {
+    struct Case {
+        QStringList arguments;
+        bool local;
+    };
+    const QString program = programDir() + QStringLiteral("/vellumbox");
+    const Case cases[] = {
+        {{program, QStringLiteral("-LOCAL")}, true},
+        {{program, QStringLiteral("/x"), QStringLiteral("foo-LOCALbar")}, true},
+        {{programDir() + QStringLiteral("-LOCAL/vellumbox")}, true}, // program path included
+        {{program, QStringLiteral("-local")}, false},
+        {{program, QStringLiteral("-Local")}, false},
+        {{program}, false},
+    };
+    for (const Case &c : cases) {
+        SimSettingsKey freshKey;
+        DataDirectory dir(programDir(), c.arguments, freshKey, dataHome());
+        ASSERT_TRUE(dir.decide()) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(dir.path(), c.local ? programDir() : defaultDir())
+            << c.arguments.join(u' ').toStdString();
+        // The switch neither reads nor writes the key.
+        EXPECT_EQ(freshKey.contains(QStringLiteral("DataDir")), !c.local);
+    }
+}
+
+TEST_F(DataDirectoryTest, StoredExistingDirectoryIsUsedAndNothingWritten) {
+    key.setValue(QStringLiteral("DataDir"), elsewhere() + u'/');
+    DataDirectory dir(programDir(), args(), key, dataHome());
+    ASSERT_TRUE(dir.decide());
+    EXPECT_EQ(dir.path(), elsewhere()); // no trailing separator
+    EXPECT_EQ(dir.source(), DataDirectory::Source::Stored);
+    EXPECT_EQ(key.value(QStringLiteral("DataDir")), elsewhere() + u'/');
+    EXPECT_FALSE(QFileInfo::exists(defaultDir()));
+}
+
+TEST_F(DataDirectoryTest, MissingOrVanishedStoredDirectoryFallsBackToDataHomeAndIsWritten) {
+    const QStringList storedValues{QString(), root.filePath(QStringLiteral("gone")),
+                                   programDir() + QStringLiteral("/vellumbox")};
+    for (const QString &stored : storedValues) {
+        key.setValue(QStringLiteral("DataDir"), stored);
+        DataDirectory dir(programDir(), args(), key, dataHome());
+        ASSERT_TRUE(dir.decide()) << stored.toStdString();
+        EXPECT_EQ(dir.path(), defaultDir());
+        EXPECT_EQ(dir.source(), DataDirectory::Source::DataHome);
+        EXPECT_TRUE(QFileInfo(defaultDir()).isDir());
+        EXPECT_EQ(key.value(QStringLiteral("DataDir")), defaultDir());
+    }
+}
+
+TEST_F(DataDirectoryTest, UnknownDataHomeUsesProgramDirectory) {
+    DataDirectory dir(programDir(), args(), key, QString());
+    ASSERT_TRUE(dir.decide());
+    EXPECT_EQ(dir.path(), programDir());
+    EXPECT_EQ(dir.source(), DataDirectory::Source::ProgramFallback);
+    EXPECT_EQ(key.value(QStringLiteral("DataDir")), programDir());
+}
+
+TEST_F(DataDirectoryTest, DirectoryIsCreatedOneLevelOnly) {
+    const QString missingHome = root.filePath(QStringLiteral("no/such/home"));
+    DataDirectory dir(programDir(), args(), key, missingHome);
+    EXPECT_FALSE(dir.decide());
+    EXPECT_FALSE(QFileInfo::exists(missingHome));
+    EXPECT_TRUE(dir.errorText().contains(missingHome + QStringLiteral("/Vellumbox")))
+        << dir.errorText().toStdString();
+}
+
+TEST_F(DataDirectoryTest, DataHomeEntryThatIsAFileIsReported) {
+    QFile blocker(defaultDir());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DataDirectory dir(programDir(), args(), key, dataHome());
+    EXPECT_FALSE(dir.decide());
+    EXPECT_FALSE(dir.errorText().isEmpty());
+}
+
+TEST_F(DataDirectoryTest, UnwritableDirectoryIsReported) {
+    ASSERT_TRUE(QFile::setPermissions(elsewhere(), QFile::ReadOwner | QFile::ExeOwner));
+    QFile probe(elsewhere() + QStringLiteral("/probe"));
+    if (probe.open(QIODevice::WriteOnly)) // a superuser writes through permission bits
+        GTEST_SKIP() << "permission bits are not enforced for this user";
+    key.setValue(QStringLiteral("DataDir"), elsewhere());
+    DataDirectory dir(programDir(), args(), key, dataHome());
+    EXPECT_FALSE(dir.decide());
+    EXPECT_EQ(dir.path(), elsewhere());
+    EXPECT_TRUE(dir.errorText().contains(QStringLiteral("not writable")));
+    QFile::setPermissions(elsewhere(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

@@ -1,0 +1,54 @@
+#include "app/TfrmSplash.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vb;
+
+TEST(TfrmSplashTest, MissingPictureShowsTheErrorTextAtFixedSize) {
+    QTemporaryDir programDir;
+    TfrmSplash splash(programDir.path());
+    EXPECT_EQ(splash.size(), QSize(404, 212));
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(splash.hasPicture());
+    EXPECT_EQ(splash.message(), QStringLiteral("Error loading splash image"));
+}
+
+TEST(TfrmSplashTest, JpegPictureIsShownAboveTheBar) {
+    QTemporaryDir programDir;
+    QImage image(404, 190, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    ASSERT_TRUE(image.save(programDir.filePath(QStringLiteral("splash40.jpg")), "JPEG"));
+
+    TfrmSplash splash(programDir.path());
+    splash.showNow();
+    EXPECT_TRUE(splash.hasPicture());
+    EXPECT_TRUE(splash.message().isEmpty());
+    EXPECT_EQ(splash.size(), QSize(404, 212));
+
+    auto *bar = splash.findChild<QProgressBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry().bottom(), splash.rect().bottom()); // along the bottom edge
+    EXPECT_EQ(bar->width(), splash.width());
+    for (int step : {10, 90, 100}) {
+        splash.setProgress(step);
+        EXPECT_EQ(splash.progress(), step);
+    }
+}
+
+TEST(TfrmSplashTest, FileThatIsNotAJpegCountsAsMissing) {
+    QTemporaryDir programDir;
+    QFile junk(programDir.filePath(QStringLiteral("splash40.jpg")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a picture");
+    junk.close();
+
+    TfrmSplash splash(programDir.path());
+    EXPECT_FALSE(splash.hasPicture());
+    EXPECT_EQ(splash.message(), QStringLiteral("Error loading splash image"));
+}
