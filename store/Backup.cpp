@@ -72,6 +72,16 @@ QString Backup::stampFor(const QDateTime &localTime) {
     return localTime.toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
+QString Backup::absoluteFolder(const QString &dataDir, const QString &relativeFolder) {
+    QString relative = relativeFolder;
+    relative.replace(u'\\', u'/');
+    return dataDir + relative;
+}
+
+QString Backup::confirmationText(const QString &dataDir, const QString &relativeFolder) {
+    return QStringLiteral("Database Files Backed Up to ") + absoluteFolder(dataDir, relativeFolder);
+}
+
 QStringList Backup::splitList(const QString &text) {
     QStringList entries;
     for (const QString &line : text.split(kLineEnd)) {
@@ -136,7 +146,7 @@ void Backup::dropBackup(const QString &entry) const {
 QString Backup::run() {
     const QString stamp = stampFor(m_clock());
     const QString relative = kEntryPrefix + stamp;
-    const QString folder = m_dataDir + u'/' + kBackupsFolder + u'/' + stamp;
+    const QString folder = absoluteFolder(m_dataDir, relative);
 
     QDir().mkdir(m_dataDir + u'/' + kBackupsFolder);
     QDir().mkdir(folder);

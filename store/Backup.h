@@ -41,6 +41,13 @@ public:
     // the folder stays listed once, as the newest.
     QString run();
 
+    // The text of the "Backup Database" confirmation: "Database Files Backed
+    // Up to " and the new folder's full path.
+    static QString confirmationText(const QString &dataDir, const QString &relativeFolder);
+    // The folder a "\Backups\<stamp>" entry names, as a path under dataDir
+    // with "/" separators.
+    static QString absoluteFolder(const QString &dataDir, const QString &relativeFolder);
+
     // The folder name for a local time: "yyyymmddhhnnss".
     static QString stampFor(const QDateTime &localTime);
     // `BakFiles` text as entries (empty lines skipped) and back.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,11 @@ TEST_F(BackupTest, FirstBackupOnEmptyListCreatesFolderCopyAndOneLine) {
     ClipStore copy;
     copy.open(copyAt(0));
     EXPECT_EQ(clipCount(copy), 1);
+
+    EXPECT_EQ(Backup::confirmationText(dataDir(), entryAt(0)),
+              QStringLiteral("Database Files Backed Up to ") + dataDir() +
+                  QStringLiteral("/Backups/20240305142359"));
+    EXPECT_TRUE(QFileInfo(Backup::absoluteFolder(dataDir(), entryAt(0))).isDir());
 }
 
 TEST_F(BackupTest, FourthBackupWithLimitThreeDropsTheFirst) {
