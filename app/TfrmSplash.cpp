@@ -1,5 +1,7 @@
 #include "app/TfrmSplash.h"
 
+#include "platform/SettingsKey.h"
+
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -14,6 +16,10 @@ namespace {
 constexpr int kBarHeight = 16;
 
 } // namespace
+
+bool TfrmSplash::wanted(SettingsKey &key) {
+    return key.value(QStringLiteral("SplashScreen4")) != u"N";
+}
 
 TfrmSplash::TfrmSplash(const QString &programDir, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {

@@ -7,6 +7,8 @@ class QProgressBar;
 
 namespace vb {
 
+class SettingsKey;
+
 // The start-up splash: a borderless 404 x 212 window centred on the screen,
 // showing splash40.jpg from the program directory above a progress bar along
 // its bottom edge. When the picture is missing (or is not a readable JPEG)
@@ -18,6 +20,10 @@ class TfrmSplash : public QWidget {
 public:
     static constexpr int kWidth = 404;
     static constexpr int kHeight = 212;
+
+    // Whether start-up shows the splash (and moves its bar): unless the
+    // settings key's `SplashScreen4` is exactly "N".
+    static bool wanted(SettingsKey &key);
 
     explicit TfrmSplash(const QString &programDir, QWidget *parent = nullptr);
 

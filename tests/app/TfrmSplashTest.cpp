@@ -1,4 +1,5 @@
 #include "app/TfrmSplash.h"
+#include "platform/sim/SimSettingsKey.h"
 
 #include <QFile>
 #include <QImage>
@@ -51,4 +52,15 @@ TEST(TfrmSplashTest, FileThatIsNotAJpegCountsAsMissing) {
     TfrmSplash splash(programDir.path());
     EXPECT_FALSE(splash.hasPicture());
     EXPECT_EQ(splash.message(), QStringLiteral("Error loading splash image"));
+}
+
+TEST(TfrmSplashTest, OnlyTheValueNSuppressesTheSplash) {
+    SimSettingsKey key;
+    EXPECT_TRUE(TfrmSplash::wanted(key)); // missing value
+    for (const char16_t *value : {u"Y", u"n", u"No", u"", u" N"}) {
+        key.setValue(QStringLiteral("SplashScreen4"), QString::fromUtf16(value));
+        EXPECT_TRUE(TfrmSplash::wanted(key)) << QString::fromUtf16(value).toStdString();
+    }
+    key.setValue(QStringLiteral("SplashScreen4"), QStringLiteral("N"));
+    EXPECT_FALSE(TfrmSplash::wanted(key));
 }
