@@ -367,7 +367,8 @@ std::optional<QByteArrayList> X11Clipboard::readTargets(Clock::time_point deadli
     if (transfer.status != SnapshotReader::Status::Ok || transfer.format != 32)
         return std::nullopt;
     QList<xcb_atom_t> atoms(transfer.data.size() / 4);
-    std::memcpy(atoms.data(), transfer.data.constData(), size_t(atoms.size()) * 4);
+    if (!atoms.isEmpty()) // an empty list has no storage to copy into
+        std::memcpy(atoms.data(), transfer.data.constData(), size_t(atoms.size()) * 4);
     atoms.removeAll(XCB_NONE);
     return atomNames(atoms);
 }
@@ -610,7 +611,8 @@ bool X11Clipboard::answerTarget(xcb_window_t requestor, xcb_atom_t target, xcb_a
         if (!pairs || pairs->format != 32)
             return false;
         QList<xcb_atom_t> list(xcb_get_property_value_length(pairs.get()) / 4);
-        std::memcpy(list.data(), xcb_get_property_value(pairs.get()), size_t(list.size()) * 4);
+        if (!list.isEmpty())
+            std::memcpy(list.data(), xcb_get_property_value(pairs.get()), size_t(list.size()) * 4);
         for (qsizetype i = 0; i + 1 < list.size(); i += 2) {
             if (list[i + 1] == XCB_NONE || !answerTarget(requestor, list[i], list[i + 1], false))
                 list[i + 1] = XCB_NONE;
