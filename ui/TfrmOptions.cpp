@@ -596,7 +596,8 @@ bool TfrmOptions::writeSettings() {
     set(u"livespelling"_s, m_liveSpelling->isChecked() ? u"-1"_s : u"0"_s);
     set(u"StartMin"_s, flag(m_startMin->isChecked()));
     set(u"WinStart"_s, flag(m_winStart->isChecked()));
-    m_context.shell.setStartAtLogin(m_winStart->isChecked(), m_context.executablePath);
+    if (!m_context.shell.setStartAtLogin(m_winStart->isChecked(), m_context.executablePath))
+        error(u"The start-at-login entry could not be changed."_s);
     set(u"CloseButton"_s, flag(m_closeButton->isChecked()));
     set(u"PlayWav"_s, flag(m_playWav->isChecked()));
     set(u"IgnoreText"_s, flag(m_ignoreText->isChecked()));
@@ -625,8 +626,8 @@ bool TfrmOptions::writeSettings() {
     m_context.registry.setValue(u"SplashScreen4"_s, m_splashScreen->isChecked() ? u"Y"_s : u"N"_s);
     set(u"ImageScale"_s, QString::number(m_imageScale->checkedId()));
 
-    if (m_dataLocation->text() != m_context.dataDirectory)
-        moveDatabase(m_dataLocation->text());
+    if (QDir::cleanPath(m_dataLocation->text()) != QDir::cleanPath(m_context.dataDirectory))
+        moveDatabase(QDir::cleanPath(m_dataLocation->text()));
     return true;
 }
 

@@ -18,8 +18,11 @@ namespace vb {
 // The modal Options dialog. Construction reads the purge codes of the
 // default category and the Trash; "OK" writes every key it edits, in a fixed
 // order, and may move the database to a new data location; whichever button
-// closes it, the held purge codes are written back. Reloading the settings
-// afterwards is the caller's part. Controls carry object names for tests.
+// closes it, the held purge codes are written back. The caller opens it
+// modally (at most one at a time), unregisters the paste picker hotkey while
+// it is open so the hotkey field can take that key, and afterwards reloads
+// the settings, which registers the hotkey again. Controls carry object
+// names for tests.
 class TfrmOptions final : public QDialog {
     Q_OBJECT
 public:

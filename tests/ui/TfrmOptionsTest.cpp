@@ -426,6 +426,16 @@ TEST_F(OptionsFixture, RunAtStartTurnsTheLoginEntryOnAndOff) {
     click("ok");
     EXPECT_FALSE(shell.startsAtLogin());
     EXPECT_EQ(settings.get(u"WinStart"_s), u"0"_s);
+
+    // A shell that cannot make the entry is reported; the key is still written.
+    shell.setStartAtLoginFails(true);
+    held = SettingsLoader::load(settings, registry, secrets, true);
+    open();
+    click("winStart");
+    click("ok");
+    EXPECT_EQ(errors, QStringList{u"The start-at-login entry could not be changed."_s});
+    EXPECT_FALSE(shell.startsAtLogin());
+    EXPECT_EQ(settings.get(u"WinStart"_s), u"1"_s);
 }
 
 TEST_F(OptionsFixture, HistoryButtonsDeleteTheirFiles) {
