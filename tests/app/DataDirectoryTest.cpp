@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace vb;
 
 namespace {
@@ -127,14 +130,30 @@ TEST_F(DataDirectoryTest, DataHomeEntryThatIsAFileIsReported) {
 }
 
 TEST_F(DataDirectoryTest, UnwritableDirectoryIsReported) {
-    ASSERT_TRUE(QFile::setPermissions(elsewhere(), QFile::ReadOwner | QFile::ExeOwner));
-    QFile probe(elsewhere() + QStringLiteral("/probe"));
-    if (probe.open(QIODevice::WriteOnly)) // a superuser writes through permission bits
-        GTEST_SKIP() << "permission bits are not enforced for this user";
+    // Permission bits bind an ordinary user; the superuser writes through
+    // them, so when the tests run as root the check runs in a child process
+    // that has dropped to an unprivileged user.
+    const auto all = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                     | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(root.path(), all | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(elsewhere(), all));
     key.setValue(QStringLiteral("DataDir"), elsewhere());
-    DataDirectory dir(programDir(), args(), key, dataHome());
-    EXPECT_FALSE(dir.decide());
-    EXPECT_EQ(dir.path(), elsewhere());
-    EXPECT_TRUE(dir.errorText().contains(QStringLiteral("not writable")));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        DataDirectory dir(programDir(), args(), key, dataHome());
+        if (dir.decide())
+            _exit(11);
+        if (dir.path() != elsewhere())
+            _exit(12);
+        _exit(dir.errorText().contains(QStringLiteral("not writable")) ? 0 : 13);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     QFile::setPermissions(elsewhere(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
