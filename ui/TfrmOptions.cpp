@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -546,6 +547,22 @@ void TfrmOptions::deleteHistory(const QString &fileName, const QString &message)
     if (fileName == u"_history" && m_context.clearWebAddresses)
         m_context.clearWebAddresses();
     information(message);
+}
+
+void TfrmOptions::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    // Centred on the main window, or on its screen when that would put the
+    // dialog partly off the screen.
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    if (parentWidget())
+        frame.moveCenter(parentWidget()->frameGeometry().center());
+    if (!parentWidget() || !available.contains(frame))
+        frame.moveCenter(available.center());
+    move(frame.topLeft());
 }
 
 void TfrmOptions::accept() {

@@ -39,6 +39,9 @@ public:
     // number zero-padded to five digits, cut to five digits when longer.
     static QString purgeCode(QChar letter, qint64 number);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     struct PurgeHold {
         QChar letter = u'N';

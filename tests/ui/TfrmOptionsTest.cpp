@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,7 +50,7 @@ public: // the table cases of EachControlWritesItsKey reach in through a referen
     }
 
     // Builds the dialog over the current held settings and shows it.
-    TfrmOptions &open() {
+    TfrmOptions &open(QWidget *parent = nullptr) {
         OptionsContext context{
             .store = temp.store,
             .settings = settings,
@@ -69,7 +71,7 @@ public: // the table cases of EachControlWritesItsKey reach in through a referen
             .showError = [this](QWidget *, const QString &text) { errors << text; },
             .clearWebAddresses = [this] { ++webAddressesCleared; },
         };
-        dialog = std::make_unique<TfrmOptions>(std::move(context));
+        dialog = std::make_unique<TfrmOptions>(std::move(context), parent);
         dialog->show();
         return *dialog;
     }
@@ -474,6 +476,21 @@ TEST_F(OptionsFixture, WavBrowsePlaysTheChosenFileOnce) {
     click("ok");
     EXPECT_EQ(settings.get(u"WavFile"_s), wav);
     EXPECT_EQ(settings.get(u"PlayWav"_s), u"1"_s);
+}
+
+TEST_F(OptionsFixture, CentredOnTheMainWindowUnlessThatLeavesTheScreen) {
+    QWidget mainWindow;
+    const QRect screen = mainWindow.screen()->availableGeometry();
+    mainWindow.setGeometry(screen.adjusted(20, 10, 20, 10));
+    mainWindow.show();
+    open(&mainWindow);
+    EXPECT_EQ(dialog->frameGeometry().center(), mainWindow.frameGeometry().center());
+    dialog.reset();
+
+    mainWindow.move(screen.right() - 50, screen.bottom() - 50);
+    open(&mainWindow);
+    EXPECT_EQ(dialog->frameGeometry().center(), screen.center());
+    dialog.reset(); // before its parent goes
 }
 
 class DataLocationTest : public OptionsFixture {
