@@ -63,7 +63,7 @@ public: // the table cases of EachControlWritesItsKey reach in through a referen
             .trashCategoryId = trashId,
             .dataDirectory = temp.dir.path(),
             .executablePath = u"/opt/vellumbox/bin/vellumbox"_s,
-            .haveWebBrowser = true,
+            .haveWebBrowser = haveWebBrowser,
             .chooseWavFile = [this](QWidget *, const QString &) { return chosenPath; },
             .chooseFolder = [this](QWidget *, const QString &) { return chosenPath; },
             .chooseColor = [this](QWidget *, const QColor &) { return chosenColor; },
@@ -113,6 +113,7 @@ public: // the table cases of EachControlWritesItsKey reach in through a referen
     qint64 defaultId = 0;
     qint64 trashId = 0;
 
+    bool haveWebBrowser = true;
     QString chosenPath;
     std::optional<QColor> chosenColor;
     QStringList messages;
@@ -491,6 +492,17 @@ TEST_F(OptionsFixture, CentredOnTheMainWindowUnlessThatLeavesTheScreen) {
     open(&mainWindow);
     EXPECT_EQ(dialog->frameGeometry().center(), screen.center());
     dialog.reset(); // before its parent goes
+}
+
+TEST_F(OptionsFixture, WithoutAWebBrowserLinksOpenOutside) {
+    settings.set(u"URLLaunch"_s, u"1"_s);
+    haveWebBrowser = false;
+    held = SettingsLoader::load(settings, registry, secrets, haveWebBrowser);
+    open();
+    EXPECT_FALSE(child<QRadioButton>("urlLaunch1")->isEnabled());
+    EXPECT_TRUE(child<QRadioButton>("urlLaunch0")->isChecked());
+    click("ok");
+    EXPECT_EQ(settings.get(u"URLLaunch"_s), u"0"_s);
 }
 
 class DataLocationTest : public OptionsFixture {
