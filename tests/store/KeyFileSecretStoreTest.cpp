@@ -26,8 +26,9 @@ TEST_F(KeyFileSecretStoreTest, RoundTripsWithoutClearTextAndCreatesAnOwnerOnlyKe
         ASSERT_TRUE(sealed);
         EXPECT_TRUE(sealed->startsWith(u"vbk1:"_s));
         // A one-letter secret may well occur in any base64 text by chance.
-        if (secret.size() > 4)
+        if (secret.size() > 4) {
             EXPECT_FALSE(sealed->contains(secret));
+        }
         EXPECT_NE(*sealed, store.protect(secret)) << "each sealing uses a fresh nonce";
         EXPECT_EQ(store.reveal(*sealed), secret);
         // Another instance over the same key file opens it too.
