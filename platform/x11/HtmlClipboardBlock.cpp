@@ -1,17 +1,12 @@
 #include "platform/x11/HtmlClipboardBlock.h"
 
+#include "platform/x11/TargetTextCodec.h"
+
 #include <QStringDecoder>
 
 namespace vb {
 
 namespace {
-
-void dropTrailingNuls(QByteArray &bytes) {
-    qsizetype end = bytes.size();
-    while (end > 0 && bytes.at(end - 1) == '\0')
-        --end;
-    bytes.truncate(end);
-}
 
 bool isValidUtf8(const QByteArray &bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
@@ -80,7 +75,7 @@ QByteArray HtmlClipboardBlock::htmlToUtf8(const QByteArray &input) {
     QByteArray bytes = input;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
-        dropTrailingNuls(bytes);
+        TargetTextCodec::dropTrailingNuls(bytes);
         return utf8OrLatin1(bytes);
     }
     if (bytes.startsWith("\xFF\xFE"))
@@ -94,7 +89,7 @@ QByteArray HtmlClipboardBlock::htmlToUtf8(const QByteArray &input) {
     if (bytes.size() >= 4 && bytes.at(0) == '\0' && bytes.at(2) == '\0' && bytes.at(1) != '\0')
         return decodeUtf16(bytes, QStringConverter::Utf16BE).toUtf8();
 
-    dropTrailingNuls(bytes);
+    TargetTextCodec::dropTrailingNuls(bytes);
     const QByteArray charset = declaredCharset(bytes);
     if (charset.isEmpty() || charset == "utf-8" || charset == "utf8")
         return utf8OrLatin1(bytes);
@@ -121,7 +116,7 @@ QString HtmlClipboardBlock::sourceUrl(const QByteArray &target, const QByteArray
             text = decodeUtf16(bytes, QStringConverter::Utf16LE);
     } else {
         QByteArray raw = bytes;
-        dropTrailingNuls(raw);
+        TargetTextCodec::dropTrailingNuls(raw);
         text = QString::fromUtf8(utf8OrLatin1(raw));
     }
     return firstLine(text).trimmed();

@@ -8,13 +8,6 @@ namespace vb {
 
 namespace {
 
-void dropTrailingNuls(QByteArray &bytes) {
-    qsizetype end = bytes.size();
-    while (end > 0 && bytes.at(end - 1) == '\0')
-        --end;
-    bytes.truncate(end);
-}
-
 bool isAscii(const QByteArray &bytes) {
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -144,6 +137,13 @@ QByteArray TargetTextCodec::encode(const QByteArray &target, const QString &text
 
 QByteArray TargetTextCodec::replyType(const QByteArray &target) {
     return target == "TEXT" ? QByteArrayLiteral("UTF8_STRING") : target;
+}
+
+void TargetTextCodec::dropTrailingNuls(QByteArray &bytes) {
+    qsizetype end = bytes.size();
+    while (end > 0 && bytes.at(end - 1) == '\0')
+        --end;
+    bytes.truncate(end);
 }
 
 } // namespace vb

@@ -41,6 +41,9 @@ public:
     // The reply type for a text target: UTF8_STRING for TEXT (the owner
     // chooses), the target itself otherwise.
     static QByteArray replyType(const QByteArray &target);
+
+    // Removes the NUL bytes many owners put after their data.
+    static void dropTrailingNuls(QByteArray &bytes);
 };
 
 } // namespace vb
