@@ -141,7 +141,9 @@ void X11Hotkeys::ungrab(Hotkey &hotkey) {
         xcb_ungrab_key(m_connection.get(), hotkey.keycode, m_connection.root(),
                        static_cast<quint16>(hotkey.grabbedMask | lock));
     hotkey.lockStates.clear();
-    m_connection.flush();
+    // Released means released for everyone once this returns: another
+    // program may grab the combination right after.
+    m_connection.sync();
 }
 
 bool X11Hotkeys::isTaken(quint8 keycode, quint16 mask, int exceptId) const {

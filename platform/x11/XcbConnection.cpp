@@ -69,4 +69,13 @@ void XcbConnection::flush()
         xcb_flush(m_connection);
 }
 
+void XcbConnection::sync()
+{
+    if (!m_connection)
+        return;
+    // Any request with a reply is a round trip; the server answers in order.
+    XcbReply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
 } // namespace vb

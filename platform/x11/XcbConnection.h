@@ -43,6 +43,9 @@ public:
     QByteArray atomName(xcb_atom_t atom);
 
     void flush();
+    // Flushes and waits until the server has processed every request sent so
+    // far, so their effects are visible to other clients when it returns.
+    void sync();
 
 private:
     xcb_connection_t *m_connection = nullptr;
