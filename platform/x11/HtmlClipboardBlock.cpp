@@ -8,25 +8,8 @@ namespace vb {
 
 namespace {
 
-bool isValidUtf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    // decode() is lazy: the conversion runs when its result becomes a string.
-    [[maybe_unused]] const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
 QByteArray utf8OrLatin1(const QByteArray &bytes) {
-    return isValidUtf8(bytes) ? bytes : QString::fromLatin1(bytes).toUtf8();
-}
-
-QString decodeUtf16(QByteArray bytes, QStringConverter::Encoding encoding) {
-    if (bytes.size() % 2 != 0)
-        bytes.chop(1);
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    while (text.endsWith(QChar(u'\0')))
-        text.chop(1);
-    return text;
+    return TargetTextCodec::isValidUtf8(bytes) ? bytes : QString::fromLatin1(bytes).toUtf8();
 }
 
 // The value of the first "charset=" in the head of an HTML document, lower
@@ -78,16 +61,14 @@ QByteArray HtmlClipboardBlock::htmlToUtf8(const QByteArray &input) {
         TargetTextCodec::dropTrailingNuls(bytes);
         return utf8OrLatin1(bytes);
     }
-    if (bytes.startsWith("\xFF\xFE"))
-        return decodeUtf16(bytes.mid(2), QStringConverter::Utf16LE).toUtf8();
-    if (bytes.startsWith("\xFE\xFF"))
-        return decodeUtf16(bytes.mid(2), QStringConverter::Utf16BE).toUtf8();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return TargetTextCodec::utf16(bytes, QStringConverter::Utf16LE).toUtf8();
     // Markup starts with ASCII, so UTF-16 without a mark shows as zero bytes
     // in every other position from the start.
     if (bytes.size() >= 4 && bytes.at(0) != '\0' && bytes.at(1) == '\0' && bytes.at(3) == '\0')
-        return decodeUtf16(bytes, QStringConverter::Utf16LE).toUtf8();
+        return TargetTextCodec::utf16(bytes, QStringConverter::Utf16LE).toUtf8();
     if (bytes.size() >= 4 && bytes.at(0) == '\0' && bytes.at(2) == '\0' && bytes.at(1) != '\0')
-        return decodeUtf16(bytes, QStringConverter::Utf16BE).toUtf8();
+        return TargetTextCodec::utf16(bytes, QStringConverter::Utf16BE).toUtf8();
 
     TargetTextCodec::dropTrailingNuls(bytes);
     const QByteArray charset = declaredCharset(bytes);
@@ -108,12 +89,7 @@ QByteArray HtmlClipboardBlock::htmlToUtf8(const QByteArray &input) {
 QString HtmlClipboardBlock::sourceUrl(const QByteArray &target, const QByteArray &bytes) {
     QString text;
     if (target == "text/x-moz-url-priv" || target == "text/x-moz-url") {
-        if (bytes.startsWith("\xFF\xFE"))
-            text = decodeUtf16(bytes.mid(2), QStringConverter::Utf16LE);
-        else if (bytes.startsWith("\xFE\xFF"))
-            text = decodeUtf16(bytes.mid(2), QStringConverter::Utf16BE);
-        else
-            text = decodeUtf16(bytes, QStringConverter::Utf16LE);
+        text = TargetTextCodec::utf16(bytes, QStringConverter::Utf16LE);
     } else {
         QByteArray raw = bytes;
         TargetTextCodec::dropTrailingNuls(raw);

@@ -16,37 +16,10 @@ bool isAscii(const QByteArray &bytes) {
     return true;
 }
 
-std::optional<QString> strictUtf8(const QByteArray &bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 QString utf8OrLatin1(const QByteArray &bytes) {
-    if (isAscii(bytes))
+    if (isAscii(bytes) || !TargetTextCodec::isValidUtf8(bytes))
         return QString::fromLatin1(bytes);
-    if (auto text = strictUtf8(bytes))
-        return *text;
-    return QString::fromLatin1(bytes);
-}
-
-QString utf16(QByteArray bytes) {
-    QStringConverter::Encoding encoding = QStringConverter::Utf16LE;
-    if (bytes.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
-        bytes.remove(0, 2);
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        bytes.remove(0, 2);
-    }
-    if (bytes.size() % 2 != 0)
-        bytes.chop(1);
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    while (text.endsWith(QChar(u'\0')))
-        text.chop(1);
-    return text;
+    return QString::fromUtf8(bytes);
 }
 
 // Compound text restricted to what Latin-1 and UTF-8 can say: the initial
@@ -70,10 +43,10 @@ std::optional<QString> compoundText(const QByteArray &bytes) {
         } else if (rest == "\x1b%G") {
             const qsizetype end = bytes.indexOf("\x1b%@", i + 3);
             const qsizetype stop = end < 0 ? n : end;
-            const auto segment = strictUtf8(bytes.mid(i + 3, stop - i - 3));
-            if (!segment)
+            const QByteArray segment = bytes.mid(i + 3, stop - i - 3);
+            if (!TargetTextCodec::isValidUtf8(segment))
                 return std::nullopt;
-            out.append(*segment);
+            out.append(QString::fromUtf8(segment));
             i = end < 0 ? n : end + 3;
         } else {
             return std::nullopt;
@@ -106,7 +79,7 @@ std::optional<QString> TargetTextCodec::decode(const QByteArray &target, const Q
                                                QByteArray bytes) {
     const TextTarget mime = parseTarget(target);
     if (mime.isPlain && (mime.charset == "utf-16" || mime.charset == "utf-16le"))
-        return utf16(std::move(bytes));
+        return utf16(std::move(bytes), QStringConverter::Utf16LE);
 
     dropTrailingNuls(bytes);
     if (target == "UTF8_STRING" || target == "UTF-8")
@@ -144,6 +117,31 @@ void TargetTextCodec::dropTrailingNuls(QByteArray &bytes) {
     while (end > 0 && bytes.at(end - 1) == '\0')
         --end;
     bytes.truncate(end);
+}
+
+bool TargetTextCodec::isValidUtf8(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    // decode() is lazy: the conversion runs when its result becomes a string.
+    [[maybe_unused]] const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+QString TargetTextCodec::utf16(QByteArray bytes, QStringConverter::Encoding unmarked) {
+    QStringConverter::Encoding encoding = unmarked;
+    if (bytes.startsWith("\xFE\xFF")) {
+        encoding = QStringConverter::Utf16BE;
+        bytes.remove(0, 2);
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        encoding = QStringConverter::Utf16LE;
+        bytes.remove(0, 2);
+    }
+    if (bytes.size() % 2 != 0)
+        bytes.chop(1);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    while (text.endsWith(QChar(u'\0')))
+        text.chop(1);
+    return text;
 }
 
 } // namespace vb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringConverter>
 #include <QString>
 
 #include <optional>
@@ -44,6 +45,12 @@ public:
 
     // Removes the NUL bytes many owners put after their data.
     static void dropTrailingNuls(QByteArray &bytes);
+    // True when the bytes are well-formed UTF-8.
+    static bool isValidUtf8(const QByteArray &bytes);
+    // UTF-16 text: a byte-order mark chooses the order (and is dropped),
+    // unmarked text is taken in `unmarked` order; an odd last byte and
+    // trailing NULs are dropped.
+    static QString utf16(QByteArray bytes, QStringConverter::Encoding unmarked);
 };
 
 } // namespace vb
