@@ -82,6 +82,16 @@ QComboBox *fontBox(const QString &name, QWidget *parent) {
     return box;
 }
 
+// A titled group added to a page's layout, holding widgets one under another.
+QGroupBox *columnGroup(const QString &title, QBoxLayout *pageLayout, const QWidgetList &widgets) {
+    auto *group = new QGroupBox(title);
+    auto *layout = new QVBoxLayout(group);
+    for (QWidget *widget : widgets)
+        layout->addWidget(widget);
+    pageLayout->addWidget(group);
+    return group;
+}
+
 // Adds radio buttons to a group, with ids 0, 1, ... in caption order.
 QButtonGroup *radioGroup(const QStringList &captions, const QString &name, QWidget *parent,
                          QBoxLayout *layout) {
@@ -196,19 +206,12 @@ QWidget *TfrmOptions::buildGeneralPage() {
     connect(m_playWav, &QCheckBox::toggled, m_wavBrowse, &QWidget::setEnabled);
     connect(m_wavBrowse, &QPushButton::clicked, this, &TfrmOptions::browseWavFile);
 
-    auto *startup = new QGroupBox(u"Startup : "_s, page);
-    auto *startupLayout = new QVBoxLayout(startup);
-    m_startMin = checkBox(u"Start Minimized."_s, u"startMin"_s, startup);
-    m_winStart = checkBox(u"Run at Windows Start"_s, u"winStart"_s, startup);
-    startupLayout->addWidget(m_startMin);
-    startupLayout->addWidget(m_winStart);
-    layout->addWidget(startup);
+    m_startMin = checkBox(u"Start Minimized."_s, u"startMin"_s, page);
+    m_winStart = checkBox(u"Run at Windows Start"_s, u"winStart"_s, page);
+    columnGroup(u"Startup : "_s, layout, {m_startMin, m_winStart});
 
-    auto *close = new QGroupBox(u"Close Button : "_s, page);
-    auto *closeLayout = new QVBoxLayout(close);
-    m_closeButton = checkBox(u"Minimizes Window."_s, u"closeButton"_s, close);
-    closeLayout->addWidget(m_closeButton);
-    layout->addWidget(close);
+    m_closeButton = checkBox(u"Minimizes Window."_s, u"closeButton"_s, page);
+    columnGroup(u"Close Button : "_s, layout, {m_closeButton});
 
     auto *backup = new QGroupBox(u"Database Backup : "_s, page);
     auto *backupLayout = new QHBoxLayout(backup);
@@ -223,11 +226,8 @@ QWidget *TfrmOptions::buildGeneralPage() {
     backupLayout->addStretch();
     layout->addWidget(backup);
 
-    auto *drop = new QGroupBox(u"Drop Files : "_s, page);
-    auto *dropLayout = new QVBoxLayout(drop);
-    m_ignoreHdrops = checkBox(u"Ignore Drop Files."_s, u"ignoreHdrops"_s, drop);
-    dropLayout->addWidget(m_ignoreHdrops);
-    layout->addWidget(drop);
+    m_ignoreHdrops = checkBox(u"Ignore Drop Files."_s, u"ignoreHdrops"_s, page);
+    columnGroup(u"Drop Files : "_s, layout, {m_ignoreHdrops});
 
     auto *spelling = new QGroupBox(u"Spelling : "_s, page);
     auto *spellingLayout = new QHBoxLayout(spelling);
@@ -274,22 +274,15 @@ QWidget *TfrmOptions::buildAppearancePage() {
     layout->addWidget(urls);
     connect(m_urlColorButton, &QPushButton::clicked, this, &TfrmOptions::chooseUrlColor);
 
-    auto *tree = new QGroupBox(u"Category Tree : "_s, page);
-    auto *treeLayout = new QVBoxLayout(tree);
-    m_autoExpand = checkBox(u"Auto Expand Selection"_s, u"autoExpand"_s, tree);
-    m_expandOnStart = checkBox(u"Expand on Startup"_s, u"expandOnStart"_s, tree);
-    treeLayout->addWidget(m_autoExpand);
-    treeLayout->addWidget(m_expandOnStart);
-    layout->addWidget(tree);
+    m_autoExpand = checkBox(u"Auto Expand Selection"_s, u"autoExpand"_s, page);
+    m_expandOnStart = checkBox(u"Expand on Startup"_s, u"expandOnStart"_s, page);
+    columnGroup(u"Category Tree : "_s, layout, {m_autoExpand, m_expandOnStart});
 
-    auto *splash = new QGroupBox(u"Splash Screen : "_s, page);
-    auto *splashLayout = new QVBoxLayout(splash);
     m_splashScreen =
-        checkBox(u"Enable Splash Screen - Displays Startup Progress."_s, u"splashScreen"_s, splash);
-    splashLayout->addWidget(m_splashScreen);
-    splashLayout->addWidget(
-        new QLabel(u"The larger the database the longer startup will take."_s, splash));
-    layout->addWidget(splash);
+        checkBox(u"Enable Splash Screen - Displays Startup Progress."_s, u"splashScreen"_s, page);
+    columnGroup(u"Splash Screen : "_s, layout,
+                {m_splashScreen,
+                 new QLabel(u"The larger the database the longer startup will take."_s, page)});
 
     auto *imageRow = new QHBoxLayout;
     imageRow->addWidget(new QLabel(u"Image Clips : "_s, page));
