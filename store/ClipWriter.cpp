@@ -1,0 +1,28 @@
+#include "store/ClipWriter.h"
+
+#include "store/ClipDate.h"
+#include "store/ClipStore.h"
+#include "store/StoreTransaction.h"
+
+namespace vb {
+
+ClipWriter::ClipWriter(ClipStore &store)
+    : m_store(store) {}
+
+qint64 ClipWriter::insert(const NewClip &clip, QByteArrayView payload) {
+    StoreTransaction transaction(m_store);
+    m_store.execute(
+        QStringLiteral("INSERT INTO CLIPDATA (CatID, Name, Size, Date, Window, Type, "
+                       "URL) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {clip.catId, clip.name, clip.size, clip.date, clip.window, clip.type, clip.url});
+    const qint64 clipId = m_store.lastInsertId();
+    m_store.writePayload(clipId, payload);
+    transaction.commit();
+    return clipId;
+}
+
+QString ClipWriter::dateText(const QDateTime &moment) {
+    return moment.isValid() ? ClipDate::format(moment) : QString();
+}
+
+} // namespace vb

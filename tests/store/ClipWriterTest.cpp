@@ -1,0 +1,81 @@
+#include "store/ClipWriter.h"
+#include "store/ClipRecord.h"
+#include "store/ClipStore.h"
+#include "store/StoreError.h"
+#include "tests/store/StoreTestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace vb;
+using vb::test::TempStore;
+
+namespace {
+
+qint64 count(ClipStore &store, const QString &table) {
+    Cursor cursor = store.query(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+    return cursor.step() ? cursor.int64(0) : -1;
+}
+
+NewClip sampleClip() {
+    return NewClip{.catId = 7,
+                   .name = QStringLiteral("it's \"quoted\"\r\n"),
+                   .size = 42,
+                   .date = QStringLiteral("12/14/2026 14:05:09"),
+                   .window = QStringLiteral("Editor - notes.txt"),
+                   .type = QStringLiteral("Text"),
+                   .url = QString()};
+}
+
+} // namespace
+
+TEST(ClipWriter, StoresRecordAndPayloadLinkedToIt) {
+    TempStore temp;
+    ClipWriter writer(temp.store);
+    for (const QByteArray &payload : {QByteArray("{\\rtf1 abc}"), QByteArray()}) {
+        const qint64 id = writer.insert(sampleClip(), payload);
+        const auto record = ClipRecord::load(temp.store, id);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->catId, 7);
+        EXPECT_EQ(record->name, sampleClip().name);
+        EXPECT_EQ(record->size, 42);
+        EXPECT_EQ(record->date, sampleClip().date);
+        EXPECT_EQ(record->window, sampleClip().window);
+        EXPECT_EQ(record->type, u"Text");
+        EXPECT_TRUE(record->notes.isEmpty());
+        Cursor nulls = temp.store.query(
+            QStringLiteral("SELECT Notes IS NULL AND HotkeyChars IS NULL AND BlobFile IS NULL "
+                           "FROM CLIPDATA WHERE ROWID=?"),
+            {id});
+        ASSERT_TRUE(nulls.step());
+        EXPECT_EQ(nulls.int64(0), 1);
+        EXPECT_EQ(temp.store.readPayload(id), payload);
+    }
+    EXPECT_EQ(count(temp.store, QStringLiteral("BLOBS")), 2);
+}
+
+// A failure at either write leaves neither row behind, and the store takes
+// the next clip normally afterwards.
+TEST(ClipWriter, FailurePartWayLeavesNoRecordWithoutPayload) {
+    for (const char *table : {"CLIPDATA", "BLOBS"}) {
+        SCOPED_TRACE(table);
+        TempStore temp;
+        ClipWriter writer(temp.store);
+        temp.store.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ") +
+                           QString::fromLatin1(table) +
+                           QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        EXPECT_THROW(writer.insert(sampleClip(), QByteArray("payload")), StoreError);
+        EXPECT_EQ(count(temp.store, QStringLiteral("CLIPDATA")), 0);
+        EXPECT_EQ(count(temp.store, QStringLiteral("BLOBS")), 0);
+        EXPECT_EQ(temp.store.transactionDepth(), 0);
+
+        temp.store.execute(QStringLiteral("DROP TRIGGER refuse"));
+        const qint64 id = writer.insert(sampleClip(), QByteArray("payload"));
+        EXPECT_EQ(temp.store.readPayload(id), QByteArray("payload"));
+    }
+}
+
+TEST(ClipWriter, DateTextReadsBackAndInvalidMomentIsEmpty) {
+    const QDateTime moment(QDate(2026, 3, 4), QTime(5, 6, 7));
+    EXPECT_TRUE(ClipWriter::dateText(moment).startsWith(u"03/04/2026 "));
+    EXPECT_TRUE(ClipWriter::dateText(QDateTime()).isEmpty());
+}
