@@ -4,7 +4,6 @@
 #include "store/SecretStore.h"
 #include "store/SettingsCatalog.h"
 #include "store/SettingsStore.h"
-#include "store/StoreError.h"
 
 namespace vb {
 
@@ -30,14 +29,7 @@ public:
         return value;
     }
 
-    int integer(const QString &key) {
-        const QString value = text(key);
-        bool ok = false;
-        const int number = value.toInt(&ok, 10);
-        if (!ok)
-            throw StoreError(QStringLiteral("'%1' is not a valid integer value").arg(value));
-        return number;
-    }
+    int integer(const QString &key) { return SettingsStore::toInteger(text(key)); }
 
     bool flag(const QString &key) { return m_settings.get(key) == u"1"; }
 

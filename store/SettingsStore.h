@@ -20,6 +20,11 @@ public:
     // when the lookup cannot be prepared; a failing write throws StoreError.
     void set(const QString &key, const QString &value);
 
+    // A stored number: decimal text, else StoreError with the conversion
+    // message "'<text>' is not a valid integer value" (the empty text
+    // included).
+    static int toInteger(const QString &text);
+
 private:
     ClipStore &m_store;
 };

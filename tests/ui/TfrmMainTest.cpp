@@ -1,0 +1,297 @@
+#include "ui/TfrmMain.h"
+
+#include "platform/sim/SimDesktop.h"
+#include "store/KeyFileSecretStore.h"
+#include "ui/ClipListModel.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vb;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A data directory, the simulated desktop and a main window over them, with
+// every message box and the quit hook recorded instead of shown.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    std::unique_ptr<TfrmMain> makeWindow() {
+        MainContext context{
+            .platform = desktop.platform(),
+            .secrets = secrets,
+            .programDir = programDir.path(),
+            .executablePath = programDir.filePath(u"vellumbox"_s),
+            .dataDirectory = dataDir.path(),
+            .dataDirectoryError = dataDirectoryError,
+            .splashProgress = [this](int percent) { progress.append(percent); },
+            .trayAvailable = [this] { return trayAvailable; },
+            .quit = [this] { ++quits; },
+            .showError = [this](QWidget *, const QString &text) { errors.append(text); },
+            .showInformation = [this](QWidget *,
+                                      const QString &text) { informations.append(text); },
+        };
+        return std::make_unique<TfrmMain>(std::move(context));
+    }
+
+    // One run of the program: create, show, and the close sequence.
+    std::unique_ptr<TfrmMain> start() {
+        auto window = makeWindow();
+        window->create();
+        window->showInitially();
+        return window;
+    }
+
+    QString dataFile(const QString &name) const { return dataDir.filePath(name); }
+
+    QString setting(const QString &key) {
+        ClipStore store;
+        store.open(dataFile(u"vellumbox.db3"_s));
+        Cursor cursor = store.query(u"SELECT VALUE FROM SETTINGS WHERE NAME=?"_s, {key});
+        return cursor.step() ? cursor.text(0) : u"<missing>"_s;
+    }
+
+    void setSettings(const QList<std::pair<QString, QString>> &rows) {
+        ClipStore store;
+        store.open(dataFile(u"vellumbox.db3"_s));
+        store.createTables();
+        for (const auto &[key, value] : rows)
+            store.execute(u"INSERT INTO SETTINGS (NAME, VALUE) VALUES (?, ?)"_s, {key, value});
+    }
+
+    static QSplitter *splitter(TfrmMain &window, const QString &name) {
+        return window.findChild<QSplitter *>(name);
+    }
+
+    SimDesktop desktop;
+    QTemporaryDir programDir;
+    QTemporaryDir dataDir;
+    QTemporaryDir keyDir;
+    KeyFileSecretStore secrets{keyDir.filePath(u"key"_s)};
+    QString dataDirectoryError;
+    bool trayAvailable = true;
+    QList<int> progress;
+    QStringList errors;
+    QStringList informations;
+    int quits = 0;
+};
+
+TEST_F(MainWindowFixture, FirstStartCreatesTheDatabaseAndShowsTheDefaultFrame) {
+    auto window = start();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(progress, (QList<int>{10, 90, 100}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->statusText(1), u"Press F1 for Help"_s);
+    EXPECT_EQ(window->statusText(2), u"RelayPaste Off"_s);
+    EXPECT_TRUE(window->captureOn());
+    // No web browser in this build: two viewer tabs.
+    auto *tabs = window->findChild<QTabWidget *>(u"tc1"_s);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), u"Clip"_s);
+    EXPECT_EQ(tabs->tabText(1), u"Comments"_s);
+
+    // Default layout: 640 x 480, a 105-pixel tree, a 150-pixel list, the
+    // seven column widths; the id column hidden.
+    EXPECT_EQ(window->size(), QSize(640, 480));
+    EXPECT_EQ(splitter(*window, u"VSplitter"_s)->sizes().value(0), 105);
+    EXPECT_EQ(splitter(*window, u"HSplitter"_s)->sizes().value(0), 150);
+    auto *list = window->findChild<QTreeView *>(u"lstDetails"_s);
+    const int widths[] = {200, 50, 75, 100, 50, 200, 50};
+    for (int column = 0; column < 7; ++column)
+        EXPECT_EQ(list->header()->sectionSize(column), widths[column]) << column;
+    EXPECT_TRUE(list->isColumnHidden(ClipListModel::ClipId));
+
+    window->exitProgram();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(setting(u"Width"_s), u"640"_s);
+    EXPECT_EQ(setting(u"Height"_s), u"480"_s);
+    EXPECT_EQ(setting(u"VSplit"_s), u"105"_s);
+    EXPECT_EQ(setting(u"HSplit"_s), u"150"_s);
+    EXPECT_EQ(setting(u"Col5"_s), u"200"_s);
+    EXPECT_EQ(setting(u"CloseButton"_s), u"1"_s);
+    // The first start is counted.
+    EXPECT_EQ(setting(u"&H001E"_s), u"1"_s);
+}
+
+TEST_F(MainWindowFixture, LayoutSurvivesARestartEvenWhenClosedInFullPaneView) {
+    {
+        auto window = start();
+        window->resize(900, 700);
+        splitter(*window, u"VSplitter"_s)->setSizes({230, 667});
+        splitter(*window, u"HSplitter"_s)->setSizes({260, 380});
+        window->findChild<QTreeView *>(u"lstDetails"_s)->header()->resizeSection(2, 140);
+        window->mnuFullPaneClick();
+        ASSERT_TRUE(window->fullPaneOn());
+        EXPECT_FALSE(window->findChild<QTreeView *>(u"etCategories"_s)->isVisible());
+        window->exitProgram();
+    }
+    EXPECT_EQ(setting(u"VSplit"_s), u"230"_s);
+    EXPECT_EQ(setting(u"HSplit"_s), u"260"_s);
+
+    auto window = start();
+    EXPECT_FALSE(window->fullPaneOn());
+    EXPECT_EQ(window->size(), QSize(900, 700));
+    EXPECT_EQ(splitter(*window, u"VSplitter"_s)->sizes().value(0), 230);
+    EXPECT_EQ(splitter(*window, u"HSplitter"_s)->sizes().value(0), 260);
+    EXPECT_EQ(window->findChild<QTreeView *>(u"lstDetails"_s)->header()->sectionSize(2), 140);
+}
+
+TEST_F(MainWindowFixture, CloseBoxHidesToTheTrayOnlyWhenCloseButtonIsSet) {
+    auto window = start();
+    window->close();
+    EXPECT_TRUE(window->isHiddenToTray());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(quits, 0);
+    // Hiding again is a no-op; the activation message brings it back.
+    window->mnuHideClick();
+    window->activateFromAnotherCopy();
+    EXPECT_FALSE(window->isHiddenToTray());
+    EXPECT_TRUE(window->isVisible());
+    window->exitProgram();
+    EXPECT_EQ(quits, 1);
+
+    setSettings({});
+    ClipStore store;
+    store.open(dataFile(u"vellumbox.db3"_s));
+    store.execute(u"UPDATE SETTINGS SET VALUE='0' WHERE NAME='CloseButton'"_s);
+    store.close();
+    auto second = start();
+    second->close();
+    EXPECT_FALSE(second->isHiddenToTray());
+    EXPECT_EQ(quits, 2);
+}
+
+TEST_F(MainWindowFixture, StartMinimisedNeverShowsTheWindow) {
+    setSettings({{u"StartMin"_s, u"1"_s}, {u"Width"_s, u"800"_s}});
+    auto window = start();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->isHiddenToTray());
+    EXPECT_EQ(window->size().width(), 800);
+    window->exitProgram();
+    // A window never shown keeps the layout it was given.
+    EXPECT_EQ(setting(u"Width"_s), u"800"_s);
+}
+
+TEST_F(MainWindowFixture, WithoutANotificationAreaHidingMinimisesInstead) {
+    trayAvailable = false;
+    auto window = start();
+    window->mnuHideClick();
+    EXPECT_FALSE(window->isHiddenToTray());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowFixture, ADamagedDatabaseIsReportedAndLeftAsItIs) {
+    const QByteArray junk = QByteArray("This is not an SQLite file.\n").repeated(200);
+    {
+        QFile file(dataFile(u"vellumbox.db3"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(junk);
+    }
+    auto window = start();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"not a database"_s)) << errors[0].toStdString();
+    EXPECT_TRUE(window->isVisible());
+    window->mnuBackupClick();
+    window->exitProgram();
+    EXPECT_EQ(errors.size(), 1);
+    QFile file(dataFile(u"vellumbox.db3"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk);
+}
+
+TEST_F(MainWindowFixture, StartUpFailuresStopCreationButTheWindowOpens) {
+    struct Case {
+        const char *what;
+        QList<std::pair<QString, QString>> rows;
+        QString directoryError;
+        QString message;
+    };
+    const Case cases[] = {
+        {"layout value", {{u"Width"_s, u"wide"_s}}, {}, u"'wide' is not a valid integer value"_s},
+        {"settings value",
+         {{u"NumClips"_s, u"12a"_s}},
+         {},
+         u"'12a' is not a valid integer value"_s},
+        {"data directory",
+         {},
+         u"The data folder /nowhere cannot be created."_s,
+         u"The data folder /nowhere cannot be created."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dataFile(u"vellumbox.db3"_s));
+        errors.clear();
+        progress.clear();
+        setSettings(c.rows);
+        dataDirectoryError = c.directoryError;
+        auto window = start();
+        EXPECT_EQ(errors, QStringList{c.message});
+        EXPECT_TRUE(progress.isEmpty());
+        EXPECT_TRUE(window->isVisible());
+        window->exitProgram();
+        EXPECT_EQ(errors.size(), 1);
+    }
+}
+
+TEST_F(MainWindowFixture, ExitDeletesTheUndoFileAndBacksUpWhenAsked) {
+    setSettings({{u"Backup"_s, u"1"_s}});
+    {
+        QFile undo(dataFile(u"bak.tmp"_s));
+        ASSERT_TRUE(undo.open(QIODevice::WriteOnly));
+        undo.write("old text");
+    }
+    auto window = start();
+    window->exitProgram();
+    EXPECT_FALSE(QFile::exists(dataFile(u"bak.tmp"_s)));
+    const QStringList backups =
+        QDir(dataFile(u"Backups"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(QFile::exists(dataFile(u"Backups/"_s + backups[0] + u"/vellumbox.db3"_s)));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(MainWindowFixture, BackupCommandNamesTheNewFolder) {
+    auto window = start();
+    window->mnuBackupClick();
+    ASSERT_EQ(informations.size(), 1);
+    EXPECT_TRUE(informations[0].startsWith(u"Database Files Backed Up to "_s))
+        << informations[0].toStdString();
+    EXPECT_TRUE(informations[0].contains(u"Backups"_s));
+}
+
+TEST_F(MainWindowFixture, CaptureSwitchMirrorsBothEntriesAndStoresCaptureOff) {
+    auto window = start();
+    auto *menuEntry = window->findChild<QAction *>(u"mnuCaptureOn"_s);
+    auto *trayEntry = window->findChild<QAction *>(u"trayCaptureOn"_s);
+    menuEntry->trigger();
+    EXPECT_FALSE(window->captureOn());
+    EXPECT_FALSE(menuEntry->isChecked());
+    EXPECT_FALSE(trayEntry->isChecked());
+    EXPECT_EQ(window->settings().get(u"CaptureOff"_s), u"1"_s);
+    trayEntry->trigger();
+    EXPECT_TRUE(window->captureOn());
+    EXPECT_TRUE(menuEntry->isChecked());
+    EXPECT_EQ(window->settings().get(u"CaptureOff"_s), u"0"_s);
+}
+
+TEST_F(MainWindowFixture, StoredSwitchesReachTheStatusBarAndMenus) {
+    setSettings({{u"RelayPaste"_s, u"1"_s}, {u"CaptureOff"_s, u"1"_s}});
+    auto window = start();
+    EXPECT_EQ(window->statusText(2), u"RelayPaste On"_s);
+    EXPECT_FALSE(window->captureOn());
+    EXPECT_FALSE(window->findChild<QAction *>(u"trayCaptureOn"_s)->isChecked());
+}
+
+} // namespace

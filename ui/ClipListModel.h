@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <vector>
+
+namespace vb {
+
+class ClipStore;
+
+// The clips of one category as the clip list shows them, newest first: the
+// seven visible columns "Name", "Size", "Date", "Window", "Type", "URL",
+// "Hotkey" and an eighth, captionless column holding the clip id in decimal
+// (the view keeps it hidden; commands read the selected clip's id from it).
+// Rows are loaded whole by load(); the model is read-only.
+class ClipListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Name, Size, Date, Window, Type, Url, Hotkey, ClipId, ColumnCount };
+    enum Role {
+        // qint64 clip id of the row, in every column.
+        ClipIdRole = Qt::UserRole + 1,
+        // The row's icon position in the program's image list (8 text and
+        // rich text, 9 bitmap, 16 files, 17 metafile, 10 with a page address).
+        IconIndexRole,
+    };
+
+    explicit ClipListModel(QObject *parent = nullptr);
+
+    // Replaces the rows with the clips of categoryId (only those with a hotkey
+    // when hotkeyItemsOnly), newest first, and reads the category's name
+    // (empty when there is no such row). Throws StoreError when a row cannot
+    // be read.
+    void load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly);
+    void clear();
+
+    qint64 categoryId() const { return m_categoryId; }
+    QString categoryName() const { return m_categoryName; }
+    qint64 clipIdAt(int row) const;
+    // "<category> - <rows> items     ", as status panel 3 shows it.
+    QString statusText() const;
+
+    // A stored date as the list shows it: the locale's short date and short
+    // time when it reads as a clip date, else the stored text unchanged.
+    static QString displayDate(const QString &stored);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct Row {
+        qint64 id = 0;
+        int iconIndex = 8;
+        QString cells[ColumnCount];
+    };
+
+    std::vector<Row> m_rows;
+    qint64 m_categoryId = 0;
+    QString m_categoryName;
+};
+
+} // namespace vb

@@ -1,0 +1,673 @@
+#include "ui/TfrmMain.h"
+
+#include "platform/SettingsKey.h"
+#include "platform/WindowSystem.h"
+#include "store/Backup.h"
+#include "store/SettingsLoader.h"
+#include "store/StoreError.h"
+#include "ui/AppIcon.h"
+#include "ui/ClipListModel.h"
+#include "ui/TfrmAbout.h"
+#include "ui/TfrmOptions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace vb {
+
+namespace {
+
+const QString kDatabaseFile = QStringLiteral("vellumbox.db3");
+const QString kReformatUndoFile = QStringLiteral("bak.tmp");
+const QString kPressF1 = QStringLiteral("Press F1 for Help");
+constexpr int kSplitterWidth = 3;
+constexpr int kToolbarHeight = 23;
+constexpr int kTabWidth = 100;
+
+// A hint is "short|long": the short part is the tooltip, the long part goes
+// to status panel 1. A hint without a bar is both.
+void setHint(QWidget *widget, const QString &hint) {
+    const qsizetype bar = hint.indexOf(u'|');
+    if (bar != 0)
+        widget->setToolTip(bar < 0 ? hint : hint.left(bar));
+    widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+int sizeOrZero(const QList<int> &sizes, int index) {
+    return index < sizes.size() ? sizes[index] : 0;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(MainContext context, QWidget *parent)
+    : QMainWindow(parent)
+    , m_context(std::move(context)) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Vellumbox"));
+    setWindowIcon(appIcon());
+    buildActions();
+    buildMenus();
+    buildToolbar();
+    buildPanes();
+    buildStatusBar();
+    buildTray();
+    resize(m_layout.width, m_layout.height);
+}
+
+TfrmMain::~TfrmMain() {
+    // The window is destroyed with the application when the session ends
+    // without a close; the sequence must still run once.
+    shutdown();
+}
+
+// ---------------------------------------------------------------- building
+
+void TfrmMain::buildActions() {
+    mnuBackup = new QAction(QStringLiteral("&Backup Database"), this);
+    mnuBackup->setObjectName(QStringLiteral("mnuBackup"));
+    connect(mnuBackup, &QAction::triggered, this, &TfrmMain::mnuBackupClick);
+
+    mnuHide = new QAction(QStringLiteral("&Hide Vellumbox"), this);
+    mnuHide->setObjectName(QStringLiteral("mnuHide"));
+    connect(mnuHide, &QAction::triggered, this, &TfrmMain::mnuHideClick);
+
+    mnuExit = new QAction(QStringLiteral("E&xit"), this);
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    connect(mnuExit, &QAction::triggered, this, &TfrmMain::exitProgram);
+
+    mnuFullPane = new QAction(QStringLiteral("&Full Pane View"), this);
+    mnuFullPane->setObjectName(QStringLiteral("mnuFullPane"));
+    mnuFullPane->setShortcut(QKeySequence(Qt::Key_F11));
+    mnuFullPane->setCheckable(true);
+    connect(mnuFullPane, &QAction::triggered, this, &TfrmMain::mnuFullPaneClick);
+
+    // The two capture switches mirror each other; the click handler turns
+    // both, so neither toggles itself.
+    mnuCaptureOn = new QAction(QStringLiteral("Capture O&n"), this);
+    mnuCaptureOn->setObjectName(QStringLiteral("mnuCaptureOn"));
+    trayCaptureOn = new QAction(QStringLiteral("Capture On"), this);
+    trayCaptureOn->setObjectName(QStringLiteral("trayCaptureOn"));
+    for (QAction *action : {mnuCaptureOn, trayCaptureOn}) {
+        action->setCheckable(true);
+        action->setChecked(true);
+        connect(action, &QAction::triggered, this, [this] { mnuCaptureOnClick(); });
+    }
+
+    mnuOptions = new QAction(QStringLiteral("&Options ..."), this);
+    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    connect(mnuOptions, &QAction::triggered, this, &TfrmMain::mnuOptionsClick);
+    trayOptions = new QAction(QStringLiteral("Options ..."), this);
+    trayOptions->setObjectName(QStringLiteral("trayOptions"));
+    connect(trayOptions, &QAction::triggered, this, &TfrmMain::mnuOptionsClick);
+
+    mnuAbout = new QAction(QStringLiteral("&About Vellumbox"), this);
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    connect(mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
+
+    trayShow = new QAction(QStringLiteral("Show Vellumbox"), this);
+    trayShow->setObjectName(QStringLiteral("trayShow"));
+    connect(trayShow, &QAction::triggered, this, &TfrmMain::trayShowHideClick);
+    trayExit = new QAction(QStringLiteral("Exit Vellumbox"), this);
+    trayExit->setObjectName(QStringLiteral("trayExit"));
+    connect(trayExit, &QAction::triggered, this, &TfrmMain::exitProgram);
+}
+
+void TfrmMain::buildMenus() {
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("mnuFile"));
+    m_fileMenu->addAction(mnuBackup);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(mnuHide);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(mnuExit);
+
+    m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    m_viewMenu->setObjectName(QStringLiteral("mnuView"));
+    m_viewMenu->addAction(mnuFullPane);
+
+    m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
+    m_toolsMenu->setObjectName(QStringLiteral("mnuTools"));
+    m_toolsMenu->addAction(mnuCaptureOn);
+    m_toolsMenu->addSeparator();
+    m_toolsMenu->addAction(mnuOptions);
+
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    m_helpMenu->setObjectName(QStringLiteral("mnuHelp"));
+    m_helpMenu->addAction(mnuAbout);
+}
+
+void TfrmMain::buildToolbar() {
+    m_toolbar = addToolBar(QStringLiteral("Main"));
+    m_toolbar->setObjectName(QStringLiteral("tbMain"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setIconSize(QSize(16, 16));
+    m_toolbar->setMinimumHeight(kToolbarHeight);
+    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void TfrmMain::buildPanes() {
+    etCategories = new QTreeView;
+    etCategories->setObjectName(QStringLiteral("etCategories"));
+    setHint(etCategories, QLatin1Char('|') + kPressF1);
+
+    m_clipList = new ClipListModel(this);
+    lstDetails = new QTreeView;
+    lstDetails->setObjectName(QStringLiteral("lstDetails"));
+    lstDetails->setModel(m_clipList);
+    lstDetails->setRootIsDecorated(false);
+    lstDetails->setUniformRowHeights(true);
+    lstDetails->setAllColumnsShowFocus(true);
+    lstDetails->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstDetails->header()->setStretchLastSection(false);
+    lstDetails->setColumnHidden(ClipListModel::ClipId, true);
+    for (int column = 0; column < WindowLayout::kColumnCount; ++column)
+        lstDetails->header()->resizeSection(column, m_layout.columns[column]);
+    setHint(lstDetails, QLatin1Char('|') + kPressF1);
+
+    tc1 = new QTabWidget;
+    tc1->setObjectName(QStringLiteral("tc1"));
+    // Fixed-width tabs with bold italic captions that light up under the pointer.
+    tc1->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; font-family: Arial; "
+                                      "font-weight: bold; font-style: italic; }")
+                           .arg(kTabWidth));
+    tc1->tabBar()->setAttribute(Qt::WA_Hover);
+    EditView = new QTextEdit;
+    EditView->setObjectName(QStringLiteral("EditView"));
+    EditView->setReadOnly(true);
+    setHint(EditView, QLatin1Char('|') + kPressF1);
+    memoComments = new QPlainTextEdit;
+    memoComments->setObjectName(QStringLiteral("memoComments"));
+    setHint(memoComments, QLatin1Char('|') + kPressF1);
+    tc1->addTab(EditView, QStringLiteral("Clip"));
+    tc1->addTab(memoComments, QStringLiteral("Comments"));
+
+    m_hSplit = new QSplitter(Qt::Vertical);
+    m_hSplit->setObjectName(QStringLiteral("HSplitter"));
+    m_hSplit->setHandleWidth(kSplitterWidth);
+    m_hSplit->setChildrenCollapsible(false);
+    m_hSplit->addWidget(lstDetails);
+    m_hSplit->addWidget(tc1);
+    // The list keeps its height when the window grows; the viewer takes the rest.
+    m_hSplit->setStretchFactor(0, 0);
+    m_hSplit->setStretchFactor(1, 1);
+
+    m_vSplit = new QSplitter(Qt::Horizontal);
+    m_vSplit->setObjectName(QStringLiteral("VSplitter"));
+    m_vSplit->setHandleWidth(kSplitterWidth);
+    m_vSplit->setChildrenCollapsible(false);
+    m_vSplit->setOpaqueResize(true);
+    m_vSplit->addWidget(etCategories);
+    m_vSplit->addWidget(m_hSplit);
+    m_vSplit->setStretchFactor(0, 0);
+    m_vSplit->setStretchFactor(1, 1);
+    setCentralWidget(m_vSplit);
+}
+
+void TfrmMain::buildStatusBar() {
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    const int widths[3] = {kStatusPanel1Width, kStatusPanel2Width, kStatusPanel3Width};
+    for (int panel = 0; panel < 3; ++panel) {
+        auto *label = new QLabel;
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel + 1));
+        label->setMinimumWidth(widths[panel]);
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        m_panels[panel] = label;
+        bar->addWidget(label, panel == 0 ? 1 : 0);
+    }
+    m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_panels[0]->setText(kPressF1);
+}
+
+void TfrmMain::buildTray() {
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("popTray"));
+    m_trayMenu->addAction(trayShow);
+    m_trayMenu->addAction(trayCaptureOn);
+    m_trayMenu->addAction(trayOptions);
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(trayExit);
+    // Whichever button opened it, the first entry says what it will do.
+    connect(m_trayMenu, &QMenu::aboutToShow, this, [this] {
+        trayShow->setText(m_hidden ? QStringLiteral("Show Vellumbox")
+                                   : QStringLiteral("Hide Vellumbox"));
+    });
+
+    m_tray = new QSystemTrayIcon(appIcon(), this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon"));
+    m_tray->setToolTip(QStringLiteral("Vellumbox"));
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                trayShow->setText(m_hidden ? QStringLiteral("Show Vellumbox")
+                                           : QStringLiteral("Hide Vellumbox"));
+                if (reason == QSystemTrayIcon::Trigger)
+                    trayIconClick();
+            });
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TfrmMain::create() {
+    guarded([this] {
+        if (!m_context.dataDirectoryError.isEmpty())
+            throw StoreError(m_context.dataDirectoryError);
+        // No embedded web browser in this build: the viewer keeps its "Clip"
+        // and "Comments" tabs only.
+        openDatabase();
+        loadSettings();
+        // The window stays unshown until showInitially(), so nothing needs
+        // moving out of sight; with `StartMin` the layout waits for then.
+        if (m_held.startMin != 1)
+            applyLayout();
+        progress(10);
+        m_firstActivationPending = true;
+        m_listEventsSuspended = false;
+        progress(90);
+        progress(100);
+        m_copyCount = 0;
+    });
+}
+
+void TfrmMain::openDatabase() {
+    const QString path = QDir(m_context.dataDirectory).filePath(kDatabaseFile);
+    m_store.open(path);
+    // A file that is not a database (or is damaged) fails here, before
+    // anything is written to it.
+    m_store.createTables();
+    m_storeReady = true;
+}
+
+void TfrmMain::loadSettings() {
+    m_held = SettingsLoader::load(m_settings, m_context.platform.settingsKey, m_context.secrets,
+                                  /*haveWebBrowser=*/false);
+    m_settingsLoaded = true;
+
+    auto fontOf = [](const QString &family, int points) {
+        QFont font(family);
+        if (points > 0)
+            font.setPointSize(points);
+        return font;
+    };
+    memoComments->setFont(fontOf(m_held.commentFont, m_held.commentSize));
+    lstDetails->setFont(fontOf(m_held.clipListFont, m_held.sizeClipListFont));
+    etCategories->setFont(fontOf(m_held.catFont, m_held.sizeCatFont));
+    setStatusText(2, m_held.relayPaste ? QStringLiteral("RelayPaste On")
+                                       : QStringLiteral("RelayPaste Off"));
+    setCaptureChecked(!m_held.captureOff);
+    EditView->setLineWrapMode(m_held.wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    EditView->setHorizontalScrollBarPolicy(m_held.wordWrap ? Qt::ScrollBarAlwaysOff
+                                                           : Qt::ScrollBarAsNeeded);
+}
+
+void TfrmMain::applyLayout() {
+    const WindowLayout layout = WindowLayout::read(m_settings);
+    m_layout = layout;
+    resize(layout.width, layout.height);
+    if (layout.top || layout.left)
+        move(layout.left.value_or(x()), layout.top.value_or(y()));
+    m_vSplit->setSizes(
+        {layout.treeWidth, qMax(1, layout.width - layout.treeWidth - kSplitterWidth)});
+    m_hSplit->setSizes(
+        {layout.listHeight, qMax(1, layout.height - layout.listHeight - kSplitterWidth)});
+    for (int column = 0; column < WindowLayout::kColumnCount; ++column)
+        lstDetails->header()->resizeSection(column, layout.columns[column]);
+    reposition();
+}
+
+void TfrmMain::progress(int percent) {
+    if (m_context.splashProgress)
+        m_context.splashProgress(percent);
+}
+
+void TfrmMain::showInitially() {
+    if (m_held.startMin == 1 && m_settingsLoaded) {
+        // Straight to the tray: the window is never on screen during start-up.
+        guarded([this] { applyLayout(); });
+        hideToTray();
+    } else {
+        show();
+    }
+    if (trayAvailable())
+        m_tray->show();
+    m_firstActivationPending = false;
+}
+
+// ---------------------------------------------------------------- shutdown
+
+void TfrmMain::exitProgram() {
+    m_exiting = true;
+    shutdown();
+    close();
+    if (m_context.quit)
+        m_context.quit();
+    else
+        QApplication::quit();
+}
+
+void TfrmMain::shutdown() {
+    if (m_closeDone)
+        return;
+    m_closeDone = true;
+    FormCloseQuery();
+    FormClose();
+}
+
+void TfrmMain::FormCloseQuery() {
+    m_listEventsSuspended = true;
+    if (m_fullPane)
+        setFullPane(false);
+    if (m_storeReady)
+        guarded([this] { saveLayout(); });
+    const QString undoFile = QDir(m_context.dataDirectory).filePath(kReformatUndoFile);
+    if (QFile::exists(undoFile))
+        QFile::remove(undoFile);
+    // Settings that were never loaded hold nothing worth writing back.
+    if (m_settingsLoaded) {
+        guarded([this] { SettingsLoader::storeStartCount(m_settings, m_held); });
+        guarded([this] {
+            if (m_settings.get(QStringLiteral("Backup")) == u"1")
+                Backup(m_store, m_settings, m_context.dataDirectory).run();
+        });
+    }
+}
+
+void TfrmMain::FormClose() {
+    m_tray->hide();
+    m_store.close();
+    m_storeReady = false;
+}
+
+WindowLayout TfrmMain::currentLayout() const {
+    WindowLayout layout = m_layout;
+    // A window never shown has no geometry of its own yet: keep what was applied.
+    if (!m_everShown)
+        return layout;
+    layout.top = y();
+    layout.left = x();
+    layout.height = height();
+    layout.width = width();
+    layout.listHeight = sizeOrZero(m_hSplit->sizes(), 0);
+    layout.treeWidth = sizeOrZero(m_vSplit->sizes(), 0);
+    for (int column = 0; column < WindowLayout::kColumnCount; ++column)
+        layout.columns[column] = lstDetails->header()->sectionSize(column);
+    return layout;
+}
+
+void TfrmMain::saveLayout() {
+    currentLayout().write(m_settings);
+}
+
+// ---------------------------------------------------------------- hide and show
+
+bool TfrmMain::trayAvailable() const {
+    return m_context.trayAvailable ? m_context.trayAvailable()
+                                   : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TfrmMain::hideToTray() {
+    if (m_hidden)
+        return;
+    // Without a notification area a hidden window could not be brought
+    // back: it stays on the taskbar, minimised, instead.
+    if (!trayAvailable()) {
+        showMinimized();
+        return;
+    }
+    hide();
+    m_hidden = true;
+}
+
+void TfrmMain::bringBack() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    // Qt asks politely; the platform makes sure the window manager listens.
+    m_context.platform.windows.activateWindow(static_cast<WindowHandle>(winId()));
+    m_hidden = false;
+}
+
+void TfrmMain::activateFromAnotherCopy() {
+    bringBack();
+}
+
+void TfrmMain::mnuHideClick() {
+    hideToTray();
+}
+
+void TfrmMain::trayIconClick() {
+    bringBack();
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (where && x() > where->geometry().width())
+        move(200, y());
+}
+
+void TfrmMain::trayShowHideClick() {
+    if (m_optionsOpen || m_aboutOpen)
+        return;
+    if (m_hidden)
+        bringBack();
+    else
+        hideToTray();
+}
+
+bool TfrmMain::event(QEvent *event) {
+    if (event->type() == QEvent::StatusTip) {
+        // Every hint's long part goes to panel 1, never to a transient message.
+        setStatusText(1, static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    if (event->type() == QEvent::Show)
+        m_everShown = true;
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !m_hidden &&
+        trayAvailable()) {
+        // Minimising hides to the tray; after the state change has settled.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                hideToTray();
+        });
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event) {
+    if (!m_exiting && !m_closeDone && m_held.closeButton == 1) {
+        event->ignore();
+        hideToTray();
+        return;
+    }
+    event->accept();
+    if (!m_exiting) {
+        m_exiting = true;
+        shutdown();
+        if (m_context.quit)
+            m_context.quit();
+        else
+            QApplication::quit();
+    }
+}
+
+void TfrmMain::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    reposition();
+}
+
+void TfrmMain::reposition() {
+    if (EditView->isVisible())
+        EditView->viewport()->update();
+}
+
+// ---------------------------------------------------------------- commands
+
+void TfrmMain::mnuBackupClick() {
+    if (!m_storeReady)
+        return;
+    guarded([this] {
+        const QString folder = Backup(m_store, m_settings, m_context.dataDirectory).run();
+        showInformation(Backup::confirmationText(m_context.dataDirectory, folder));
+    });
+}
+
+void TfrmMain::mnuFullPaneClick() {
+    setFullPane(!m_fullPane);
+}
+
+void TfrmMain::setFullPane(bool on) {
+    if (on == m_fullPane) {
+        mnuFullPane->setChecked(on);
+        return;
+    }
+    setUpdatesEnabled(false);
+    if (on) {
+        m_fullPaneTreeSizes = m_vSplit->sizes();
+        m_fullPaneListSizes = m_hSplit->sizes();
+        etCategories->hide();
+        lstDetails->hide();
+    } else {
+        etCategories->show();
+        lstDetails->show();
+        m_vSplit->setSizes(m_fullPaneTreeSizes);
+        m_hSplit->setSizes(m_fullPaneListSizes);
+    }
+    m_fullPane = on;
+    mnuFullPane->setChecked(on);
+    setUpdatesEnabled(true);
+}
+
+bool TfrmMain::captureOn() const {
+    return m_captureOn;
+}
+
+void TfrmMain::setCaptureChecked(bool on) {
+    // The held flag is the truth; a clicked entry has already toggled its own
+    // mark, so both marks are set from it.
+    m_captureOn = on;
+    mnuCaptureOn->setChecked(on);
+    trayCaptureOn->setChecked(on);
+}
+
+void TfrmMain::mnuCaptureOnClick() {
+    const bool nowOn = !m_captureOn;
+    setCaptureChecked(nowOn);
+    if (m_storeReady)
+        guarded([this, nowOn] {
+            m_settings.set(QStringLiteral("CaptureOff"),
+                           nowOn ? QStringLiteral("0") : QStringLiteral("1"));
+        });
+}
+
+void TfrmMain::mnuOptionsClick() {
+    if (m_optionsOpen || !m_storeReady)
+        return;
+    Platform &platform = m_context.platform;
+    OptionsContext options{
+        .store = m_store,
+        .settings = m_settings,
+        .registry = platform.settingsKey,
+        .secrets = m_context.secrets,
+        .shell = platform.shell,
+        .sound = &platform.sound,
+        .held = m_held,
+        .defaultCategoryId = m_settings.get(QStringLiteral("DefCat40")).toLongLong(),
+        .trashCategoryId = m_settings.get(QStringLiteral("TrashCat40")).toLongLong(),
+        .dataDirectory = m_context.dataDirectory,
+        .executablePath = m_context.executablePath,
+        .haveWebBrowser = false,
+        .treeAutoExpand = m_held.autoExpand,
+        .rootExpandedAtStart = m_settings.get(QStringLiteral("ExpandOnStart")) == u"True",
+        .imageScaleMode = m_held.imageScale,
+        .chooseWavFile = {},
+        .chooseFolder = {},
+        .chooseColor = {},
+        .showInformation = m_context.showInformation,
+        .showError = m_context.showError,
+        .clearWebAddresses = {},
+    };
+    m_optionsOpen = true;
+    {
+        TfrmOptions dialog(std::move(options), this);
+        dialog.exec();
+        m_context.dataDirectory = dialog.dataDirectory();
+    }
+    m_optionsOpen = false;
+    guarded([this] { loadSettings(); });
+}
+
+void TfrmMain::mnuAboutClick() {
+    if (m_aboutOpen)
+        return;
+    AboutFacts facts;
+    facts.startCount = m_held.startCount;
+    facts.copyCount = m_copyCount;
+    m_aboutOpen = true;
+    {
+        TfrmAbout about(facts, this);
+        about.exec();
+    }
+    m_aboutOpen = false;
+}
+
+// ---------------------------------------------------------------- helpers
+
+QString TfrmMain::statusText(int panel) const {
+    return m_panels[panel - 1]->text();
+}
+
+void TfrmMain::setStatusText(int panel, const QString &text) {
+    m_panels[panel - 1]->setText(text);
+}
+
+bool TfrmMain::guarded(const std::function<void()> &step) {
+    try {
+        step();
+        return true;
+    } catch (const StoreError &failure) {
+        showError(failure.message());
+        return false;
+    }
+}
+
+void TfrmMain::showError(const QString &text) {
+    if (m_context.showError)
+        m_context.showError(this, text);
+    else
+        QMessageBox::critical(this, QStringLiteral("Vellumbox"), text);
+}
+
+void TfrmMain::showInformation(const QString &text) {
+    if (m_context.showInformation)
+        m_context.showInformation(this, text);
+    else
+        QMessageBox::information(this, QStringLiteral("Vellumbox"), text);
+}
+
+} // namespace vb

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "store/ClipStore.h"
+#include "store/HeldSettings.h"
+#include "store/SettingsStore.h"
+#include "ui/MainContext.h"
+#include "ui/WindowLayout.h"
+
+#include <QList>
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QTreeView;
+
+namespace vb {
+
+class ClipListModel;
+
+// The program's one long-lived window. It owns the clip database, the held
+// settings and the process-wide flags, lays out the category tree, the clip
+// list, the viewer tabs, the toolbar and the three-panel status bar, hides
+// to the notification area and comes back, and runs the start-up and
+// shutdown sequences in their fixed order. Each command's work lives in its
+// own subsystem; this class wires them.
+//
+// Life cycle, driven by the launcher: construct (widgets only), create()
+// (database, settings, layout, subsystems), showInitially() (first show and
+// first activation), then events until exitProgram() or the close box runs
+// the close sequence and calls the context's quit hook.
+class TfrmMain final : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kStatusPanel1Width = 200;
+    static constexpr int kStatusPanel2Width = 200;
+    static constexpr int kStatusPanel3Width = 322;
+
+    explicit TfrmMain(MainContext context, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The creation steps after the data directory. A failure shows its message
+    // and skips the remaining steps; the window still opens.
+    void create();
+    // First show and first activation: shows the window, or with `StartMin`
+    // hides it straight to the tray; then the tray icon appears.
+    void showInitially();
+    // Another copy of the program was started: come back to the screen and to
+    // the front.
+    void activateFromAnotherCopy();
+    // "E&xit" and "Exit Vellumbox": run the close sequence and end the program.
+    void exitProgram();
+    // The close sequence, when the program ends without its window being
+    // closed (the session ending). Does nothing once it has run.
+    void shutdown();
+
+    // Process-wide state other parts read.
+    bool isHiddenToTray() const { return m_hidden; }
+    bool listEventsSuspended() const { return m_listEventsSuspended; }
+    bool captureOn() const;
+    bool fullPaneOn() const { return m_fullPane; }
+    int copyCount() const { return m_copyCount; }
+    const HeldSettings &heldSettings() const { return m_held; }
+    QString dataDirectory() const { return m_context.dataDirectory; }
+    ClipStore &store() { return m_store; }
+    SettingsStore &settings() { return m_settings; }
+    WindowLayout currentLayout() const;
+
+    // Commands.
+    void mnuBackupClick();
+    void mnuHideClick();
+    void mnuFullPaneClick();
+    void mnuCaptureOnClick();
+    void mnuOptionsClick();
+    void mnuAboutClick();
+    void trayShowHideClick();
+    void trayIconClick();
+
+    // Status bar panels 1 (hints), 2 (RelayPaste and progress), 3 (category).
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString &text);
+
+protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildToolbar();
+    void buildPanes();
+    void buildStatusBar();
+    void buildTray();
+
+    // Creation steps.
+    void openDatabase();
+    void loadSettings();
+    void applyLayout();
+    void progress(int percent);
+
+    // Close sequence.
+    void FormCloseQuery();
+    void FormClose();
+    void saveLayout();
+
+    void hideToTray();
+    void bringBack();
+    void setFullPane(bool on);
+    void reposition();
+    void setCaptureChecked(bool on);
+    // Runs a step; a store failure is shown and the step ends there.
+    bool guarded(const std::function<void()> &step);
+    void showError(const QString &text);
+    void showInformation(const QString &text);
+    bool trayAvailable() const;
+
+    MainContext m_context;
+    ClipStore m_store;
+    SettingsStore m_settings{m_store};
+    HeldSettings m_held;
+
+    // Flags.
+    bool m_storeReady = false;
+    bool m_settingsLoaded = false;
+    bool m_hidden = false;
+    bool m_firstActivationPending = false;
+    bool m_listEventsSuspended = true;
+    bool m_fullPane = false;
+    bool m_closeDone = false;
+    bool m_exiting = false;
+    bool m_optionsOpen = false;
+    bool m_aboutOpen = false;
+    bool m_everShown = false;
+    bool m_captureOn = true;
+    int m_copyCount = 0;
+    // The layout as last applied, for saving a window that was never shown.
+    WindowLayout m_layout;
+    QList<int> m_fullPaneTreeSizes;
+    QList<int> m_fullPaneListSizes;
+
+    // Controls.
+    QToolBar *m_toolbar = nullptr;
+    QTreeView *etCategories = nullptr;
+    QTreeView *lstDetails = nullptr;
+    ClipListModel *m_clipList = nullptr;
+    QTabWidget *tc1 = nullptr;
+    QTextEdit *EditView = nullptr;
+    QPlainTextEdit *memoComments = nullptr;
+    QSplitter *m_vSplit = nullptr;
+    QSplitter *m_hSplit = nullptr;
+    QLabel *m_panels[3] = {};
+    QSystemTrayIcon *m_tray = nullptr;
+    QMenu *m_trayMenu = nullptr;
+
+    // Menu entries.
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_viewMenu = nullptr;
+    QMenu *m_toolsMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    QAction *mnuBackup = nullptr;
+    QAction *mnuHide = nullptr;
+    QAction *mnuExit = nullptr;
+    QAction *mnuFullPane = nullptr;
+    QAction *mnuCaptureOn = nullptr;
+    QAction *mnuOptions = nullptr;
+    QAction *mnuAbout = nullptr;
+    QAction *trayShow = nullptr;
+    QAction *trayCaptureOn = nullptr;
+    QAction *trayOptions = nullptr;
+    QAction *trayExit = nullptr;
+};
+
+} // namespace vb
