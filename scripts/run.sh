@@ -4,8 +4,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 APP="$ROOT/build/app/vellumbox"
-if [ ! -x "$APP" ]; then
-    echo "run: the desktop program is not part of this build yet (only the libraries, tests and benchmarks are)." >&2
+if [ -z "${DISPLAY:-}" ]; then
+    echo "run: no X display (DISPLAY is not set); Vellumbox runs on an X11 desktop." >&2
     exit 1
 fi
 exec "$APP" "$@"
