@@ -99,6 +99,7 @@ int main(int argc, char **argv) {
         .quit = {},
         .showError = {},
         .showInformation = {},
+        .askYesNo = {},
     };
     if (splash)
         context.splashProgress = [&splash](int percent) { splash->setProgress(percent); };

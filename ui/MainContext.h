@@ -37,6 +37,8 @@ struct MainContext {
     std::function<void()> quit;
     std::function<void(QWidget *parent, const QString &text)> showError;
     std::function<void(QWidget *parent, const QString &text)> showInformation;
+    // A Yes/No question: true on Yes.
+    std::function<bool(QWidget *parent, const QString &text)> askYesNo;
 };
 
 } // namespace vb

@@ -6,6 +6,9 @@
 #include "store/SettingsLoader.h"
 #include "store/StoreError.h"
 #include "ui/AppIcon.h"
+#include "ui/CategoryContext.h"
+#include "ui/CategoryController.h"
+#include "ui/CategoryTreeView.h"
 #include "ui/ClipListModel.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmOptions.h"
@@ -20,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
@@ -46,6 +50,12 @@ constexpr int kTabWidth = 100;
 
 // A hint is "short|long": the short part is the tooltip, the long part goes
 // to status panel 1. A hint without a bar is both.
+void setHint(QAction *action, const QString &hint) {
+    const qsizetype bar = hint.indexOf(u'|');
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+
 void setHint(QWidget *widget, const QString &hint) {
     const qsizetype bar = hint.indexOf(u'|');
     if (bar != 0)
@@ -66,10 +76,11 @@ TfrmMain::TfrmMain(MainContext context, QWidget *parent)
     setWindowTitle(QStringLiteral("Vellumbox"));
     setWindowIcon(appIcon());
     buildActions();
-    buildMenus();
-    buildToolbar();
     buildPanes();
     buildStatusBar();
+    buildCategoryPane();
+    buildMenus();
+    buildToolbar();
     buildTray();
     resize(m_layout.width, m_layout.height);
 }
@@ -132,6 +143,22 @@ void TfrmMain::buildActions() {
     connect(trayExit, &QAction::triggered, this, &TfrmMain::exitProgram);
 }
 
+void TfrmMain::buildCategoryPane() {
+    m_categoryContext = std::make_unique<CategoryContext>(CategoryContext{
+        .store = m_store,
+        .settings = m_settings,
+        .held = m_held,
+        .dataDirectory = m_context.dataDirectory,
+        .askYesNo = m_context.askYesNo,
+        .showInformation = m_context.showInformation,
+        .askCategoryName = {},
+        .editProperties = {},
+        .pickCategory = {},
+    });
+    m_categories =
+        std::make_unique<CategoryController>(*m_categoryContext, *this, *etCategories, this);
+}
+
 void TfrmMain::buildMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     m_fileMenu->setObjectName(QStringLiteral("mnuFile"));
@@ -143,10 +170,25 @@ void TfrmMain::buildMenus() {
 
     m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     m_viewMenu->setObjectName(QStringLiteral("mnuView"));
+    m_viewMenu->addAction(m_categories->refreshAction());
     m_viewMenu->addAction(mnuFullPane);
+
+    m_categoriesMenu = menuBar()->addMenu(QStringLiteral("&Categories"));
+    m_categoriesMenu->setObjectName(QStringLiteral("mnuCategories"));
+    m_categoriesMenu->addAction(m_categories->setDefaultAction());
+    m_categoriesMenu->addAction(m_categories->propertiesAction());
+    m_categoriesMenu->addSeparator();
+    m_categoriesMenu->addAction(m_categories->newCategoryAction());
+    m_categoriesMenu->addAction(m_categories->renameAction());
+    m_categoriesMenu->addAction(m_categories->deleteAction());
+    // The entries follow the selected node each time the menu opens.
+    connect(m_categoriesMenu, &QMenu::aboutToShow, m_categories.get(),
+            &CategoryController::updateCommandStates);
 
     m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
     m_toolsMenu->setObjectName(QStringLiteral("mnuTools"));
+    m_toolsMenu->addAction(m_categories->emptyTrashAction());
+    m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuCaptureOn);
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuOptions);
@@ -164,10 +206,29 @@ void TfrmMain::buildToolbar() {
     m_toolbar->setIconSize(QSize(16, 16));
     m_toolbar->setMinimumHeight(kToolbarHeight);
     m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    // Buttons share the menu entries' actions, so they enable together; each
+    // carries its own hint.
+    auto addButton = [this](QAction *menuAction, QStyle::StandardPixmap pixmap,
+                            const QString &hint) {
+        auto *button = new QAction(style()->standardIcon(pixmap), menuAction->text(), this);
+        button->setObjectName(QStringLiteral("tb") + menuAction->objectName());
+        setHint(button, hint);
+        button->setEnabled(menuAction->isEnabled());
+        connect(menuAction, &QAction::changed, button,
+                [button, menuAction] { button->setEnabled(menuAction->isEnabled()); });
+        connect(button, &QAction::triggered, menuAction, &QAction::trigger);
+        m_toolbar->addAction(button);
+        return button;
+    };
+    addButton(m_categories->newCategoryAction(), QStyle::SP_FileDialogNewFolder,
+              QStringLiteral("New Category|Create a new category"));
+    addButton(m_categories->emptyTrashAction(), QStyle::SP_TrashIcon,
+              QStringLiteral("Empty Trash|Empty Trash folder"));
 }
 
 void TfrmMain::buildPanes() {
-    etCategories = new QTreeView;
+    etCategories = new CategoryTreeView;
     etCategories->setObjectName(QStringLiteral("etCategories"));
     setHint(etCategories, QLatin1Char('|') + kPressF1);
 
@@ -233,11 +294,14 @@ void TfrmMain::buildStatusBar() {
     for (int panel = 0; panel < 3; ++panel) {
         auto *label = new QLabel;
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(panel + 1));
-        label->setMinimumWidth(widths[panel]);
+        // The panels share the bar in the proportions of their design widths
+        // (200, 200, 322), so a narrow window shrinks all three instead of
+        // pushing the last one out of sight; long texts are cut, not wrapped.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
         m_panels[panel] = label;
-        bar->addWidget(label, panel == 0 ? 1 : 0);
+        bar->addWidget(label, widths[panel]);
     }
     m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_panels[0]->setText(kPressF1);
@@ -249,6 +313,7 @@ void TfrmMain::buildTray() {
     m_trayMenu->addAction(trayShow);
     m_trayMenu->addAction(trayCaptureOn);
     m_trayMenu->addAction(trayOptions);
+    m_trayMenu->addAction(m_categories->traySetDefaultAction());
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(trayExit);
     // Whichever button opened it, the first entry says what it will do.
@@ -285,11 +350,15 @@ void TfrmMain::create() {
         if (m_held.startMin != 1)
             applyLayout();
         progress(10);
-        m_firstActivationPending = true;
         m_listEventsSuspended = false;
+        m_categories->purgeAll();
+        m_categories->loadTree();
+        m_treeLoaded = true;
+        m_firstActivationPending = true;
         progress(90);
         progress(100);
         m_copyCount = 0;
+        m_categories->updateEmptyTrash();
     });
 }
 
@@ -345,6 +414,8 @@ void TfrmMain::progress(int percent) {
 }
 
 void TfrmMain::showInitially() {
+    if (m_treeLoaded)
+        guarded([this] { m_categories->selectDefaultCategory(); });
     if (m_held.startMin == 1 && m_settingsLoaded) {
         // Straight to the tray: the window is never on screen during start-up.
         guarded([this] { applyLayout(); });
@@ -379,6 +450,8 @@ void TfrmMain::shutdown() {
 
 void TfrmMain::FormCloseQuery() {
     m_listEventsSuspended = true;
+    if (m_treeLoaded)
+        guarded([this] { m_categories->saveTree(); });
     if (m_fullPane)
         setFullPane(false);
     if (m_storeReady)
@@ -597,13 +670,13 @@ void TfrmMain::mnuOptionsClick() {
         .shell = platform.shell,
         .sound = &platform.sound,
         .held = m_held,
-        .defaultCategoryId = m_settings.get(QStringLiteral("DefCat40")).toLongLong(),
-        .trashCategoryId = m_settings.get(QStringLiteral("TrashCat40")).toLongLong(),
+        .defaultCategoryId = m_categories->defaultCategoryId().value_or(0),
+        .trashCategoryId = m_categories->trashCategoryId().value_or(0),
         .dataDirectory = m_context.dataDirectory,
         .executablePath = m_context.executablePath,
         .haveWebBrowser = false,
         .treeAutoExpand = m_held.autoExpand,
-        .rootExpandedAtStart = m_settings.get(QStringLiteral("ExpandOnStart")) == u"True",
+        .rootExpandedAtStart = m_categories->rootExpandedAtStart(),
         .imageScaleMode = m_held.imageScale,
         .chooseWavFile = {},
         .chooseFolder = {},
@@ -617,9 +690,13 @@ void TfrmMain::mnuOptionsClick() {
         TfrmOptions dialog(std::move(options), this);
         dialog.exec();
         m_context.dataDirectory = dialog.dataDirectory();
+        m_categoryContext->dataDirectory = m_context.dataDirectory;
     }
     m_optionsOpen = false;
-    guarded([this] { loadSettings(); });
+    guarded([this] {
+        loadSettings();
+        m_categories->applySettings();
+    });
 }
 
 void TfrmMain::mnuAboutClick() {
@@ -635,6 +712,49 @@ void TfrmMain::mnuAboutClick() {
     }
     m_aboutOpen = false;
 }
+
+// ---------------------------------------------------------------- category pane
+
+int TfrmMain::fillClipList(qint64 categoryId) {
+    m_clipList->load(m_store, categoryId, /*hotkeyItemsOnly=*/false);
+    setStatusText(3, m_clipList->statusText());
+    return m_clipList->rowCount();
+}
+
+void TfrmMain::selectFirstClip() {
+    if (m_clipList->rowCount() == 0)
+        return;
+    lstDetails->setCurrentIndex(m_clipList->index(0, 0));
+}
+
+void TfrmMain::clearClipList() {
+    m_clipList->clear();
+    setStatusText(3, m_clipList->statusText());
+}
+
+std::optional<qint64> TfrmMain::selectedClipId() const {
+    const QModelIndexList rows = lstDetails->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    // The selected clip is the clip of the first selected row.
+    int first = rows.front().row();
+    for (const QModelIndex &row : rows)
+        first = qMin(first, row.row());
+    return m_clipList->clipIdAt(first);
+}
+
+void TfrmMain::resetViewer() {
+    EditView->clear();
+    memoComments->clear();
+    tc1->setCurrentIndex(0);
+}
+
+bool TfrmMain::isClipDrag(const QMimeData &) const {
+    // The clip list offers no drags of its own yet.
+    return false;
+}
+
+void TfrmMain::dropClips(qint64, const QMimeData &) {}
 
 // ---------------------------------------------------------------- helpers
 

@@ -3,6 +3,7 @@
 #include "store/ClipStore.h"
 #include "store/HeldSettings.h"
 #include "store/SettingsStore.h"
+#include "ui/CategoryHost.h"
 #include "ui/MainContext.h"
 #include "ui/WindowLayout.h"
 
@@ -10,6 +11,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -24,6 +26,9 @@ class QTreeView;
 
 namespace vb {
 
+class CategoryController;
+struct CategoryContext;
+class CategoryTreeView;
 class ClipListModel;
 
 // The program's one long-lived window. It owns the clip database, the held
@@ -37,7 +42,7 @@ class ClipListModel;
 // (database, settings, layout, subsystems), showInitially() (first show and
 // first activation), then events until exitProgram() or the close box runs
 // the close sequence and calls the context's quit hook.
-class TfrmMain final : public QMainWindow {
+class TfrmMain final : public QMainWindow, public CategoryHost {
     Q_OBJECT
 public:
     static constexpr int kStatusPanel1Width = 200;
@@ -88,6 +93,19 @@ public:
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString &text);
 
+    CategoryController &categories() { return *m_categories; }
+
+    // What the category pane asks of the window.
+    int fillClipList(qint64 categoryId) override;
+    void selectFirstClip() override;
+    void clearClipList() override;
+    std::optional<qint64> selectedClipId() const override;
+    void resetViewer() override;
+    QString statusText() const override { return statusText(2); }
+    void setStatusText(const QString &text) override { setStatusText(2, text); }
+    bool isClipDrag(const QMimeData &data) const override;
+    void dropClips(qint64 categoryId, const QMimeData &data) override;
+
 protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -99,6 +117,7 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildPanes();
+    void buildCategoryPane();
     void buildStatusBar();
     void buildTray();
 
@@ -132,6 +151,7 @@ private:
     // Flags.
     bool m_storeReady = false;
     bool m_settingsLoaded = false;
+    bool m_treeLoaded = false;
     bool m_hidden = false;
     bool m_firstActivationPending = false;
     bool m_listEventsSuspended = true;
@@ -150,7 +170,7 @@ private:
 
     // Controls.
     QToolBar *m_toolbar = nullptr;
-    QTreeView *etCategories = nullptr;
+    CategoryTreeView *etCategories = nullptr;
     QTreeView *lstDetails = nullptr;
     ClipListModel *m_clipList = nullptr;
     QTabWidget *tc1 = nullptr;
@@ -165,6 +185,7 @@ private:
     // Menu entries.
     QMenu *m_fileMenu = nullptr;
     QMenu *m_viewMenu = nullptr;
+    QMenu *m_categoriesMenu = nullptr;
     QMenu *m_toolsMenu = nullptr;
     QMenu *m_helpMenu = nullptr;
     QAction *mnuBackup = nullptr;
@@ -178,6 +199,10 @@ private:
     QAction *trayCaptureOn = nullptr;
     QAction *trayOptions = nullptr;
     QAction *trayExit = nullptr;
+
+    // The category pane (after the controls it drives).
+    std::unique_ptr<CategoryContext> m_categoryContext;
+    std::unique_ptr<CategoryController> m_categories;
 };
 
 } // namespace vb

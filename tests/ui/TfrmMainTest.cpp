@@ -41,6 +41,11 @@ protected:
             .showError = [this](QWidget *, const QString &text) { errors.append(text); },
             .showInformation = [this](QWidget *,
                                       const QString &text) { informations.append(text); },
+            .askYesNo =
+                [this](QWidget *, const QString &text) {
+                    questions.append(text);
+                    return true;
+                },
         };
         return std::make_unique<TfrmMain>(std::move(context));
     }
@@ -84,6 +89,7 @@ protected:
     QList<int> progress;
     QStringList errors;
     QStringList informations;
+    QStringList questions;
     int quits = 0;
 };
 
@@ -113,8 +119,19 @@ TEST_F(MainWindowFixture, FirstStartCreatesTheDatabaseAndShowsTheDefaultFrame) {
         EXPECT_EQ(list->header()->sectionSize(column), widths[column]) << column;
     EXPECT_TRUE(list->isColumnHidden(ClipListModel::ClipId));
 
+    // The tree is built with its default category, listed with the welcome clip.
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 1 items     "_s);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(questions.isEmpty());
+
     window->exitProgram();
     EXPECT_EQ(quits, 1);
+    {
+        ClipStore store;
+        store.open(dataFile(u"vellumbox.db3"_s));
+        EXPECT_TRUE(store.loadCategoryTree().has_value()) << "the tree was not saved at exit";
+    }
     EXPECT_EQ(setting(u"Width"_s), u"640"_s);
     EXPECT_EQ(setting(u"Height"_s), u"480"_s);
     EXPECT_EQ(setting(u"VSplit"_s), u"105"_s);
