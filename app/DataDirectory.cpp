@@ -51,8 +51,10 @@ bool DataDirectory::decide() {
     } else {
         m_path = m_dataHome + QStringLiteral("/Vellumbox");
         m_source = Source::DataHome;
-        // One level only: a missing data home is reported, not made.
-        if (!QFileInfo(m_path).isDir() && !QDir().mkdir(m_path)) {
+        // The XDG data home may not exist yet on a new account (the base
+        // directory rules say to create it when writing there), so the whole
+        // path is made, not only the last level.
+        if (!QFileInfo(m_path).isDir() && !QDir().mkpath(m_path)) {
             m_error = QStringLiteral("The data directory %1 cannot be created.")
                           .arg(QDir::toNativeSeparators(m_path));
         }

@@ -13,8 +13,8 @@ class SettingsKey;
 //  2. "-LOCAL" anywhere in the command line (case-sensitive, program path
 //     included): the program directory;
 //  3. the settings key's `DataDir`, when it names an existing directory;
-//  4. the data home followed by "/Vellumbox", created one level deep when
-//     missing, or the program directory when the data home is unknown; the
+//  4. the data home followed by "/Vellumbox", created (with the data home
+//     itself when that is missing too), or the program directory when the data home is unknown; the
 //     result is written to `DataDir`.
 // Rules 1 and 2 neither read nor write the settings key; rule 3 writes
 // nothing.

@@ -111,13 +111,12 @@ TEST_F(DataDirectoryTest, UnknownDataHomeUsesProgramDirectory) {
     EXPECT_EQ(key.value(QStringLiteral("DataDir")), programDir());
 }
 
-TEST_F(DataDirectoryTest, DirectoryIsCreatedOneLevelOnly) {
+TEST_F(DataDirectoryTest, AMissingDataHomeIsCreatedWithIt) {
     const QString missingHome = root.filePath(QStringLiteral("no/such/home"));
     DataDirectory dir(programDir(), args(), key, missingHome);
-    EXPECT_FALSE(dir.decide());
-    EXPECT_FALSE(QFileInfo::exists(missingHome));
-    EXPECT_TRUE(dir.errorText().contains(missingHome + QStringLiteral("/Vellumbox")))
-        << dir.errorText().toStdString();
+    EXPECT_TRUE(dir.decide()) << dir.errorText().toStdString();
+    EXPECT_EQ(dir.path(), missingHome + QStringLiteral("/Vellumbox"));
+    EXPECT_TRUE(QFileInfo(dir.path()).isDir());
 }
 
 TEST_F(DataDirectoryTest, DataHomeEntryThatIsAFileIsReported) {
@@ -133,8 +132,8 @@ TEST_F(DataDirectoryTest, UnwritableDirectoryIsReported) {
     // Permission bits bind an ordinary user; the superuser writes through
     // them, so when the tests run as root the check runs in a child process
     // that has dropped to an unprivileged user.
-    const auto all = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                     | QFile::ReadOther | QFile::ExeOther;
+    const auto all = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                     QFile::ReadOther | QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(root.path(), all | QFile::WriteOwner));
     ASSERT_TRUE(QFile::setPermissions(elsewhere(), all));
     key.setValue(QStringLiteral("DataDir"), elsewhere());
