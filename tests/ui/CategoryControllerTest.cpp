@@ -1,0 +1,422 @@
+#include "ui/CategoryController.h"
+#include "categories/CategoryRecord.h"
+#include "categories/CategoryTree.h"
+#include "categories/WelcomeClip.h"
+#include "store/ClipRecord.h"
+#include "store/SettingsStore.h"
+#include "tests/store/StoreTestUtil.h"
+#include "ui/CategoryHost.h"
+#include "ui/CategoryTreeView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragMoveEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vb;
+using namespace Qt::Literals::StringLiterals;
+using vb::test::insertClip;
+using vb::test::TempStore;
+
+namespace {
+
+const QString kClipMime = u"application/x-test-clips"_s;
+
+// The rest of the main window, reduced to what the pane asks of it: the
+// list is the clips of the listed category, counted from the store.
+class FakeHost final : public CategoryHost {
+public:
+    explicit FakeHost(ClipStore &store)
+        : m_store(store) {}
+    int fillClipList(qint64 categoryId) override {
+        filled << categoryId;
+        Cursor cursor =
+            m_store.query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CATID=?"_s, {categoryId});
+        listed = cursor.step() ? static_cast<int>(cursor.int64(0)) : 0;
+        statusDuringFill << status;
+        return listed;
+    }
+    void selectFirstClip() override { ++firstSelected; }
+    void clearClipList() override {
+        listed = 0;
+        ++cleared;
+    }
+    std::optional<qint64> selectedClipId() const override { return selectedClip; }
+    void resetViewer() override { ++viewerResets; }
+    QString statusText() const override { return status; }
+    void setStatusText(const QString &text) override { status = text; }
+    bool listEventsSuspended() const override { return suspended; }
+    void dropClips(qint64 categoryId, const QMimeData &) override { droppedOn << categoryId; }
+    bool isClipDrag(const QMimeData &data) const override { return data.hasFormat(kClipMime); }
+
+    QList<qint64> filled;
+    QStringList statusDuringFill;
+    QList<qint64> droppedOn;
+    int listed = 0;
+    int firstSelected = 0;
+    int cleared = 0;
+    int viewerResets = 0;
+    std::optional<qint64> selectedClip;
+    QString status = u"RelayPaste Off"_s;
+    bool suspended = false;
+
+private:
+    ClipStore &m_store;
+};
+
+class ControllerFixture : public ::testing::Test {
+protected:
+    ControllerFixture() { start(); }
+
+    // A start of the program over the same store: a new window, view and
+    // controller; then purge and load as start-up does.
+    void start() {
+        controller.reset();
+        window = std::make_unique<QMainWindow>();
+        view = new CategoryTreeView(window.get());
+        window->setCentralWidget(view);
+        window->resize(400, 500);
+        host = std::make_unique<FakeHost>(temp.store);
+        context = std::make_unique<CategoryContext>(CategoryContext{
+            .store = temp.store,
+            .settings = settings,
+            .held = held,
+            .dataDirectory = temp.dir.path(),
+            .askYesNo =
+                [this](QWidget *, const QString &text) {
+                    asked << text;
+                    return answer;
+                },
+            .showInformation = [this](QWidget *, const QString &text) { informed << text; },
+            .askCategoryName =
+                [this](QWidget *, const QString &name) {
+                    namesShown << name;
+                    return typedName;
+                },
+            .editProperties = [this](QWidget *, qint64 id) { propertiesOf << id; },
+            .pickCategory =
+                [this](QWidget *, TfrmMoveClip::Mode mode, const CategoryTreeModel &) {
+                    pickModes << mode;
+                    return picked;
+                },
+        });
+        controller = std::make_unique<CategoryController>(*context, *host, *view, window.get());
+        controller->purgeAll();
+        controller->loadTree();
+        window->show();
+        view->expandAll();
+    }
+
+    QModelIndex node(qint64 tag) { return controller->model().findByTag(tag); }
+    void select(qint64 tag) { view->setCurrentIndex(node(tag)); }
+    qint64 clipsIn(qint64 category) {
+        Cursor cursor =
+            temp.store.query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CATID=?"_s, {category});
+        return cursor.step() ? cursor.int64(0) : -1;
+    }
+    qint64 newCategory(const QString &name) {
+        typedName = name;
+        view->selectionModel()->clear();
+        controller->newCategoryAction()->trigger();
+        return controller->model().tag(controller->model().index(
+            controller->model().rowCount(controller->model().rootIndex()) - 1, 0,
+            controller->model().rootIndex()));
+    }
+
+    TempStore temp;
+    SettingsStore settings{temp.store};
+    HeldSettings held;
+    std::unique_ptr<QMainWindow> window;
+    CategoryTreeView *view = nullptr;
+    std::unique_ptr<FakeHost> host;
+    std::unique_ptr<CategoryContext> context;
+    std::unique_ptr<CategoryController> controller;
+
+    bool answer = true;
+    QStringList asked;
+    QStringList informed;
+    QStringList namesShown;
+    std::optional<QString> typedName;
+    QList<qint64> propertiesOf;
+    QList<TfrmMoveClip::Mode> pickModes;
+    std::optional<qint64> picked;
+};
+
+} // namespace
+
+TEST_F(ControllerFixture, ActionsCarryTheMenuCaptionsAndShortcuts) {
+    struct Case {
+        QAction *action;
+        QString caption;
+        QKeySequence shortcut;
+    };
+    const Case cases[] = {
+        {controller->setDefaultAction(), u"&Set as Default"_s, {}},
+        {controller->propertiesAction(), u"Category &Properties"_s, {}},
+        {controller->newCategoryAction(), u"New &Category"_s, QKeySequence(u"Ctrl+Ins"_s)},
+        {controller->renameAction(), u"&Rename Category"_s, {}},
+        {controller->deleteAction(), u"&Delete Category"_s, QKeySequence(u"Ctrl+Del"_s)},
+        {controller->emptyTrashAction(), u"&Empty Trash"_s, {}},
+        {controller->refreshAction(), u"&Refresh"_s, QKeySequence(u"F5"_s)},
+        {controller->traySetDefaultAction(), u"Set Default Category"_s, {}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.action->text(), c.caption);
+        EXPECT_EQ(c.action->shortcut(), c.shortcut) << c.caption.toStdString();
+    }
+    EXPECT_TRUE(controller->setDefaultAction()->isCheckable());
+    QStringList popup;
+    for (QAction *action : controller->popupMenu()->actions())
+        popup << (action->isSeparator() ? u"-"_s : action->text());
+    EXPECT_EQ(popup,
+              (QStringList{u"&Set as Default"_s, u"Category &Properties"_s, u"-"_s,
+                           u"New &Category"_s, u"&Rename Category"_s, u"&Delete Category"_s}));
+}
+
+TEST_F(ControllerFixture, FirstStartListsTheRootAndAddsTheWelcomeClip) {
+    EXPECT_EQ(host->filled, QList<qint64>{0});
+    EXPECT_EQ(controller->currentCategoryId(), 0);
+    EXPECT_EQ(controller->defaultCategoryId(), 2);
+    EXPECT_EQ(controller->trashCategoryId(), 1);
+    EXPECT_EQ(clipsIn(2), 1);
+    EXPECT_FALSE(controller->emptyTrashAction()->isEnabled());
+    EXPECT_TRUE(informed.isEmpty());
+
+    controller->selectDefaultCategory();
+    EXPECT_EQ(host->filled.last(), 2);
+    EXPECT_EQ(host->firstSelected, 1);
+    EXPECT_EQ(controller->currentCategoryName(), u"Vellumbox"_s);
+
+    // A second start restores the tree and adds no second welcome clip.
+    start();
+    EXPECT_EQ(clipsIn(2), 1);
+}
+
+TEST_F(ControllerFixture, SelectingANodeListsItUnderTheLoadingText) {
+    select(2);
+    EXPECT_EQ(host->filled.last(), 2);
+    EXPECT_EQ(host->statusDuringFill.last(), u"Loading category, please wait ... "_s);
+    EXPECT_EQ(host->status, u"RelayPaste Off"_s);
+    EXPECT_GE(host->viewerResets, 1);
+    EXPECT_EQ(controller->currentCategoryId(), 2);
+
+    // Suspended list events, or a drag over the tree: nothing happens.
+    const qsizetype fills = host->filled.size();
+    host->suspended = true;
+    select(1);
+    EXPECT_EQ(host->filled.size(), fills);
+    EXPECT_EQ(controller->currentCategoryId(), 2);
+}
+
+TEST_F(ControllerFixture, RenameAndNewCategoryGoThroughTheNameDialog) {
+    select(2);
+    typedName = u"Inbox"_s;
+    controller->renameAction()->trigger();
+    EXPECT_EQ(namesShown, QStringList{u"Vellumbox"_s});
+    EXPECT_EQ(node(2).data(), u"Inbox"_s);
+    EXPECT_EQ(controller->currentCategoryName(), u"Inbox"_s);
+
+    typedName.reset(); // cancelled
+    controller->renameAction()->trigger();
+    EXPECT_EQ(node(2).data(), u"Inbox"_s);
+
+    // F2 on the tree asks too; the Trash is never renamed.
+    select(1);
+    namesShown.clear();
+    QTest::keyClick(view, Qt::Key_F2);
+    EXPECT_TRUE(namesShown.isEmpty());
+    select(2);
+    QTest::keyClick(view, Qt::Key_F2);
+    EXPECT_EQ(namesShown, QStringList{u"Inbox"_s});
+
+    typedName = u"Child"_s;
+    controller->newCategoryAction()->trigger();
+    const QModelIndex child = controller->model().index(0, 0, node(2));
+    EXPECT_EQ(child.data(), u"Child"_s);
+    EXPECT_EQ(CategoryRecord::load(temp.store, controller->model().tag(child))->parentId, 2);
+}
+
+TEST_F(ControllerFixture, DeleteAsksOnceThenClearsTheList) {
+    const qint64 work = newCategory(u"Work"_s);
+    insertClip(temp.store, work, u"a"_s);
+    select(work);
+    answer = false;
+    controller->deleteAction()->trigger();
+    EXPECT_EQ(asked, QStringList{CategoryTree::DeleteClipsText});
+    EXPECT_TRUE(node(work).isValid());
+
+    answer = true;
+    controller->deleteAction()->trigger();
+    EXPECT_FALSE(node(work).isValid());
+    EXPECT_EQ(clipsIn(work), 0);
+    EXPECT_EQ(host->cleared, 1);
+    EXPECT_FALSE(view->selectionModel()->hasSelection());
+
+    select(2);
+    controller->deleteAction()->trigger();
+    EXPECT_EQ(informed, QStringList{CategoryTree::DeleteDefaultText});
+    EXPECT_TRUE(node(2).isValid());
+}
+
+TEST_F(ControllerFixture, CommandStatesFollowTheSelectedNode) {
+    newCategory(u"Work"_s);
+    const auto states = [&] {
+        controller->updateCommandStates();
+        return std::array<bool, 5>{
+            controller->setDefaultAction()->isEnabled(),
+            controller->setDefaultAction()->isChecked(), controller->renameAction()->isEnabled(),
+            controller->deleteAction()->isEnabled(), controller->propertiesAction()->isEnabled()};
+    };
+    using A = std::array<bool, 5>;
+    select(2);
+    EXPECT_EQ(states(), (A{true, true, true, true, true}));
+    select(1);
+    EXPECT_EQ(states(), (A{false, false, false, false, true}));
+    select(0);
+    EXPECT_EQ(states(), (A{false, false, false, false, false}));
+    view->selectionModel()->clear();
+    EXPECT_EQ(states(), (A{false, false, false, false, false}));
+}
+
+TEST_F(ControllerFixture, SetDefaultFromTheTrayPickerSurvivesARestart) {
+    const qint64 work = newCategory(u"Work"_s);
+    picked = 1; // the Trash: refused silently
+    controller->traySetDefaultAction()->trigger();
+    EXPECT_EQ(controller->defaultCategoryId(), 2);
+    picked = work;
+    controller->traySetDefaultAction()->trigger();
+    EXPECT_EQ(pickModes, (QList<TfrmMoveClip::Mode>{TfrmMoveClip::Mode::SetDefault,
+                                                    TfrmMoveClip::Mode::SetDefault}));
+    EXPECT_EQ(controller->defaultCategoryId(), work);
+
+    start();
+    EXPECT_EQ(controller->defaultCategoryId(), work);
+    EXPECT_EQ(controller->model().icon(node(work)), CategoryIcon::Default);
+    EXPECT_EQ(controller->model().icon(node(2)), CategoryIcon::Ordinary);
+}
+
+TEST_F(ControllerFixture, MoveLastClipFilesTheSelectedClip) {
+    const qint64 work = newCategory(u"Work"_s);
+    select(2);
+    const qint64 clip = insertClip(temp.store, 2, u"c"_s);
+    host->selectedClip = clip;
+    picked = 0; // the root takes no clips
+    controller->mnuMoveLastClipClick();
+    EXPECT_EQ(ClipRecord::load(temp.store, clip)->catId, 2);
+    picked = work;
+    controller->mnuMoveLastClipClick();
+    EXPECT_EQ(ClipRecord::load(temp.store, clip)->catId, work);
+    EXPECT_EQ(host->filled.last(), 2); // the list is refilled without it
+    EXPECT_EQ(pickModes.last(), TfrmMoveClip::Mode::MoveClip);
+}
+
+TEST_F(ControllerFixture, EmptyTrashEnablingAndRefill) {
+    insertClip(temp.store, 1, u"deleted"_s);
+    start();
+    EXPECT_TRUE(controller->emptyTrashAction()->isEnabled());
+    select(1);
+    EXPECT_EQ(host->listed, 1);
+    answer = false;
+    controller->emptyTrashAction()->trigger();
+    EXPECT_TRUE(controller->emptyTrashAction()->isEnabled());
+    answer = true;
+    controller->emptyTrashAction()->trigger();
+    EXPECT_EQ(asked.last(), CategoryTree::EmptyTrashText);
+    EXPECT_EQ(host->listed, 0);
+    EXPECT_EQ(host->filled.last(), 1);
+    EXPECT_FALSE(controller->emptyTrashAction()->isEnabled());
+}
+
+TEST_F(ControllerFixture, PropertiesAreForTheCurrentCategory) {
+    select(2);
+    controller->propertiesAction()->trigger();
+    EXPECT_EQ(propertiesOf, QList<qint64>{2});
+}
+
+TEST_F(ControllerFixture, RefreshReloadsAndShowsTheDefaultCategory) {
+    const qint64 work = newCategory(u"Work"_s);
+    select(work);
+    controller->refreshAction()->trigger();
+    EXPECT_EQ(controller->currentCategoryId(), 2);
+    EXPECT_EQ(view->currentIndex().siblingAtColumn(0), node(2));
+    EXPECT_TRUE(node(work).isValid());
+    EXPECT_EQ(clipsIn(2), 1);
+}
+
+TEST_F(ControllerFixture, DropsAreRefusedOrTakenAsTheTreeRules) {
+    const qint64 a = newCategory(u"A"_s);
+    typedName = u"B"_s;
+    select(a);
+    controller->newCategoryAction()->trigger();
+    const qint64 b = controller->model().tag(controller->model().index(0, 0, node(a)));
+    view->expandAll();
+    select(2);
+
+    const auto dragOver = [&](const QMimeData &mime, qint64 target) {
+        const QPoint pos = view->visualRect(node(target)).center();
+        // Qt delivers moves only to the widget a drag entered.
+        QDragEnterEvent enter(pos, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent event(pos, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+        return event.isAccepted();
+    };
+    QMimeData category;
+    category.setData(CategoryTreeModel::CategoryMimeType, QByteArray::number(a));
+    EXPECT_FALSE(dragOver(category, b)); // its own child
+    EXPECT_FALSE(dragOver(category, 1)); // the Trash
+    EXPECT_FALSE(dragOver(category, a)); // itself
+    EXPECT_TRUE(dragOver(category, 2));
+
+    QMimeData clips;
+    clips.setData(kClipMime, "1");
+    EXPECT_TRUE(dragOver(clips, 1));
+    EXPECT_FALSE(dragOver(clips, 2)); // the category the list shows
+    EXPECT_FALSE(dragOver(clips, 0));
+    QMimeData other;
+    other.setText(u"text"_s);
+    EXPECT_FALSE(dragOver(other, 1));
+
+    // A drop of the category onto the root makes it top-level again.
+    QMimeData childDrag;
+    childDrag.setData(CategoryTreeModel::CategoryMimeType, QByteArray::number(b));
+    ASSERT_TRUE(dragOver(childDrag, 0));
+    EXPECT_TRUE(view->isDragging());
+    QDropEvent drop(QPointF(view->visualRect(node(0)).center()), Qt::MoveAction, &childDrag,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_EQ(node(b).parent(), node(0));
+    EXPECT_EQ(CategoryRecord::load(temp.store, b)->parentId, 0);
+    EXPECT_FALSE(view->isDragging());
+    EXPECT_EQ(host->status, u"RelayPaste Off"_s);
+
+    ASSERT_TRUE(dragOver(clips, 1));
+    QDropEvent clipDrop(QPointF(view->visualRect(node(1)).center()), Qt::MoveAction, &clips,
+                        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &clipDrop);
+    EXPECT_EQ(host->droppedOn, QList<qint64>{1});
+}
+
+TEST_F(ControllerFixture, ExpandOnStartAndAutoExpand) {
+    settings.set(u"ExpandOnStart"_s, u"True"_s);
+    held.autoExpand = true;
+    const qint64 a = newCategory(u"A"_s);
+    typedName = u"B"_s;
+    select(a);
+    controller->newCategoryAction()->trigger();
+    start();
+    // start() expands everything for the other tests; check the root's flag
+    // and that selecting a collapsed node expands it.
+    EXPECT_TRUE(controller->rootExpandedAtStart());
+    view->collapseAll();
+    select(2);
+    select(a);
+    EXPECT_TRUE(view->isExpanded(node(a)));
+}

@@ -1,0 +1,440 @@
+#include "ui/CategoryController.h"
+
+#include "categories/WelcomeClip.h"
+#include "store/ClipStore.h"
+#include "store/SettingsStore.h"
+#include "ui/CategoryHost.h"
+#include "ui/CategoryTreeView.h"
+#include "ui/TfrmCatProps.h"
+#include "ui/TfrmCategoryEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace vb {
+
+namespace {
+
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// Freezes a window's repainting for a scope.
+class FrozenPainting {
+public:
+    explicit FrozenPainting(QWidget *window)
+        : m_window(window)
+        , m_was(window && window->updatesEnabled()) {
+        if (m_window)
+            m_window->setUpdatesEnabled(false);
+    }
+    ~FrozenPainting() {
+        if (m_window)
+            m_window->setUpdatesEnabled(m_was);
+    }
+    FrozenPainting(const FrozenPainting &) = delete;
+    FrozenPainting &operator=(const FrozenPainting &) = delete;
+
+private:
+    QWidget *m_window;
+    bool m_was;
+};
+
+// Shows a text in status panel 2 for a scope, then puts the old one back.
+class StatusText {
+public:
+    StatusText(CategoryHost &host, const QString &text)
+        : m_host(host)
+        , m_saved(host.statusText()) {
+        m_host.setStatusText(text);
+    }
+    ~StatusText() { m_host.setStatusText(m_saved); }
+    StatusText(const StatusText &) = delete;
+    StatusText &operator=(const StatusText &) = delete;
+
+private:
+    CategoryHost &m_host;
+    QString m_saved;
+};
+
+class Flag {
+public:
+    explicit Flag(bool &flag)
+        : m_flag(flag)
+        , m_was(flag) {
+        m_flag = true;
+    }
+    ~Flag() { m_flag = m_was; }
+    Flag(const Flag &) = delete;
+    Flag &operator=(const Flag &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
+
+QAction *makeAction(QObject *parent, const QString &caption, const QString &name,
+                    const QKeySequence &shortcut = {}) {
+    auto *action = new QAction(caption, parent);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+CategoryController::CategoryController(CategoryContext &context, CategoryHost &host,
+                                       CategoryTreeView &view, QWidget *dialogParent)
+    : QObject(dialogParent)
+    , m_context(context)
+    , m_host(host)
+    , m_view(view)
+    , m_dialogParent(dialogParent)
+    , m_tree(context.store, context.settings, m_model) {
+    m_setDefault = makeAction(this, u"&Set as Default"_s, u"mnuSetDefault"_s);
+    m_setDefault->setCheckable(true);
+    m_properties = makeAction(this, u"Category &Properties"_s, u"mnuCatProps"_s);
+    m_newCategory = makeAction(this, u"New &Category"_s, u"mnuNewCategory"_s,
+                               QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    m_newCategory->setToolTip(u"New Category"_s);
+    m_newCategory->setStatusTip(u"Create a new category"_s);
+    m_rename = makeAction(this, u"&Rename Category"_s, u"mnuRenameCategory"_s);
+    m_delete = makeAction(this, u"&Delete Category"_s, u"mnuDeleteCategory"_s,
+                          QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    m_emptyTrash = makeAction(this, u"&Empty Trash"_s, u"mnuEmptyTrash"_s);
+    m_emptyTrash->setToolTip(u"Empty Trash"_s);
+    m_emptyTrash->setStatusTip(u"Empty Trash folder"_s);
+    m_emptyTrash->setEnabled(false);
+    m_refresh = makeAction(this, u"&Refresh"_s, u"mnuRefresh"_s, QKeySequence(Qt::Key_F5));
+    m_traySetDefault = makeAction(this, u"Set Default Category"_s, u"mnuTraySetDefault"_s);
+
+    connect(m_setDefault, &QAction::triggered, this, &CategoryController::mnuSetDefaultClick);
+    connect(m_properties, &QAction::triggered, this, &CategoryController::mnuCatPropsClick);
+    connect(m_newCategory, &QAction::triggered, this, &CategoryController::mnuNewCategoryClick);
+    connect(m_rename, &QAction::triggered, this, &CategoryController::mnuRenameCategoryClick);
+    connect(m_delete, &QAction::triggered, this, &CategoryController::mnuDeleteCategoryClick);
+    connect(m_emptyTrash, &QAction::triggered, this, &CategoryController::mnuEmptyTrashClick);
+    connect(m_refresh, &QAction::triggered, this, &CategoryController::mnuRefreshClick);
+    connect(m_traySetDefault, &QAction::triggered, this,
+            &CategoryController::mnuSetDefaultCategoryClick);
+
+    m_popup = new QMenu(dialogParent);
+    m_popup->setObjectName(u"popCategories"_s);
+    m_popup->addAction(m_setDefault);
+    m_popup->addAction(m_properties);
+    m_popup->addSeparator();
+    m_popup->addAction(m_newCategory);
+    m_popup->addAction(m_rename);
+    m_popup->addAction(m_delete);
+    connect(m_popup, &QMenu::aboutToShow, this, &CategoryController::updateCommandStates);
+
+    m_view.setModel(&m_model);
+    m_view.header()->resizeSection(CategoryTreeModel::CaptionColumn, 180);
+    m_view.setColumnHidden(CategoryTreeModel::IdColumn, true);
+    m_view.setColumnHidden(CategoryTreeModel::ParentColumn, true);
+    // The tree's own shortcuts work while it has the focus, also when the
+    // main window has not put the actions into a menu yet.
+    m_view.addActions({m_newCategory, m_delete});
+    m_view.acceptsMove = [this](const QModelIndex &dragged, const QModelIndex &target) {
+        return m_tree.canMove(dragged, target);
+    };
+    m_view.acceptsClips = [this](const QModelIndex &target, const QMimeData *data) {
+        return data && m_host.isClipDrag(*data) && m_tree.canDropClips(target, m_currentId);
+    };
+    connect(m_view.selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { etCategoriesChange(current); });
+    connect(&m_view, &QTreeView::expanded, this,
+            [this](const QModelIndex &index) { m_model.setExpanded(index, true); });
+    connect(&m_view, &QTreeView::collapsed, this,
+            [this](const QModelIndex &index) { m_model.setExpanded(index, false); });
+    connect(&m_view, &CategoryTreeView::renameRequested, this,
+            &CategoryController::mnuRenameCategoryClick);
+    connect(&m_view, &CategoryTreeView::rightButtonPressed, this,
+            &CategoryController::updateCommandStates);
+    connect(&m_view, &CategoryTreeView::popupMenuRequested, this, [this](const QPoint &pos) {
+        updateCommandStates();
+        m_popup->popup(pos);
+    });
+    connect(&m_view, &CategoryTreeView::categoryDropped, this,
+            &CategoryController::categoryDropped);
+    connect(&m_view, &CategoryTreeView::clipsDropped, this, &CategoryController::clipsDropped);
+    applySettings();
+}
+
+CategoryController::~CategoryController() = default;
+
+QModelIndex CategoryController::selectedNode() const {
+    const QModelIndexList selected = m_view.selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.first().siblingAtColumn(0);
+}
+
+CategoryPrompts CategoryController::prompts() {
+    CategoryPrompts prompts;
+    prompts.confirm = [this](const QString &text) {
+        if (m_context.askYesNo)
+            return m_context.askYesNo(m_dialogParent, text);
+        return QMessageBox::warning(m_dialogParent, u"Vellumbox"_s, text,
+                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    prompts.inform = [this](const QString &text) {
+        if (m_context.showInformation)
+            m_context.showInformation(m_dialogParent, text);
+        else
+            QMessageBox::information(m_dialogParent, u"Vellumbox"_s, text);
+    };
+    return prompts;
+}
+
+std::optional<QString> CategoryController::askName(const QString &name) {
+    if (m_context.askCategoryName)
+        return m_context.askCategoryName(m_dialogParent, name);
+    TfrmCategoryEdit dialog(name, m_dialogParent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.name();
+}
+
+PurgeRunner::Result CategoryController::purgeAll() {
+    return PurgeRunner::run(m_context.store);
+}
+
+void CategoryController::applySettings() {
+    m_autoExpand = m_context.held.autoExpand;
+}
+
+void CategoryController::showExpansion() {
+    for (const QModelIndex &index : m_model.allIndexes()) {
+        if (m_model.isExpanded(index))
+            m_view.expand(index);
+    }
+}
+
+void CategoryController::loadTree() {
+    CategoryTree::LoadResult result;
+    {
+        Flag changing(m_changing);
+        result = m_tree.load();
+        showExpansion();
+        if (m_context.settings.get(u"ExpandOnStart"_s) == u"True") {
+            m_view.expand(m_model.rootIndex());
+            m_rootExpandedAtStart = true;
+        }
+    }
+    const QModelIndex selected = selectedNode();
+    const qint64 id = selected.isValid() ? m_model.tag(selected) : 0;
+    m_listed = m_host.fillClipList(id);
+    m_currentId = id;
+    m_currentName = m_tree.categoryName(id);
+    if (m_listed > 0)
+        m_host.selectFirstClip();
+    else if (result.freshlyBuilt && m_tree.defaultId())
+        WelcomeClip::add(m_context.store, *m_tree.defaultId(), m_context.dataDirectory);
+    if (m_tree.lacksDefault())
+        prompts().inform(CategoryTree::NoDefaultText);
+    updateEmptyTrash();
+}
+
+void CategoryController::saveTree() {
+    m_tree.save();
+}
+
+void CategoryController::selectDefaultCategory() {
+    const QModelIndex index = m_tree.defaultIndex();
+    if (!index.isValid())
+        return;
+    if (m_view.currentIndex().siblingAtColumn(0) != index)
+        m_view.setCurrentIndex(index);
+    else
+        etCategoriesChange(index);
+    if (m_currentId == m_model.tag(index) && m_listed > 0)
+        m_host.selectFirstClip();
+}
+
+void CategoryController::etCategoriesChange(const QModelIndex &current) {
+    if (m_changing || m_host.listEventsSuspended() || m_view.isDragging())
+        return;
+    const QModelIndex node = current.siblingAtColumn(0);
+    if (!node.isValid())
+        return;
+    BusyCursor busy;
+    m_host.resetViewer();
+    if (m_autoExpand)
+        m_view.expand(node);
+    const qint64 id = m_model.tag(node);
+    if (id == m_currentId)
+        return;
+    StatusText status(m_host, u"Loading category, please wait ... "_s);
+    FrozenPainting frozen(m_dialogParent);
+    m_listed = m_host.fillClipList(id);
+    m_currentId = id;
+    m_currentName = m_tree.categoryName(id);
+    m_tree.refreshIcon(node);
+}
+
+void CategoryController::setEmptyTrashEnabled(bool enabled) {
+    m_emptyTrash->setEnabled(enabled);
+}
+
+void CategoryController::updateEmptyTrash() {
+    setEmptyTrashEnabled(m_tree.trashHasClips());
+}
+
+void CategoryController::updateCommandStates() {
+    const CategoryTree::CommandStates states =
+        m_tree.commandStates(selectedNode(), m_properties->isEnabled());
+    m_setDefault->setEnabled(states.setDefault);
+    m_setDefault->setChecked(states.setDefaultChecked);
+    m_rename->setEnabled(states.rename);
+    m_delete->setEnabled(states.remove);
+    m_properties->setEnabled(states.properties);
+}
+
+void CategoryController::mnuSetDefaultClick() {
+    const QModelIndex node = selectedNode();
+    if (node.isValid())
+        m_tree.setDefault(node, prompts());
+    m_setDefault->setChecked(m_tree.isDefault(node));
+}
+
+void CategoryController::mnuCatPropsClick() {
+    if (m_currentId <= 0)
+        return;
+    if (m_context.editProperties) {
+        m_context.editProperties(m_dialogParent, m_currentId);
+        return;
+    }
+    TfrmCatProps dialog(m_context.store, m_currentId, m_dialogParent);
+    dialog.exec();
+}
+
+void CategoryController::mnuNewCategoryClick() {
+    const std::optional<QString> name = askName(QString());
+    if (!name || name->isEmpty())
+        return;
+    Flag changing(m_changing);
+    const QModelIndex added = m_tree.createCategory(selectedNode(), *name);
+    if (added.isValid())
+        m_view.expand(added.parent());
+}
+
+void CategoryController::mnuRenameCategoryClick() {
+    const QModelIndex node = selectedNode();
+    if (!node.isValid() || m_tree.isRoot(node) || m_tree.isTrash(node))
+        return;
+    const std::optional<QString> name = askName(node.data().toString());
+    if (!name)
+        return;
+    if (m_tree.rename(node, *name) && m_model.tag(node) == m_currentId)
+        m_currentName = *name;
+}
+
+void CategoryController::mnuDeleteCategoryClick() {
+    const QModelIndex node = selectedNode();
+    if (!node.isValid())
+        return;
+    Flag changing(m_changing);
+    if (m_tree.deleteCategory(node, prompts()) != CategoryTree::DeleteOutcome::Deleted)
+        return;
+    m_view.selectionModel()->clear();
+    m_host.clearClipList();
+    m_listed = 0;
+    m_currentId = -1;
+    m_currentName.clear();
+}
+
+void CategoryController::mnuEmptyTrashClick() {
+    bool emptied = false;
+    {
+        BusyCursor busy;
+        emptied = m_tree.emptyTrash(prompts());
+    }
+    if (!emptied)
+        return;
+    const QModelIndex trash = m_tree.trashIndex();
+    if (trash.isValid() && selectedNode() == trash)
+        m_listed = m_host.fillClipList(m_model.tag(trash));
+    setEmptyTrashEnabled(false);
+}
+
+void CategoryController::mnuRefreshClick() {
+    BusyCursor busy;
+    FrozenPainting frozen(m_dialogParent);
+    m_tree.save();
+    m_currentId = -1;
+    loadTree();
+    selectDefaultCategory();
+}
+
+void CategoryController::mnuSetDefaultCategoryClick() {
+    if (m_pickerOpen)
+        return;
+    std::optional<qint64> picked;
+    {
+        Flag open(m_pickerOpen);
+        if (m_context.pickCategory) {
+            picked =
+                m_context.pickCategory(m_dialogParent, TfrmMoveClip::Mode::SetDefault, m_model);
+        } else {
+            TfrmMoveClip picker(TfrmMoveClip::Mode::SetDefault, m_model, m_dialogParent);
+            picker.exec();
+            picked = picker.picked();
+        }
+    }
+    if (!picked)
+        return;
+    const QModelIndex node = m_model.findByTag(*picked);
+    if (!node.isValid() || m_tree.isRoot(node) || m_tree.isTrash(node))
+        return;
+    m_tree.setDefault(node, prompts());
+    m_tree.save();
+}
+
+void CategoryController::mnuMoveLastClipClick() {
+    if (m_pickerOpen)
+        return;
+    std::optional<qint64> picked;
+    {
+        Flag open(m_pickerOpen);
+        if (m_context.pickCategory) {
+            picked = m_context.pickCategory(m_dialogParent, TfrmMoveClip::Mode::MoveClip, m_model);
+        } else {
+            TfrmMoveClip picker(TfrmMoveClip::Mode::MoveClip, m_model, m_dialogParent);
+            picker.exec();
+            picked = picker.picked();
+        }
+    }
+    const std::optional<qint64> clip = m_host.selectedClipId();
+    if (!picked || *picked == 0 || !clip)
+        return;
+    m_context.store.execute(u"UPDATE CLIPDATA SET CatID=? WHERE ROWID=?"_s, {*picked, *clip});
+    if (*picked != m_currentId)
+        m_listed = m_host.fillClipList(m_currentId);
+    if (m_tree.trashId() == *picked)
+        setEmptyTrashEnabled(true);
+}
+
+void CategoryController::categoryDropped(const QModelIndex &dragged, const QModelIndex &target) {
+    StatusText status(m_host, u"Moving Category ...."_s);
+    BusyCursor busy;
+    Flag changing(m_changing);
+    const QModelIndex moved = m_tree.move(dragged, target);
+    if (moved.isValid())
+        m_view.expand(moved.parent());
+}
+
+void CategoryController::clipsDropped(const QModelIndex &target, const QMimeData *data) {
+    if (data && target.isValid())
+        m_host.dropClips(m_model.tag(target), *data);
+}
+
+} // namespace vb

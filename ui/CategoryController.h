@@ -1,0 +1,128 @@
+#pragma once
+
+#include "categories/CategoryTree.h"
+#include "categories/CategoryTreeModel.h"
+#include "categories/PurgeRunner.h"
+#include "ui/CategoryContext.h"
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QMimeData;
+
+namespace vb {
+
+class CategoryHost;
+class CategoryTreeView;
+
+// The category pane: owns the tree model and CategoryTree, wires the view,
+// and carries one QAction per category command (captions and shortcuts as
+// the menus show them) plus the pane's pop-up menu. The main window owns
+// the controller, puts the actions into its menus, toolbar and tray, and
+// calls purgeAll() (start-up step 9), loadTree() (step 10), and saveTree()
+// at shutdown.
+//
+// Store failures inside a command propagate as StoreError to the caller
+// (the main window's error box); steps before the failure stay done.
+class CategoryController final : public QObject {
+    Q_OBJECT
+public:
+    CategoryController(CategoryContext &context, CategoryHost &host, CategoryTreeView &view,
+                       QWidget *dialogParent);
+    ~CategoryController() override;
+
+    CategoryTreeModel &model() { return m_model; }
+    CategoryTree &tree() { return m_tree; }
+
+    // Start-up and shutdown.
+    PurgeRunner::Result purgeAll();
+    // Loads (or rebuilds) the tree, lists the selected node's clips (the
+    // root's when none is selected), adds the welcome clip to a freshly
+    // built tree whose listing came back empty, and says so when there is
+    // no default category. Expands the root when ExpandOnStart is "True".
+    void loadTree();
+    void saveTree();
+    // Selects the default category's node, lists it and shows its first
+    // clip (first show, Refresh).
+    void selectDefaultCategory();
+    // Re-reads AutoExpand from the held settings (after Options).
+    void applySettings();
+
+    // The category the clip list shows (-1 before any listing) and its name.
+    qint64 currentCategoryId() const { return m_currentId; }
+    QString currentCategoryName() const { return m_currentName; }
+    std::optional<qint64> defaultCategoryId() const { return m_tree.defaultId(); }
+    std::optional<qint64> trashCategoryId() const { return m_tree.trashId(); }
+    // Whether the root was expanded by ExpandOnStart.
+    bool rootExpandedAtStart() const { return m_rootExpandedAtStart; }
+
+    // "Empty Trash" (menu entry and toolbar button share the action).
+    void setEmptyTrashEnabled(bool enabled);
+    // Enables "Empty Trash" when the Trash holds a clip, else disables it.
+    void updateEmptyTrash();
+    // The enabling rules of the category commands for the selected node.
+    void updateCommandStates();
+
+    QAction *setDefaultAction() const { return m_setDefault; }
+    QAction *propertiesAction() const { return m_properties; }
+    QAction *newCategoryAction() const { return m_newCategory; }
+    QAction *renameAction() const { return m_rename; }
+    QAction *deleteAction() const { return m_delete; }
+    QAction *emptyTrashAction() const { return m_emptyTrash; }
+    QAction *refreshAction() const { return m_refresh; }
+    QAction *traySetDefaultAction() const { return m_traySetDefault; }
+    QMenu *popupMenu() const { return m_popup; }
+
+public Q_SLOTS:
+    void mnuSetDefaultClick();
+    void mnuCatPropsClick();
+    void mnuNewCategoryClick();
+    void mnuRenameCategoryClick();
+    void mnuDeleteCategoryClick();
+    void mnuEmptyTrashClick();
+    void mnuRefreshClick();
+    // Tray "Set Default Category": the picker in its default mode.
+    void mnuSetDefaultCategoryClick();
+    // Tray "Move Last Clip ...": the picker in its move mode.
+    void mnuMoveLastClipClick();
+    // A node became the selected one.
+    void etCategoriesChange(const QModelIndex &current);
+
+private:
+    QModelIndex selectedNode() const;
+    CategoryPrompts prompts();
+    void categoryDropped(const QModelIndex &dragged, const QModelIndex &target);
+    void clipsDropped(const QModelIndex &target, const QMimeData *data);
+    void showExpansion();
+    std::optional<QString> askName(const QString &name);
+
+    CategoryContext &m_context;
+    CategoryHost &m_host;
+    CategoryTreeView &m_view;
+    QWidget *m_dialogParent;
+    CategoryTreeModel m_model;
+    CategoryTree m_tree;
+
+    qint64 m_currentId = -1;
+    QString m_currentName;
+    int m_listed = 0;
+    bool m_rootExpandedAtStart = false;
+    bool m_autoExpand = false;
+    // Set while a command changes the tree, so the selection changes it
+    // causes do not reload the list.
+    bool m_changing = false;
+    bool m_pickerOpen = false;
+
+    QAction *m_setDefault = nullptr;
+    QAction *m_properties = nullptr;
+    QAction *m_newCategory = nullptr;
+    QAction *m_rename = nullptr;
+    QAction *m_delete = nullptr;
+    QAction *m_emptyTrash = nullptr;
+    QAction *m_refresh = nullptr;
+    QAction *m_traySetDefault = nullptr;
+    QMenu *m_popup = nullptr;
+};
+
+} // namespace vb
