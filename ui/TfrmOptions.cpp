@@ -1,5 +1,6 @@
 #include "ui/TfrmOptions.h"
 
+#include "categories/PurgeCode.h"
 #include "platform/SettingsKey.h"
 #include "platform/Shell.h"
 #include "platform/SoundPlayer.h"
@@ -700,30 +701,17 @@ void TfrmOptions::moveDatabase(const QString &newDirectory) {
 }
 
 TfrmOptions::PurgeHold TfrmOptions::readPurge(qint64 categoryId) {
-    QString code = u"N00000"_s;
-    try {
-        Cursor cursor = m_context.store.query(u"SELECT PURGEOPTS FROM CATEGORIES WHERE ROWID=?"_s,
-                                              {categoryId});
-        if (cursor.step())
-            code = cursor.text(0);
-    } catch (const StoreError &) {
-        // An unreadable code counts as "never purge".
-    }
-    PurgeHold hold;
-    if (code.isEmpty())
-        return hold;
-    hold.letter = code.at(0);
-    hold.number = code.mid(1).toLongLong();
-    return hold;
+    // A code that cannot be read counts as "never purge".
+    const PurgeCode code = PurgeCode::parse(PurgeCode::read(m_context.store, categoryId));
+    return {PurgeCode::letter(code.kind), code.number};
 }
 
 void TfrmOptions::writePurge(qint64 categoryId, const PurgeHold &hold) {
-    m_context.store.execute(u"UPDATE CATEGORIES SET PURGEOPTS=? WHERE ROWID=?"_s,
-                            {purgeCode(hold.letter, hold.number), categoryId});
+    PurgeCode::write(m_context.store, categoryId, purgeCode(hold.letter, hold.number));
 }
 
 QString TfrmOptions::purgeCode(QChar letter, qint64 number) {
-    return QString(letter) + QString::number(number).rightJustified(5, u'0').left(5);
+    return PurgeCode::parse(QString(letter) + QString::number(number)).text();
 }
 
 void TfrmOptions::information(const QString &text) {
