@@ -38,8 +38,36 @@ void deleteClips(ClipStore &store, const std::vector<qint64> &ids) {
                   {list});
 }
 
+// The date part of a stored date ("MM/dd/yyyy", one- or two-digit month
+// and day), read without allocating: the age pass looks at every clip.
+std::optional<QDate> datePart(QStringView text) {
+    text = text.trimmed();
+    const qsizetype blank = text.indexOf(u' ');
+    if (blank >= 0)
+        text = text.left(blank);
+    int fields[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int field = 0;
+    for (const QChar c : text) {
+        if (c == u'/') {
+            if (++field > 2)
+                return std::nullopt;
+        } else if (c >= u'0' && c <= u'9') {
+            if (++digits[field] > 4)
+                return std::nullopt;
+            fields[field] = fields[field] * 10 + (c.unicode() - u'0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (field != 2 || digits[0] == 0 || digits[1] == 0 || digits[0] > 2 || digits[1] > 2 ||
+        digits[2] != 4)
+        return std::nullopt;
+    const QDate date(fields[2], fields[0], fields[1]);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
 qint64 agePass(ClipStore &store, QDate today, const QLocale &locale) {
-    const QDateTime midnight(today, QTime(0, 0));
     const QString timeFormat = ClipDate::longTimeFormat(locale);
     // Only "D" categories are looked at; the codes repeat, so each is read once.
     QHash<QString, std::optional<qint64>> limits;
@@ -60,13 +88,24 @@ qint64 agePass(ClipStore &store, QDate today, const QLocale &locale) {
         }
         if (!*limit)
             continue;
-        const auto moment = ClipDate::parse(cursor.text(0), timeFormat, locale);
+        // The age is today's midnight minus the capture moment, in days
+        // with fractions: whole days between the dates less the time of day
+        // as a fraction, so a clip dated no more than `limit` days ago is
+        // never due whatever its time. Only older ones need the full read
+        // (an unreadable time skips the row).
+        const QString date = cursor.text(0);
+        const auto day = datePart(date);
+        if (!day || day->daysTo(today) <= **limit)
+            continue;
+        const auto moment = ClipDate::parse(date, timeFormat, locale);
         if (!moment)
             continue;
-        const double age = static_cast<double>(moment->msecsTo(midnight)) / kMsecsPerDay;
+        const double age = static_cast<double>(moment->date().daysTo(today)) -
+                           moment->time().msecsSinceStartOfDay() / kMsecsPerDay;
         if (age > static_cast<double>(**limit))
             due.push_back(cursor.int64(1));
     }
+    cursor = Cursor();
     StoreTransaction transaction(store);
     deleteClips(store, due);
     transaction.commit();
@@ -74,23 +113,30 @@ qint64 agePass(ClipStore &store, QDate today, const QLocale &locale) {
 }
 
 qint64 countPass(ClipStore &store) {
-    std::vector<std::pair<qint64, qint64>> keep; // category id, clips kept
+    QHash<qint64, qint64> keep; // category id -> clips kept
     {
         Cursor cursor = store.query(u"SELECT PURGEOPTS, ROWID FROM CATEGORIES"_s);
         while (cursor.step()) {
             bool valid = false;
             const PurgeCode code = PurgeCode::parse(cursor.text(0), &valid);
             if (valid && code.kind == PurgeCode::Kind::KeepLatest)
-                keep.emplace_back(cursor.int64(1), code.number);
+                keep.insert(cursor.int64(1), code.number);
         }
     }
+    if (keep.isEmpty())
+        return 0;
+    // One pass over the clips, newest first, counting per category: every
+    // clip past its category's count is due. (CLIPDATA.CatID has no index,
+    // so a query per category would scan the table once per category.)
+    QHash<qint64, qint64> seen;
     std::vector<qint64> due;
-    for (const auto &[categoryId, kept] : keep) {
-        Cursor cursor = store.query(u"SELECT ROWID FROM CLIPDATA WHERE CATID=? "
-                                    u"ORDER BY ROWID DESC LIMIT -1 OFFSET ?"_s,
-                                    {categoryId, kept});
-        while (cursor.step())
-            due.push_back(cursor.int64(0));
+    {
+        Cursor cursor = store.query(u"SELECT ROWID, CATID FROM CLIPDATA ORDER BY ROWID DESC"_s);
+        while (cursor.step()) {
+            const auto kept = keep.constFind(cursor.int64(1));
+            if (kept != keep.constEnd() && ++seen[kept.key()] > *kept)
+                due.push_back(cursor.int64(0));
+        }
     }
     StoreTransaction transaction(store);
     deleteClips(store, due);
