@@ -1,7 +1,9 @@
+#include "capture/RuleEngine.h"
 #include "capture/RuleOrder.h"
 #include "capture/RuleRecord.h"
 #include "store/SettingsStore.h"
 #include "tests/store/StoreTestUtil.h"
+#include "ui/RulesEnabledAction.h"
 #include "ui/TfrmRules.h"
 
 #include <QListWidget>
@@ -149,6 +151,25 @@ TEST_F(RuleListFixture, ARefusedChangeLeavesRulesAndOrderAsTheyWere) {
     EXPECT_EQ(RuleOrder::read(settings),
               (QStringList{u"First"_s, u"Bob's \"second\""_s, u"Third"_s}));
     EXPECT_EQ(dialog->ruleNames(), RuleOrder::read(settings));
+}
+
+} // namespace
+
+namespace {
+
+TEST(RulesEnabledActionTest, StartsCheckedAndSwitchesTheEngine) {
+    test::TempStore temp;
+    SettingsStore settings{temp.store};
+    RuleEngine engine(temp.store, settings, [] { return qint64(2); });
+    engine.setEnabled(false);
+    RulesEnabledAction action(engine);
+    EXPECT_EQ(action.text(), u"&Rules Enabled"_s);
+    EXPECT_TRUE(action.isChecked());
+    EXPECT_TRUE(engine.isEnabled());
+    action.trigger();
+    EXPECT_FALSE(engine.isEnabled());
+    action.trigger();
+    EXPECT_TRUE(engine.isEnabled());
 }
 
 } // namespace
