@@ -98,6 +98,12 @@ void ClipStore::createTables()
 {
     for (const QString &statement : tableStatements())
         execute(statement);
+    // A clip's payload row is found by ClipID (reading, replacing and
+    // deleting a clip): without this index each lookup scans every payload.
+    // Older files get it at their next writable start; a file opened
+    // read-only is used as it is.
+    if (!isReadOnly())
+        execute(QStringLiteral("CREATE INDEX IF NOT EXISTS BLOBS_CLIPID ON BLOBS (ClipID)"));
 }
 
 void ClipStore::execute(const QString &sql)

@@ -4,6 +4,8 @@
 #include "store/StoreError.h"
 #include "tests/store/StoreTestUtil.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace vb;
@@ -78,4 +80,33 @@ TEST(ClipWriter, DateTextReadsBackAndInvalidMomentIsEmpty) {
     const QDateTime moment(QDate(2026, 3, 4), QTime(5, 6, 7));
     EXPECT_TRUE(ClipWriter::dateText(moment).startsWith(u"03/04/2026 "));
     EXPECT_TRUE(ClipWriter::dateText(QDateTime()).isEmpty());
+}
+
+// Payload rows are found by ClipID through an index that createTables adds
+// after the six tables; a file without it still opens (read-only ones too).
+TEST(ClipWriter, PayloadLookupsUseTheClipIdIndex) {
+    TempStore temp;
+    Cursor plan = temp.store.query(
+        QStringLiteral("EXPLAIN QUERY PLAN SELECT ITEM FROM Blobs WHERE ClipID = ?"), {qint64(1)});
+    ASSERT_TRUE(plan.step());
+    EXPECT_TRUE(plan.text(plan.columnCount() - 1).contains(QStringLiteral("BLOBS_CLIPID")));
+    plan = Cursor();
+
+    temp.store.execute(QStringLiteral("DROP INDEX BLOBS_CLIPID"));
+    const qint64 id = ClipWriter(temp.store).insert(sampleClip(), QByteArray("kept"));
+    temp.store.close();
+    QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    ClipStore readOnly;
+    readOnly.open(temp.path());
+    if (readOnly.isReadOnly()) { // root may write anyway
+        EXPECT_NO_THROW(readOnly.createTables());
+        EXPECT_EQ(readOnly.readPayload(id), QByteArray("kept"));
+    }
+    readOnly.close();
+    QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ClipStore reopened;
+    reopened.open(temp.path());
+    reopened.createTables();
+    EXPECT_EQ(count(reopened, QStringLiteral("sqlite_master WHERE name='BLOBS_CLIPID'")), 1);
+    EXPECT_EQ(reopened.readPayload(id), QByteArray("kept"));
 }
