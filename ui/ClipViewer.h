@@ -1,0 +1,260 @@
+#pragma once
+
+#include "store/ImageCache.h"
+#include "ui/ViewerHost.h"
+
+#include <QFont>
+#include <QPixmap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QScrollArea;
+class QSpinBox;
+class QStackedWidget;
+class QTabWidget;
+class QTextCharFormat;
+class QTextEdit;
+class QToolBar;
+
+namespace vb {
+
+class ClipStore;
+class ClipViewerEdit;
+class SettingsStore;
+struct HeldSettings;
+
+// The lower right-hand pane of the main window: the tab control `tc1` with
+// the tabs "Clip" (the editor toolbar `EditBar` above either the rich-text
+// editor `EditView` or the picture viewer `ImageView`/`ImageViewer`) and
+// "Comments" (`memoComments`, the clip's notes).
+//
+// The viewer shows the clip of the list's selected row, which it learns
+// from the ViewerHost. Text-like clips are editable; an edited clip is
+// written back (as RTF, with its new size) on "Save Clip", when the editor
+// loses the focus, and when the viewer is reset while the editor has the
+// focus. Pictures are never written. Notes are written when the comments
+// memo loses the focus.
+//
+// Store failures are not thrown out of the viewer's handlers: the failing
+// command stops and the host shows SQLite's message.
+class ClipViewer final : public QWidget {
+    Q_OBJECT
+public:
+    enum Tab { ClipTab = 0, CommentsTab = 1 };
+    // How pictures are shown (the ImageScale setting).
+    enum ImageScale { NaturalSize = 0, ScaleToFit = 1, Stretch = 2 };
+
+    // Asks for a font starting from `initial`; nothing when cancelled.
+    using FontDialogHook =
+        std::function<std::optional<QFont>(QWidget *parent, const QFont &initial)>;
+    // Opens a web address (as found in the editor, trailing space included).
+    using LaunchUrlHook = std::function<void(const QString &url)>;
+
+    // The store, settings and host must outlive the viewer.
+    ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &host,
+               QWidget *parent = nullptr);
+    ~ClipViewer() override;
+
+    // CommentFont/CommentSize (memo font), DefFont/DefSize (the editor's
+    // font for text without its own), WordWrap and ImageScale. Writes no
+    // setting.
+    void applySettings(const HeldSettings &settings);
+
+    // Empty hooks use the standard font dialog and the desktop's browser.
+    void setFontDialogHook(FontDialogHook hook) { m_fontDialog = std::move(hook); }
+    void setLaunchUrlHook(LaunchUrlHook hook) { m_launchUrl = std::move(hook); }
+
+    // -- commands --
+    // Shows the selected row's clip and its notes; with no row selected, or
+    // while rows are dragged, only reports item properties disabled.
+    void ShowSelectedClip();
+    // Runs the change to the current tab; `byUser` when the user picked the
+    // tab (the "Clip" tab then shows the selected clip again).
+    void tc1Change(bool byUser = false);
+    // "&Toggle Clip/Comments": Clip goes to Comments, Comments to Clip.
+    void mnuToggleClick();
+    // Saves a pending edit if the editor has the focus; then, unless list
+    // events are suspended or rows are dragged, empties the viewer onto the
+    // Clip tab and forgets the list's shown row.
+    void resetViewer();
+    // The memo lost the focus: its text becomes the selected clip's notes.
+    void memoCommentsExit();
+    // Writes the shown clip back when the editor's document was modified.
+    // Returns true when something was written.
+    bool saveClip();
+
+    void EditViewSelectionChange();
+    void FontNameChange();
+    void FontSizeChange();
+    void BoldButtonClick();
+    void ItalicButtonClick();
+    void UnderlineButtonClick();
+    void BulletsButtonClick();
+    void LeftAlignClick();
+    void CentreAlignClick();
+    void RightAlignClick();
+    void mnuFontClick();
+    void mnuWordWrapClick();
+    // The viewer pop-up's undo (also the editor's undo key): restores the
+    // Reformat undo copy when its flag is raised, else the editor's undo.
+    void popupUndoClick();
+    // The Edit menu's and the toolbar's undo: the editor's own undo.
+    void editUndoClick();
+    void CutButtonClick();
+    void CopyButtonClick();
+    void PasteButtonClick();
+    void mnuPasteClick();
+
+    // The Reformat command has saved the editor's content to undoFilePath()
+    // and changed the text: the next pop-up undo restores the copy. Any
+    // later change of the text lowers the flag.
+    void setUndoFromFile();
+    bool undoFromFilePending() const { return m_undoFromFile; }
+    QString undoFilePath() const;
+
+    // -- state --
+    int currentTab() const;
+    // True while the Clip tab's picture viewer is in front (the text
+    // commands are then disabled).
+    bool isShowingPicture() const { return m_showingPicture; }
+    // Raised when the editor takes the focus, lowered when it loses it to
+    // anything but a pop-up: Copy and Cut then act on the editor's text.
+    bool editorEntered() const { return m_editorEntered; }
+    // The clip whose content the viewer holds, if any.
+    std::optional<ViewerClip> shownClip() const { return m_shown; }
+    QTextEdit *editor() const;
+    QPlainTextEdit *comments() const { return memoComments; }
+    QMenu *viewerPopup() const { return ViewerPop; }
+
+    // Actions for the main window's menus and toolbar. Copy and Cut act on
+    // the editor while it is entered, else they ask for the clip commands
+    // (clipCopyRequested / clipCutRequested). They and Save start disabled.
+    QAction *undoAction() const { return mnuUndo; }
+    QAction *cutAction() const { return mnuCut; }
+    QAction *copyAction() const { return mnuCopy; }
+    QAction *pasteAction() const { return mnuPaste; }
+    QAction *saveAction() const { return mnuSave; }
+    QAction *toggleAction() const { return mnuToggle; }
+    QAction *fontAction() const { return mnuFont; }
+    QAction *wordWrapAction() const { return mnuWordWrap; }
+
+Q_SIGNALS:
+    // The picture viewer came to the front (true) or left it: the text
+    // commands of the other menus follow (disabled while true).
+    void pictureShownChanged(bool showing);
+    // Whether a clip is shown, for the Tools menu's "&Item Properties".
+    void itemPropertiesEnabledChanged(bool enabled);
+    // The main toolbar's "Reformat Clip" button is to be disabled.
+    void reformatButtonDisabled();
+    // The viewer was emptied: "&Launch URL" and its button are disabled.
+    void viewerEmptied();
+    void printRequested();
+    void fullViewRequested();
+    // Copy or Cut with the editor not entered, or the pop-up's Copy with no
+    // text selected: the main window copies (and for Cut deletes) the clip.
+    void clipCopyRequested();
+    void clipCutRequested();
+    // A clip was written back; `type` is its Type now ("Drop Files" becomes
+    // "Text"), `size` its new payload size.
+    void clipSaved(qint64 clipId, const QString &type, qint64 size);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Page { Editor, Picture };
+
+    void buildActions();
+    void buildEditBar();
+    void buildPanes();
+    void buildPopup();
+
+    void selectTab(int index);
+    void setPage(Page page);
+    void setShowingPicture(bool showing);
+    void updateFontActionState();
+    void loadEditor(const QByteArray &payload);
+    bool loadPicture(const QByteArray &payload, bool metafile);
+    void layoutPicture();
+    void applyWordWrap(bool on);
+    void focusEditorAfterToolbar();
+    void applyCharFormat(const std::function<void(QTextCharFormat &)> &change);
+    void setAlignment(Qt::Alignment alignment);
+    void vpCopyClick();
+    void editorFocusLeft(Qt::FocusReason reason);
+    void showError(const QString &text);
+
+    static bool isPictureType(const QString &typeText);
+
+    ClipStore &m_store;
+    SettingsStore &m_settings;
+    ViewerHost &m_host;
+    FontDialogHook m_fontDialog;
+    LaunchUrlHook m_launchUrl;
+
+    // Controls (object names as the tests and the main window know them).
+    QTabWidget *tc1 = nullptr;
+    QToolBar *EditBar = nullptr;
+    QStackedWidget *m_clipPages = nullptr;
+    ClipViewerEdit *EditView = nullptr;
+    QScrollArea *ImageView = nullptr;
+    QWidget *m_imageCanvas = nullptr;
+    QLabel *ImageViewer = nullptr;
+    QPlainTextEdit *memoComments = nullptr;
+    QComboBox *FontName = nullptr;
+    QSpinBox *FontSize = nullptr;
+    QMenu *ViewerPop = nullptr;
+
+    // Editor toolbar.
+    QAction *tbSaveClip = nullptr;
+    QAction *tbPrintClip = nullptr;
+    QAction *tbUndo = nullptr;
+    QAction *tbCut = nullptr;
+    QAction *tbCopy = nullptr;
+    QAction *tbPaste = nullptr;
+    QAction *BoldButton = nullptr;
+    QAction *ItalicButton = nullptr;
+    QAction *UnderlineButton = nullptr;
+    QAction *LeftAlign = nullptr;
+    QAction *CentreAlign = nullptr;
+    QAction *RightAlign = nullptr;
+    QAction *BulletsButton = nullptr;
+    QAction *tbFontProps = nullptr;
+    QAction *tbFullView = nullptr;
+    QActionGroup *m_alignGroup = nullptr;
+
+    // Menu actions.
+    QAction *mnuUndo = nullptr;
+    QAction *mnuCut = nullptr;
+    QAction *mnuCopy = nullptr;
+    QAction *mnuPaste = nullptr;
+    QAction *mnuSave = nullptr;
+    QAction *mnuToggle = nullptr;
+    QAction *mnuFont = nullptr;
+    QAction *mnuWordWrap = nullptr;
+    QAction *vpCopy = nullptr;
+    QAction *vpPaste = nullptr;
+    QAction *vpUndo = nullptr;
+
+    ImageCache m_imageCache;
+    QPixmap m_picture;
+    int m_imageScale = NaturalSize;
+    Page m_page = Page::Editor;
+    std::optional<ViewerClip> m_shown;
+    bool m_showingPicture = false;
+    bool m_editorEntered = false;
+    bool m_syncing = false;
+    bool m_undoFromFile = false;
+    bool m_programTabChange = false;
+    bool m_loading = false;
+};
+
+} // namespace vb
