@@ -24,6 +24,8 @@ bool TfrmSplash::wanted(SettingsKey &key) {
 TfrmSplash::TfrmSplash(const QString &programDir, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
+    // Not the main window's title: tools and tests look for that one.
+    setWindowTitle(QStringLiteral("Vellumbox (starting)"));
     setFixedSize(kWidth, kHeight);
 
     m_picture = new QLabel(this);

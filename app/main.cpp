@@ -66,6 +66,10 @@ int main(int argc, char **argv) {
     if (!instance.tryBecomePrimary())
         return 0;
 
+    // Caught from here on; acted on once the event loop runs, so a session
+    // ending during start-up still closes the program in order.
+    vb::ShutdownSignals signals;
+
     vb::X11Platform desktop;
     if (!desktop.isValid()) {
         std::fputs("vellumbox: cannot use this X display (an X server with the XFixes and "
@@ -112,7 +116,6 @@ int main(int argc, char **argv) {
     QObject::connect(&instance, &vb::SingleInstance::activationRequested, &window,
                      &vb::TfrmMain::activateFromAnotherCopy);
     // The session ending (or a terminal's Ctrl+C) closes the program in order.
-    vb::ShutdownSignals signals;
     QObject::connect(&signals, &vb::ShutdownSignals::shutdownRequested, &window,
                      &vb::TfrmMain::exitProgram);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,

@@ -6,7 +6,15 @@
 #include "store/ClipType.h"
 #include "store/HotkeyText.h"
 
+#include "store/SettingsStore.h"
+
+#include <QHash>
 #include <QLocale>
+#include <QMimeData>
+
+#include <algorithm>
+#include <limits>
+#include <set>
 
 namespace vb {
 
@@ -20,6 +28,8 @@ int iconIndexFor(const ClipRecord &clip) {
 }
 
 } // namespace
+
+const QString ClipListModel::kClipDragFormat = QStringLiteral("application/x-vellumbox-clip-ids");
 
 ClipListModel::ClipListModel(QObject *parent)
     : QAbstractTableModel(parent) {}
@@ -63,6 +73,74 @@ void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOn
     m_categoryId = categoryId;
     m_categoryName = name;
     endResetModel();
+}
+
+void ClipListModel::removeClipRow(int row) {
+    if (row < 0 || row >= rowCount())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
+    std::vector<size_t> order(m_rows.size());
+    for (size_t index = 0; index < order.size(); ++index)
+        order[index] = index;
+
+    // Each key is computed once per row, not once per comparison.
+    std::vector<qint64> numbers;
+    std::vector<QString> texts;
+    if (key == Size || key == Date) {
+        numbers.resize(m_rows.size());
+        if (key == Size) {
+            for (size_t index = 0; index < m_rows.size(); ++index)
+                numbers[index] = SettingsStore::toInteger(m_rows[index].cells[Size].trimmed());
+        } else {
+            QHash<qint64, QString> dates;
+            Cursor cursor =
+                store.query(QStringLiteral("SELECT ROWID, DATE FROM CLIPDATA WHERE CATID=%1")
+                                .arg(m_categoryId));
+            while (cursor.step())
+                dates.insert(cursor.int64(0), cursor.text(1));
+            for (size_t index = 0; index < m_rows.size(); ++index) {
+                const std::optional<QDateTime> moment =
+                    ClipDate::parse(dates.value(m_rows[index].id));
+                numbers[index] =
+                    moment ? moment->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            }
+        }
+    } else {
+        const int column = key >= Name && key <= Hotkey ? key : Hotkey;
+        texts.resize(m_rows.size());
+        for (size_t index = 0; index < m_rows.size(); ++index)
+            texts[index] = m_rows[index].cells[column].toUpper();
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        int result = 0;
+        if (!numbers.empty())
+            result = numbers[a] < numbers[b] ? -1 : (numbers[a] > numbers[b] ? 1 : 0);
+        else
+            result = texts[a].compare(texts[b], Qt::CaseSensitive);
+        return descending ? result > 0 : result < 0;
+    });
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> newRowOf(m_rows.size());
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (size_t position = 0; position < order.size(); ++position) {
+        newRowOf[order[position]] = static_cast<int>(position);
+        sorted.push_back(std::move(m_rows[order[position]]));
+    }
+    m_rows = std::move(sorted);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after.append(this->index(newRowOf[static_cast<size_t>(index.row())], index.column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ClipListModel::clear() {
@@ -112,6 +190,30 @@ QVariant ClipListModel::data(const QModelIndex &index, int role) const {
     default:
         return {};
     }
+}
+
+Qt::ItemFlags ClipListModel::flags(const QModelIndex &index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid())
+        flags |= Qt::ItemIsDragEnabled;
+    return flags;
+}
+
+QStringList ClipListModel::mimeTypes() const {
+    return {kClipDragFormat};
+}
+
+QMimeData *ClipListModel::mimeData(const QModelIndexList &indexes) const {
+    std::set<int> rows;
+    for (const QModelIndex &index : indexes)
+        if (index.isValid())
+            rows.insert(index.row());
+    QByteArray ids;
+    for (int row : rows)
+        ids += QByteArray::number(clipIdAt(row)) + '\n';
+    auto *data = new QMimeData;
+    data->setData(kClipDragFormat, ids);
+    return data;
 }
 
 QVariant ClipListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -34,6 +34,16 @@ public:
     // be read.
     void load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly);
     void clear();
+    // Takes one row out of the list (the clip itself is not touched).
+    void removeClipRow(int row);
+
+    // Sort keys: 0 name, 1 size, 2 date, 3 window, 4 type, 5 URL, 6 hotkey.
+    // Texts compare upper-cased, code unit by code unit; sizes as integers
+    // (a size that is not one throws StoreError with the conversion message
+    // and leaves the order as it was); dates as the moments the database
+    // holds for the clips, read once per sort, older first, a date that does
+    // not read counting as the earliest. Equal rows keep their order.
+    void sortRows(ClipStore &store, int key, bool descending);
 
     qint64 categoryId() const { return m_categoryId; }
     QString categoryName() const { return m_categoryName; }
@@ -50,6 +60,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // Rows can be dragged (onto the category tree); the drag carries the
+    // clip ids under kClipDragFormat, one decimal id per line.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    static const QString kClipDragFormat;
 
 private:
     struct Row {

@@ -1,5 +1,6 @@
 #include "ui/TfrmMain.h"
 
+#include "capture/RuleEngine.h"
 #include "platform/SettingsKey.h"
 #include "platform/WindowSystem.h"
 #include "store/Backup.h"
@@ -10,8 +11,11 @@
 #include "ui/CategoryController.h"
 #include "ui/CategoryTreeView.h"
 #include "ui/ClipListModel.h"
+#include "ui/ClipListView.h"
+#include "ui/RulesEnabledAction.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmOptions.h"
+#include "ui/TfrmRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +102,30 @@ void TfrmMain::buildActions() {
     mnuBackup->setObjectName(QStringLiteral("mnuBackup"));
     connect(mnuBackup, &QAction::triggered, this, &TfrmMain::mnuBackupClick);
 
+    mnuDelete = new QAction(QStringLiteral("&Delete"), this);
+    mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
+    mnuDelete->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    popDetDel = new QAction(QStringLiteral("&Delete Clip"), this);
+    popDetDel->setObjectName(QStringLiteral("popDetDel"));
+    // Shown in the pop-up only; the Edit menu's entry owns the key.
+    popDetDel->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    popDetDel->setShortcutContext(Qt::WidgetShortcut);
+    tbDeleteClip = new QAction(style()->standardIcon(QStyle::SP_DialogDiscardButton),
+                               QStringLiteral("Delete Clip"), this);
+    tbDeleteClip->setObjectName(QStringLiteral("tbDeleteClip"));
+    setHint(tbDeleteClip, QStringLiteral("Delete Clip|Delete selected clip"));
+    for (QAction *action : {mnuDelete, popDetDel, tbDeleteClip}) {
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, &TfrmMain::popDetDelClick);
+    }
+    mnuSelectAll = new QAction(QStringLiteral("Se&lect All"), this);
+    mnuSelectAll->setObjectName(QStringLiteral("mnuSelectAll"));
+    mnuSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    popSelectAll = new QAction(QStringLiteral("Se&lect All"), this);
+    popSelectAll->setObjectName(QStringLiteral("popSelectAll"));
+    for (QAction *action : {mnuSelectAll, popSelectAll})
+        connect(action, &QAction::triggered, this, &TfrmMain::SelectAll1Click);
+
     mnuHide = new QAction(QStringLiteral("&Hide Vellumbox"), this);
     mnuHide->setObjectName(QStringLiteral("mnuHide"));
     connect(mnuHide, &QAction::triggered, this, &TfrmMain::mnuHideClick);
@@ -157,6 +185,12 @@ void TfrmMain::buildCategoryPane() {
     });
     m_categories =
         std::make_unique<CategoryController>(*m_categoryContext, *this, *etCategories, this);
+    m_rules = std::make_unique<RuleEngine>(
+        m_store, m_settings, [this] { return m_categories->defaultCategoryId().value_or(0); });
+    mnuRules = new QAction(QStringLiteral("&Filters / Rules"), this);
+    mnuRules->setObjectName(QStringLiteral("mnuRules"));
+    connect(mnuRules, &QAction::triggered, this, &TfrmMain::mnuRulesClick);
+    mnuRulesOn = new RulesEnabledAction(*m_rules, this);
 }
 
 void TfrmMain::buildMenus() {
@@ -167,6 +201,18 @@ void TfrmMain::buildMenus() {
     m_fileMenu->addAction(mnuHide);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(mnuExit);
+
+    m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    m_editMenu->setObjectName(QStringLiteral("mnuEdit"));
+    m_editMenu->addAction(mnuDelete);
+    m_editMenu->addAction(mnuSelectAll);
+
+    popDetails = new QMenu(this);
+    popDetails->setObjectName(QStringLiteral("popDetails"));
+    popDetails->addAction(popDetDel);
+    popDetails->addSeparator();
+    popDetails->addAction(popSelectAll);
+    lstDetails->setPopupMenu(popDetails);
 
     m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     m_viewMenu->setObjectName(QStringLiteral("mnuView"));
@@ -187,9 +233,11 @@ void TfrmMain::buildMenus() {
 
     m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
     m_toolsMenu->setObjectName(QStringLiteral("mnuTools"));
+    m_toolsMenu->addAction(mnuRules);
     m_toolsMenu->addAction(m_categories->emptyTrashAction());
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuCaptureOn);
+    m_toolsMenu->addAction(mnuRulesOn);
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuOptions);
 
@@ -221,8 +269,12 @@ void TfrmMain::buildToolbar() {
         m_toolbar->addAction(button);
         return button;
     };
+    m_toolbar->addAction(tbDeleteClip);
+    m_toolbar->addSeparator();
     addButton(m_categories->newCategoryAction(), QStyle::SP_FileDialogNewFolder,
               QStringLiteral("New Category|Create a new category"));
+    addButton(mnuRules, QStyle::SP_FileDialogDetailedView,
+              QStringLiteral("Filters and Rules|Edit filters and rules"));
     addButton(m_categories->emptyTrashAction(), QStyle::SP_TrashIcon,
               QStringLiteral("Empty Trash|Empty Trash folder"));
 }
@@ -233,16 +285,28 @@ void TfrmMain::buildPanes() {
     setHint(etCategories, QLatin1Char('|') + kPressF1);
 
     m_clipList = new ClipListModel(this);
-    lstDetails = new QTreeView;
+    lstDetails = new ClipListView;
     lstDetails->setObjectName(QStringLiteral("lstDetails"));
     lstDetails->setModel(m_clipList);
-    lstDetails->setRootIsDecorated(false);
-    lstDetails->setUniformRowHeights(true);
-    lstDetails->setAllColumnsShowFocus(true);
-    lstDetails->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstDetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstDetails->header()->setStretchLastSection(false);
+    lstDetails->header()->setSectionsClickable(true);
+    connect(lstDetails->header(), &QHeaderView::sectionClicked, this,
+            &TfrmMain::lstDetailsColumnClick);
+    connect(lstDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfrmMain::lstDetailsChange);
+    connect(lstDetails, &QAbstractItemView::clicked, this, &TfrmMain::lstDetailsClick);
+    connect(lstDetails, &ClipListView::navigated, this, &TfrmMain::lstDetailsClick);
+    connect(lstDetails, &ClipListView::deleteRequested, this, [this] {
+        popDetDelClick();
+        m_shownRow = -1;
+    });
+    connect(lstDetails, &ClipListView::dragFinished, this, [this] { m_shownRow = -1; });
+    // Rows leaving or joining the list update the count in status panel 3.
+    for (auto signal : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::rowsInserted})
+        connect(m_clipList, signal, this, [this] {
+            if (!m_listEventsSuspended)
+                refreshListStatus();
+        });
     lstDetails->setColumnHidden(ClipListModel::ClipId, true);
     for (int column = 0; column < WindowLayout::kColumnCount; ++column)
         lstDetails->header()->resizeSection(column, m_layout.columns[column]);
@@ -699,6 +763,21 @@ void TfrmMain::mnuOptionsClick() {
     });
 }
 
+void TfrmMain::mnuRulesClick() {
+    if (!m_storeReady)
+        return;
+    guarded([this] {
+        // Every category a rule can file into, by name.
+        RuleCategories categories;
+        Cursor cursor =
+            m_store.query(QStringLiteral("SELECT ROWID, CATNAME FROM CATEGORIES ORDER BY CATNAME"));
+        while (cursor.step())
+            categories.append({cursor.int64(0), cursor.text(1)});
+        TfrmRules dialog(m_store, m_settings, categories, this);
+        dialog.exec();
+    });
+}
+
 void TfrmMain::mnuAboutClick() {
     if (m_aboutOpen)
         return;
@@ -749,12 +828,121 @@ void TfrmMain::resetViewer() {
     tc1->setCurrentIndex(0);
 }
 
-bool TfrmMain::isClipDrag(const QMimeData &) const {
-    // The clip list offers no drags of its own yet.
-    return false;
+bool TfrmMain::isClipDrag(const QMimeData &data) const {
+    return data.hasFormat(ClipListModel::kClipDragFormat);
 }
 
-void TfrmMain::dropClips(qint64, const QMimeData &) {}
+void TfrmMain::dropClips(qint64 categoryId, const QMimeData &) {
+    // The tree has already refused the root and the current category.
+    guarded([this, categoryId] {
+        takeSelectedRows([this, categoryId](qint64 clipId) {
+            m_store.execute(QStringLiteral("UPDATE CLIPDATA SET CATID=%1 WHERE ROWID=%2")
+                                .arg(categoryId)
+                                .arg(clipId));
+        });
+    });
+    m_shownRow = -1;
+}
+
+// ---------------------------------------------------------------- clip list
+
+void TfrmMain::refreshListStatus() {
+    setStatusText(3, m_clipList->statusText());
+}
+
+void TfrmMain::takeSelectedRows(const std::function<void(qint64 clipId)> &each) {
+    QModelIndexList selected = lstDetails->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    // The store work runs in list order (a failure leaves the rows before it
+    // done and gone from the list); rows leave bottom up afterwards so the
+    // numbers still to come stay valid.
+    QList<int> done;
+    const auto removeDone = [&] {
+        for (auto row = done.crbegin(); row != done.crend(); ++row)
+            m_clipList->removeClipRow(*row);
+        resetViewer();
+    };
+    try {
+        for (const QModelIndex &index : selected) {
+            each(m_clipList->clipIdAt(index.row()));
+            done.append(index.row());
+        }
+    } catch (...) {
+        removeDone();
+        throw;
+    }
+    removeDone();
+}
+
+void TfrmMain::popDetDelClick() {
+    const QModelIndexList selected = lstDetails->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    int firstRow = selected.front().row();
+    for (const QModelIndex &index : selected)
+        firstRow = qMin(firstRow, index.row());
+    const std::optional<qint64> trash = m_categories->trashCategoryId();
+    const bool inTrash = trash && m_clipList->categoryId() == *trash;
+    m_deleting = true;
+    guarded([&] {
+        takeSelectedRows([&](qint64 clipId) {
+            if (inTrash) {
+                m_store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=%1;").arg(clipId));
+                m_store.execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID=%1;").arg(clipId));
+            } else if (trash) {
+                m_store.execute(QStringLiteral("UPDATE CLIPDATA SET CATID=%1 WHERE ROWID=%2")
+                                    .arg(*trash)
+                                    .arg(clipId));
+                m_categories->setEmptyTrashEnabled(true);
+            }
+        });
+    });
+    m_deleting = false;
+    refreshListStatus();
+    if (inTrash && m_clipList->rowCount() == 0)
+        m_categories->setEmptyTrashEnabled(false);
+    const int rows = m_clipList->rowCount();
+    if (rows > 0) {
+        const QModelIndex next = m_clipList->index(firstRow < rows ? firstRow : 0, 0);
+        lstDetails->selectionModel()->select(next, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+        lstDetails->setCurrentIndex(next);
+        lstDetails->scrollTo(next);
+        lstDetails->setFocus();
+        lstDetailsClick();
+    }
+    lstDetailsChange();
+    m_shownRow = -1;
+}
+
+void TfrmMain::SelectAll1Click() {
+    lstDetails->selectAll();
+}
+
+void TfrmMain::lstDetailsClick() {
+    const bool any = lstDetails->selectionModel()->hasSelection();
+    m_shownRow = any ? lstDetails->currentIndex().row() : -1;
+}
+
+void TfrmMain::lstDetailsChange() {
+    if (m_listEventsSuspended || m_deleting)
+        return;
+    const bool any = lstDetails->selectionModel()->hasSelection();
+    for (QAction *action : {mnuDelete, popDetDel, tbDeleteClip})
+        action->setEnabled(any);
+}
+
+void TfrmMain::lstDetailsColumnClick(int column) {
+    const int key = column >= 0 && column <= 5 ? column : 6;
+    if (key == m_sortKey)
+        m_sortDescending = !m_sortDescending;
+    m_sortKey = key;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    guarded([this] { m_clipList->sortRows(m_store, m_sortKey, m_sortDescending); });
+    QApplication::restoreOverrideCursor();
+    m_shownRow = -1;
+}
 
 // ---------------------------------------------------------------- helpers
 

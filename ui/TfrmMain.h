@@ -27,9 +27,11 @@ class QTreeView;
 namespace vb {
 
 class CategoryController;
+class RuleEngine;
 struct CategoryContext;
 class CategoryTreeView;
 class ClipListModel;
+class ClipListView;
 
 // The program's one long-lived window. It owns the clip database, the held
 // settings and the process-wide flags, lays out the category tree, the clip
@@ -86,14 +88,25 @@ public:
     void mnuCaptureOnClick();
     void mnuOptionsClick();
     void mnuAboutClick();
+    void mnuRulesClick();
     void trayShowHideClick();
     void trayIconClick();
+
+    // The clip list.
+    void lstDetailsClick();
+    void lstDetailsChange();
+    void lstDetailsColumnClick(int column);
+    void popDetDelClick();
+    void SelectAll1Click();
+    int sortKey() const { return m_sortKey; }
+    bool sortDescending() const { return m_sortDescending; }
 
     // Status bar panels 1 (hints), 2 (RelayPaste and progress), 3 (category).
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString &text);
 
     CategoryController &categories() { return *m_categories; }
+    RuleEngine &rules() { return *m_rules; }
 
     // What the category pane asks of the window.
     int fillClipList(qint64 categoryId) override;
@@ -118,6 +131,10 @@ private:
     void buildToolbar();
     void buildPanes();
     void buildCategoryPane();
+    void refreshListStatus();
+    // Takes the selected rows from the first selected one down, running
+    // `each` on each clip id before its row leaves the list.
+    void takeSelectedRows(const std::function<void(qint64 clipId)> &each);
     void buildStatusBar();
     void buildTray();
 
@@ -163,6 +180,12 @@ private:
     bool m_everShown = false;
     bool m_captureOn = true;
     int m_copyCount = 0;
+    // Clip list state: the sort (key 0 name ... 6 hotkey; not saved), the
+    // row whose clip the viewer shows (-1 none), a delete in progress.
+    int m_sortKey = 0;
+    bool m_sortDescending = false;
+    int m_shownRow = -1;
+    bool m_deleting = false;
     // The layout as last applied, for saving a window that was never shown.
     WindowLayout m_layout;
     QList<int> m_fullPaneTreeSizes;
@@ -171,7 +194,7 @@ private:
     // Controls.
     QToolBar *m_toolbar = nullptr;
     CategoryTreeView *etCategories = nullptr;
-    QTreeView *lstDetails = nullptr;
+    ClipListView *lstDetails = nullptr;
     ClipListModel *m_clipList = nullptr;
     QTabWidget *tc1 = nullptr;
     QTextEdit *EditView = nullptr;
@@ -184,17 +207,26 @@ private:
 
     // Menu entries.
     QMenu *m_fileMenu = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QMenu *popDetails = nullptr;
     QMenu *m_viewMenu = nullptr;
     QMenu *m_categoriesMenu = nullptr;
     QMenu *m_toolsMenu = nullptr;
     QMenu *m_helpMenu = nullptr;
     QAction *mnuBackup = nullptr;
+    QAction *mnuDelete = nullptr;
+    QAction *mnuSelectAll = nullptr;
+    QAction *popDetDel = nullptr;
+    QAction *popSelectAll = nullptr;
+    QAction *tbDeleteClip = nullptr;
     QAction *mnuHide = nullptr;
     QAction *mnuExit = nullptr;
     QAction *mnuFullPane = nullptr;
     QAction *mnuCaptureOn = nullptr;
     QAction *mnuOptions = nullptr;
     QAction *mnuAbout = nullptr;
+    QAction *mnuRules = nullptr;
+    QAction *mnuRulesOn = nullptr;
     QAction *trayShow = nullptr;
     QAction *trayCaptureOn = nullptr;
     QAction *trayOptions = nullptr;
@@ -203,6 +235,7 @@ private:
     // The category pane (after the controls it drives).
     std::unique_ptr<CategoryContext> m_categoryContext;
     std::unique_ptr<CategoryController> m_categories;
+    std::unique_ptr<RuleEngine> m_rules;
 };
 
 } // namespace vb

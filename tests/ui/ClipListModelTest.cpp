@@ -62,3 +62,53 @@ TEST(ClipListModel, ListsACategoryNewestFirstWithItsStatusText) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClipListModel, SortsByEachKeyTheWayTheListShowsThem) {
+    test::TempStore temp;
+    ClipStore &store = temp.store;
+    auto add = [&](const QString &name, const QString &size, const QDateTime &when,
+                   const QString &window) {
+        store.execute(
+            u"INSERT INTO CLIPDATA (CatID, Name, Size, Date, Window, Type, URL, HotKeyChars) "
+            "VALUES (1, ?, ?, ?, ?, 'Text', '', '')"_s,
+            {name, size, when.isValid() ? ClipDate::format(when) : u"not a date"_s, window});
+    };
+    const QDate day(2026, 3, 4);
+    add(u"beta"_s, u"9"_s, QDateTime(day, QTime(10, 0)), u"b"_s);
+    add(u"Alpha"_s, u" 10 "_s, QDateTime(day, QTime(9, 0)), u"C"_s);
+    add(u"gamma"_s, u"100"_s, QDateTime(), u"a"_s);
+    add(u"delta"_s, u"2"_s, QDateTime(day.addDays(1), QTime(8, 0)), u"B"_s);
+
+    ClipListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.load(store, 1, false);
+    auto names = [&] {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out << model.index(row, 0).data().toString();
+        return out;
+    };
+    struct Case {
+        int key;
+        bool descending;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {ClipListModel::Name, false, {u"Alpha"_s, u"beta"_s, u"delta"_s, u"gamma"_s}},
+        {ClipListModel::Name, true, {u"gamma"_s, u"delta"_s, u"beta"_s, u"Alpha"_s}},
+        // Numbers, not texts: 10 after 9; blanks around a size are ignored.
+        {ClipListModel::Size, false, {u"delta"_s, u"beta"_s, u"Alpha"_s, u"gamma"_s}},
+        // Older first; a date that does not read counts as the earliest.
+        {ClipListModel::Date, false, {u"gamma"_s, u"Alpha"_s, u"beta"_s, u"delta"_s}},
+        // Upper-cased: "b" and "B" tie and keep their order.
+        {ClipListModel::Window, false, {u"gamma"_s, u"beta"_s, u"delta"_s, u"Alpha"_s}},
+    };
+    for (const Case &c : cases) {
+        model.sortRows(store, c.key, c.descending);
+        EXPECT_EQ(names(), c.expected) << c.key << (c.descending ? " descending" : "");
+    }
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/sim/SimDesktop.h"
 #include "store/KeyFileSecretStore.h"
+#include "tests/store/StoreTestUtil.h"
+#include "ui/CategoryController.h"
 #include "ui/ClipListModel.h"
 
 #include <QAction>
@@ -9,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMimeData>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -309,6 +313,123 @@ TEST_F(MainWindowFixture, StoredSwitchesReachTheStatusBarAndMenus) {
     EXPECT_EQ(window->statusText(2), u"RelayPaste On"_s);
     EXPECT_FALSE(window->captureOn());
     EXPECT_FALSE(window->findChild<QAction *>(u"trayCaptureOn"_s)->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// The main window over a category holding a few clips, listed.
+class ClipListFixture : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        window = start();
+        defaultId = window->categories().defaultCategoryId().value();
+        trashId = window->categories().trashCategoryId().value();
+        for (const char *name : {"one", "two", "three", "four"})
+            test::insertClip(window->store(), defaultId, QString::fromLatin1(name));
+        window->fillClipList(defaultId);
+        list = window->findChild<QTreeView *>(u"lstDetails"_s);
+    }
+
+    void selectRows(std::initializer_list<int> rows) {
+        list->selectionModel()->clearSelection();
+        for (int row : rows)
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QStringList names() const {
+        QStringList out;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            out << list->model()->index(row, 0).data().toString();
+        return out;
+    }
+
+    qint64 categoryOf(const QString &name) {
+        Cursor cursor = window->store().query(u"SELECT CatID FROM CLIPDATA WHERE Name=?"_s, {name});
+        return cursor.step() ? cursor.int64(0) : -1;
+    }
+
+    std::unique_ptr<TfrmMain> window;
+    QTreeView *list = nullptr;
+    qint64 defaultId = 0;
+    qint64 trashId = 0;
+};
+
+TEST_F(ClipListFixture, DeletingMovesToTheTrashAndFromTheTrashForGood) {
+    // Newest first: four, three, two, one, then the welcome clip.
+    ASSERT_EQ(names().mid(0, 4), (QStringList{u"four"_s, u"three"_s, u"two"_s, u"one"_s}));
+    auto *emptyTrash = window->categories().emptyTrashAction();
+    auto *deleteEntry = window->findChild<QAction *>(u"mnuDelete"_s);
+    EXPECT_FALSE(emptyTrash->isEnabled());
+    selectRows({1, 2});
+    EXPECT_TRUE(deleteEntry->isEnabled());
+    window->popDetDelClick();
+    EXPECT_EQ(categoryOf(u"three"_s), trashId);
+    EXPECT_EQ(categoryOf(u"two"_s), trashId);
+    EXPECT_EQ(names(), (QStringList{u"four"_s, u"one"_s, u"Welcome to Vellumbox"_s}));
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 3 items     "_s);
+    EXPECT_TRUE(emptyTrash->isEnabled());
+    // The row that took the first deleted row's place is selected next.
+    EXPECT_EQ(list->currentIndex().row(), 1);
+
+    // Deleting the last row selects the first.
+    selectRows({2});
+    window->popDetDelClick();
+    EXPECT_EQ(list->currentIndex().row(), 0);
+
+    // In the Trash a delete is for good; the empty Trash disables its command.
+    window->fillClipList(trashId);
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    selectRows({0, 1, 2});
+    window->popDetDelClick();
+    EXPECT_EQ(categoryOf(u"two"_s), -1);
+    Cursor blobs =
+        window->store().query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {trashId});
+    ASSERT_TRUE(blobs.step());
+    EXPECT_EQ(blobs.int64(0), 0);
+    EXPECT_FALSE(emptyTrash->isEnabled());
+    EXPECT_EQ(window->statusText(3), u"Trash - 0 items     "_s);
+    EXPECT_FALSE(deleteEntry->isEnabled());
+}
+
+TEST_F(ClipListFixture, HeaderClicksPickTheKeyAndFlipTheDirection) {
+    struct Click {
+        int column;
+        int key;
+        bool descending;
+    };
+    // The key starts at "Name": its first click sorts Z to A; another
+    // column's first click keeps the direction; column 7 counts as 6.
+    const Click clicks[] = {{0, 0, true}, {1, 1, true}, {1, 1, false}, {7, 6, false}, {6, 6, true}};
+    for (const Click &click : clicks) {
+        window->lstDetailsColumnClick(click.column);
+        EXPECT_EQ(window->sortKey(), click.key);
+        EXPECT_EQ(window->sortDescending(), click.descending);
+    }
+    window->lstDetailsColumnClick(0);
+    EXPECT_EQ(names().front(), u"Welcome to Vellumbox"_s);
+    window->lstDetailsColumnClick(0);
+    EXPECT_EQ(names().front(), u"four"_s);
+}
+
+TEST_F(ClipListFixture, DroppingRowsOnACategoryFilesThem) {
+    window->store().execute(
+        u"INSERT INTO CATEGORIES (ParentID, CatName, PurgeOpts) VALUES (0, 'Work', 'N00000')"_s);
+    const qint64 work = window->store().lastInsertId();
+    QMimeData foreign;
+    foreign.setText(u"some text"_s);
+    EXPECT_FALSE(window->isClipDrag(foreign));
+    selectRows({0, 3});
+    std::unique_ptr<QMimeData> drag(
+        list->model()->mimeData(list->selectionModel()->selectedRows()));
+    ASSERT_TRUE(window->isClipDrag(*drag));
+    window->dropClips(work, *drag);
+    EXPECT_EQ(categoryOf(u"four"_s), work);
+    EXPECT_EQ(categoryOf(u"one"_s), work);
+    EXPECT_EQ(categoryOf(u"three"_s), defaultId);
+    EXPECT_EQ(names(), (QStringList{u"three"_s, u"two"_s, u"Welcome to Vellumbox"_s}));
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#include "ui/ClipListView.h"
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace vb {
+
+ClipListView::ClipListView(QWidget *parent)
+    : QTreeView(parent) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setAcceptDrops(false);
+}
+
+void ClipListView::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Delete:
+        if (event->modifiers() == Qt::NoModifier) {
+            Q_EMIT deleteRequested();
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT openRequested();
+        return;
+    default:
+        break;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void ClipListView::keyReleaseEvent(QKeyEvent *event) {
+    QTreeView::keyReleaseEvent(event);
+    switch (event->key()) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        Q_EMIT navigated();
+        break;
+    default:
+        break;
+    }
+}
+
+void ClipListView::contextMenuEvent(QContextMenuEvent *event) {
+    if (m_popup)
+        m_popup->exec(event->globalPos());
+}
+
+void ClipListView::startDrag(Qt::DropActions supportedActions) {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty() || !model())
+        return;
+    // Our own drag, not the base class's: that one would also try to remove
+    // the rows from the model after a move, while the drop's receiver has
+    // already taken them out.
+    auto *drag = new QDrag(this);
+    drag->setMimeData(model()->mimeData(rows));
+    m_dragging = true;
+    drag->exec(supportedActions, Qt::MoveAction);
+    m_dragging = false;
+    Q_EMIT dragFinished();
+}
+
+} // namespace vb

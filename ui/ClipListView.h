@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QTreeView>
+
+class QMenu;
+
+namespace vb {
+
+// The clip list's view (the main window's lstDetails): a report-style list
+// with whole-row, multiple selection and no in-place editing. Rows can be
+// dragged out (onto the category tree) but nothing can be dropped on the
+// list. Keys and the pop-up menu are reported to the owner as signals.
+class ClipListView final : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ClipListView(QWidget *parent = nullptr);
+
+    void setPopupMenu(QMenu *menu) { m_popup = menu; }
+    // True while rows are being dragged.
+    bool isDragging() const { return m_dragging; }
+
+Q_SIGNALS:
+    // The Delete key.
+    void deleteRequested();
+    // Enter or Return.
+    void openRequested();
+    // Home, End, Up, Down, Page Up or Page Down was released: the selection
+    // moved by keyboard.
+    void navigated();
+    void dragFinished();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+
+private:
+    QMenu *m_popup = nullptr;
+    bool m_dragging = false;
+};
+
+} // namespace vb
