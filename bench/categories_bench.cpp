@@ -5,6 +5,8 @@
 //   VB_BENCH_DB_100K, VB_BENCH_DB_1M  paths of generated databases
 // A missing variable skips that size. The purge benchmarks change no file:
 // each run happens inside a transaction rolled back outside the timing.
+// Their second argument is 1 with the store's index on BLOBS.ClipID and 0
+// with it dropped (inside that transaction), for figures before and after.
 //
 //   BM_PurgeNothingDue   every category "D99999": each clip's date is read,
 //                        none is old enough
@@ -60,6 +62,8 @@ template <typename Setup> void runPurge(benchmark::State &state, Setup setup) {
         state.PauseTiming();
         {
             auto transaction = std::make_unique<StoreTransaction>(store);
+            if (state.range(1) == 0)
+                store.execute(u"DROP INDEX IF EXISTS BLOBS_CLIPID"_s);
             setup(store);
             state.ResumeTiming();
             const PurgeRunner::Result result = PurgeRunner::run(store);
@@ -79,8 +83,7 @@ void BM_PurgeNothingDue(benchmark::State &state) {
     });
 }
 BENCHMARK(BM_PurgeNothingDue)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -90,8 +93,7 @@ void BM_PurgeTenthDue(benchmark::State &state) {
     });
 }
 BENCHMARK(BM_PurgeTenthDue)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -104,8 +106,7 @@ void BM_PurgeKeepLatest(benchmark::State &state) {
     });
 }
 BENCHMARK(BM_PurgeKeepLatest)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
