@@ -6,6 +6,7 @@
 #include "store/Backup.h"
 #include "store/SettingsLoader.h"
 #include "store/StoreError.h"
+#include "store/StoreTransaction.h"
 #include "ui/AppIcon.h"
 #include "ui/CategoryContext.h"
 #include "ui/CategoryController.h"
@@ -408,15 +409,17 @@ void TfrmMain::create() {
         // No embedded web browser in this build: the viewer keeps its "Clip"
         // and "Comments" tabs only.
         openDatabase();
-        loadSettings();
+        batched([this] { loadSettings(); });
         // The window stays unshown until showInitially(), so nothing needs
         // moving out of sight; with `StartMin` the layout waits for then.
         if (m_held.startMin != 1)
             applyLayout();
         progress(10);
         m_listEventsSuspended = false;
-        m_categories->purgeAll();
-        m_categories->loadTree();
+        batched([this] {
+            m_categories->purgeAll();
+            m_categories->loadTree();
+        });
         m_treeLoaded = true;
         m_firstActivationPending = true;
         progress(90);
@@ -514,18 +517,25 @@ void TfrmMain::shutdown() {
 
 void TfrmMain::FormCloseQuery() {
     m_listEventsSuspended = true;
-    if (m_treeLoaded)
-        guarded([this] { m_categories->saveTree(); });
     if (m_fullPane)
         setFullPane(false);
+    // The tree, the layout and the start count reach the file in one commit.
+    std::optional<StoreTransaction> batch;
+    if (m_storeReady)
+        guarded([&] { batch.emplace(m_store); });
+    if (m_treeLoaded)
+        guarded([this] { m_categories->saveTree(); });
     if (m_storeReady)
         guarded([this] { saveLayout(); });
     const QString undoFile = QDir(m_context.dataDirectory).filePath(kReformatUndoFile);
     if (QFile::exists(undoFile))
         QFile::remove(undoFile);
     // Settings that were never loaded hold nothing worth writing back.
-    if (m_settingsLoaded) {
+    if (m_settingsLoaded)
         guarded([this] { SettingsLoader::storeStartCount(m_settings, m_held); });
+    if (batch)
+        guarded([&batch] { batch->commit(); });
+    if (m_settingsLoaded) {
         guarded([this] {
             if (m_settings.get(QStringLiteral("Backup")) == u"1")
                 Backup(m_store, m_settings, m_context.dataDirectory).run();
@@ -952,6 +962,19 @@ QString TfrmMain::statusText(int panel) const {
 
 void TfrmMain::setStatusText(int panel, const QString &text) {
     m_panels[panel - 1]->setText(text);
+}
+
+void TfrmMain::batched(const std::function<void()> &work) {
+    StoreTransaction batch(m_store);
+    try {
+        work();
+    } catch (...) {
+        // What ran before the failure stays done, as it would have statement
+        // by statement; the failure goes on to the caller.
+        batch.commit();
+        throw;
+    }
+    batch.commit();
 }
 
 bool TfrmMain::guarded(const std::function<void()> &step) {

@@ -154,6 +154,9 @@ private:
     void setFullPane(bool on);
     void reposition();
     void setCaptureChecked(bool on);
+    // Runs store work as one commit instead of one per statement (each costs
+    // a file sync).
+    void batched(const std::function<void()> &work);
     // Runs a step; a store failure is shown and the step ends there.
     bool guarded(const std::function<void()> &step);
     void showError(const QString &text);
