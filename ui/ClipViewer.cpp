@@ -82,7 +82,14 @@ ClipViewer::ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &ho
     updateFontActionState();
 }
 
-ClipViewer::~ClipViewer() = default;
+ClipViewer::~ClipViewer() {
+    // Children are destroyed after this body; a focused editor or memo then
+    // reports losing the focus, which must no longer reach this object (nor
+    // the store, which the main window may already have closed).
+    EditView->disconnect(this);
+    memoComments->removeEventFilter(this);
+    m_imageCanvas->removeEventFilter(this);
+}
 
 // ---------------------------------------------------------------- building
 
@@ -457,6 +464,7 @@ void ClipViewer::loadEditor(const QByteArray &payload) {
     document->setModified(false);
     EditView->setUpdatesEnabled(true);
     m_loading = false;
+    EditViewSelectionChange();
 }
 
 bool ClipViewer::loadPicture(const QByteArray &payload, bool metafile) {
@@ -562,7 +570,7 @@ void ClipViewer::resetViewer() {
 
 void ClipViewer::memoCommentsExit() {
     const std::optional<ViewerClip> selected = m_host.selectedClip();
-    if (!selected)
+    if (!selected || !m_store.isOpen())
         return;
     try {
         m_store.execute(u"UPDATE CLIPDATA SET Notes=? WHERE ROWID="_s +
@@ -574,7 +582,9 @@ void ClipViewer::memoCommentsExit() {
 }
 
 bool ClipViewer::saveClip() {
-    if (!m_shown || isPictureType(m_shown->type) || !EditView->document()->isModified())
+    // A closed store (the close sequence has run) takes no more edits.
+    if (!m_shown || isPictureType(m_shown->type) || !EditView->document()->isModified() ||
+        !m_store.isOpen())
         return false;
     const QString id = QString::number(m_shown->id);
     const QByteArray payload = RtfWriter::write(*EditView->document());
@@ -606,6 +616,10 @@ void ClipViewer::editorFocusLeft(Qt::FocusReason reason) {
     if (reason == Qt::PopupFocusReason)
         return;
     m_editorEntered = false;
+    // Copy and Cut act on the selected clip again.
+    const bool clipSelected = m_host.selectedClip().has_value();
+    mnuCopy->setEnabled(clipSelected);
+    mnuCut->setEnabled(clipSelected);
     saveClip();
 }
 

@@ -60,6 +60,9 @@ void ClipViewerEdit::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void ClipViewerEdit::mousePressEvent(QMouseEvent *event) {
+    // Decided where the button goes down: the text under a pointer that has
+    // not moved since may have changed (another clip shown).
+    trackPointer(event->position().toPoint());
     const bool open = m_overLink;
     QTextEdit::mousePressEvent(event);
     if (open)

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFocusEvent>
@@ -257,8 +258,9 @@ TEST_F(ViewerFixture, ToggleKeySwitchesBetweenClipAndComments) {
         {ClipViewer::CommentsTab, true, false},
         {ClipViewer::ClipTab, true, false}, // a picture row: no editor toolbar
     };
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     for (const auto &step : steps) {
-        viewer->toggleAction()->trigger();
+        QTest::keyClick(other, Qt::Key_T, Qt::ControlModifier);
         EXPECT_EQ(viewer->currentTab(), step.after);
         EXPECT_EQ(editBar->isHidden(), step.editBarHidden);
         EXPECT_EQ(viewer->fontAction()->isEnabled(), step.fontEnabled);
@@ -546,6 +548,34 @@ TEST_F(ViewerFixture, MovingTheCaretSyncsTheToolbarWithoutChangingTheText) {
     EXPECT_EQ(probe.charFormat().fontPointSize(), 14);
     viewer->saveClip();
     EXPECT_TRUE(RtfReader::isRtf(temp.store.readPayload(id)));
+}
+
+TEST_F(ViewerFixture, CopyActsOnTheEditorOnlyWhileItIsEntered) {
+    addClip(u"Text"_s, rtfOf(u"hello world"_s));
+    viewer->ShowSelectedClip();
+    QSignalSpy clipCopies(viewer, &ClipViewer::clipCopyRequested);
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(edit, &in);
+    ASSERT_TRUE(viewer->editorEntered());
+
+    QTextCursor selection(edit->document());
+    selection.setPosition(6);
+    selection.setPosition(11, QTextCursor::KeepAnchor);
+    edit->setTextCursor(selection);
+    EXPECT_TRUE(viewer->copyAction()->isEnabled());
+    viewer->copyAction()->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"world"_s);
+    edit->moveCursor(QTextCursor::End);
+    EXPECT_FALSE(viewer->copyAction()->isEnabled());
+    EXPECT_FALSE(viewer->cutAction()->isEnabled());
+    EXPECT_TRUE(clipCopies.isEmpty());
+
+    // Left for the list: Copy is the clip's again, enabled by the selected row.
+    sendFocusOut(edit);
+    EXPECT_FALSE(viewer->editorEntered());
+    EXPECT_TRUE(viewer->copyAction()->isEnabled());
+    viewer->copyAction()->trigger();
+    EXPECT_EQ(clipCopies.size(), 1);
 }
 
 TEST_F(ViewerFixture, WordWrapSwitchIsStored) {
