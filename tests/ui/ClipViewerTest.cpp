@@ -352,6 +352,30 @@ TEST_F(ViewerFixture, AnEditedClipIsStoredAsRtfWithItsSize) {
     EXPECT_TRUE(host.errors.isEmpty());
 }
 
+TEST_F(ViewerFixture, StoreFailuresAreShownAndLeaveTheClipAsItWas) {
+    const qint64 id = addClip(u"Drop Files"_s, rtfOf(u"/tmp/a"_s));
+    viewer->ShowSelectedClip();
+    const QByteArray before = temp.store.readPayload(id);
+    temp.store.execute(
+        u"CREATE TRIGGER refuse BEFORE UPDATE ON CLIPDATA BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+
+    editText(u"/tmp/b"_s);
+    QSignalSpy saved(viewer, &ClipViewer::clipSaved);
+    EXPECT_FALSE(viewer->saveClip());
+    EXPECT_EQ(host.errors, QStringList{u"refused"_s});
+    // The payload swap before the refused size update was rolled back.
+    EXPECT_EQ(temp.store.readPayload(id), before);
+    EXPECT_EQ(blobRows(id), 1);
+    EXPECT_EQ(column(id, u"Type"_s), u"Drop Files"_s);
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_TRUE(edit->document()->isModified());
+
+    memo->setPlainText(u"notes"_s);
+    sendFocusOut(memo);
+    EXPECT_EQ(host.errors.size(), 2);
+    EXPECT_EQ(column(id, u"Notes"_s), QString());
+}
+
 TEST_F(ViewerFixture, UnchangedClipsAndPicturesAreNotWritten) {
     const qint64 text = addClip(u"Text"_s, rtfOf(u"same"_s));
     viewer->ShowSelectedClip();
@@ -576,6 +600,78 @@ TEST_F(ViewerFixture, CopyActsOnTheEditorOnlyWhileItIsEntered) {
     EXPECT_TRUE(viewer->copyAction()->isEnabled());
     viewer->copyAction()->trigger();
     EXPECT_EQ(clipCopies.size(), 1);
+}
+
+TEST_F(ViewerFixture, FontDialogAppliesToTheSelectionOnlyWhenConfirmed) {
+    std::optional<QFont> answer;
+    QList<QFont> offered;
+    viewer->setFontDialogHook([&](QWidget *, const QFont &initial) {
+        offered << initial;
+        return answer;
+    });
+    addClip(u"Text"_s, rtfOf(u"abcdef"_s));
+    viewer->ShowSelectedClip();
+    QTextCursor selection(edit->document());
+    selection.setPosition(0);
+    selection.setPosition(3, QTextCursor::KeepAnchor);
+    edit->setTextCursor(selection);
+
+    QFont chosen(u"Courier"_s);
+    chosen.setPointSize(17);
+    chosen.setItalic(true);
+    for (const std::optional<QFont> &reply :
+         {std::optional<QFont>(), std::optional<QFont>(chosen)}) {
+        answer = reply;
+        viewer->fontAction()->trigger();
+        QTextCursor probe(edit->document());
+        probe.setPosition(2);
+        EXPECT_EQ(probe.charFormat().fontPointSize() == 17, reply.has_value());
+        EXPECT_EQ(probe.charFormat().fontItalic(), reply.has_value());
+        probe.setPosition(5);
+        EXPECT_FALSE(probe.charFormat().fontItalic());
+        EXPECT_EQ(viewer->currentTab(), ClipViewer::ClipTab);
+    }
+    EXPECT_EQ(offered.size(), 2);
+
+    // Not while a picture is shown.
+    addClip(u"Bitmap"_s, bitmapFile({4, 4}));
+    viewer->ShowSelectedClip();
+    EXPECT_FALSE(viewer->fontAction()->isEnabled());
+    viewer->mnuFontClick();
+    EXPECT_EQ(offered.size(), 2);
+}
+
+TEST_F(ViewerFixture, BulletsAndAlignmentFollowTheButtonsAndTheCaret) {
+    addClip(u"Text"_s, rtfOf(u"first\nsecond"_s));
+    viewer->ShowSelectedClip();
+    auto button = [this](const char16_t *name) {
+        return viewer->findChild<QAction *>(QString::fromUtf16(name));
+    };
+    auto caretTo = [this](int position) {
+        QTextCursor caret(edit->document());
+        caret.setPosition(position);
+        edit->setTextCursor(caret);
+    };
+
+    caretTo(1);
+    button(u"BulletsButton")->trigger();
+    button(u"RightAlign")->trigger();
+    EXPECT_NE(edit->textCursor().currentList(), nullptr);
+    EXPECT_TRUE(edit->textCursor().blockFormat().alignment() & Qt::AlignRight);
+
+    caretTo(8); // the second paragraph, untouched
+    EXPECT_FALSE(button(u"BulletsButton")->isChecked());
+    EXPECT_TRUE(button(u"LeftAlign")->isChecked());
+    button(u"CentreAlign")->trigger();
+
+    caretTo(2);
+    EXPECT_TRUE(button(u"BulletsButton")->isChecked());
+    EXPECT_TRUE(button(u"RightAlign")->isChecked());
+    button(u"BulletsButton")->trigger();
+    EXPECT_EQ(edit->textCursor().currentList(), nullptr);
+
+    caretTo(8);
+    EXPECT_TRUE(button(u"CentreAlign")->isChecked());
 }
 
 TEST_F(ViewerFixture, WordWrapSwitchIsStored) {
