@@ -264,9 +264,11 @@ void ClipViewer::buildEditBar() {
 void ClipViewer::buildPanes() {
     EditView = new ClipViewerEdit;
     EditView->setObjectName(u"EditView"_s);
+    // Both pop-up requests come from the scroll areas' viewports, so their
+    // positions are the viewports'.
     EditView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(EditView, &QTextEdit::customContextMenuRequested, this,
-            [this](QPoint pos) { ViewerPop->popup(EditView->mapToGlobal(pos)); });
+            [this](QPoint pos) { ViewerPop->popup(EditView->viewport()->mapToGlobal(pos)); });
     connect(EditView, &QTextEdit::cursorPositionChanged, this,
             &ClipViewer::EditViewSelectionChange);
     connect(EditView, &QTextEdit::selectionChanged, this, &ClipViewer::EditViewSelectionChange);
@@ -295,7 +297,7 @@ void ClipViewer::buildPanes() {
     ImageView->setWidgetResizable(true);
     ImageView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ImageView, &QScrollArea::customContextMenuRequested, this,
-            [this](QPoint pos) { ViewerPop->popup(ImageView->mapToGlobal(pos)); });
+            [this](QPoint pos) { ViewerPop->popup(ImageView->viewport()->mapToGlobal(pos)); });
     m_imageCanvas = new QWidget;
     ImageViewer = new QLabel(m_imageCanvas);
     ImageViewer->setObjectName(u"ImageViewer"_s);

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -177,6 +178,11 @@ TEST_F(ViewerFixture, PicturesShowTheImageViewerAndDisableTheTextCommands) {
         ASSERT_FALSE(pictureSignals.isEmpty());
         EXPECT_EQ(pictureSignals.takeLast().at(0).toBool(), c.picture);
         EXPECT_EQ(viewer->pasteAction()->isEnabled(), !c.picture);
+        for (QAction *entry : viewer->viewerPopup()->actions()) {
+            if (entry->text() == u"&Paste"_s || entry->text() == u"&Undo"_s) {
+                EXPECT_EQ(entry->isEnabled(), !c.picture) << entry->text().toStdString();
+            }
+        }
         EXPECT_EQ(viewer->fontAction()->isEnabled(), !c.picture);
         EXPECT_EQ(editBar->isHidden(), c.picture);
         if (c.picture)
