@@ -1,6 +1,7 @@
 #include "ui/ClipViewer.h"
 
 #include "store/ClipStore.h"
+#include "store/EmfRenderer.h"
 #include "store/HeldSettings.h"
 #include "store/RtfReader.h"
 #include "store/RtfWriter.h"
@@ -456,17 +457,24 @@ void ClipViewer::loadEditor(const QByteArray &payload) {
     m_loading = true;
     EditView->setUpdatesEnabled(false);
     QTextDocument *document = EditView->document();
-    const QFont defaultFont = document->defaultFont();
     EditView->clear();
-    RtfReader reader;
-    if (!reader.read(payload, *document))
-        EditView->setPlainText(RtfReader::plainPayloadText(payload));
-    document->setDefaultFont(defaultFont);
+    loadDocument(payload);
     document->clearUndoRedoStacks();
     document->setModified(false);
     EditView->setUpdatesEnabled(true);
     m_loading = false;
     EditViewSelectionChange();
+}
+
+void ClipViewer::loadDocument(const QByteArray &bytes) {
+    QTextDocument *document = EditView->document();
+    // The default font (DefFont) is the editor's, whatever a reading does.
+    const QFont defaultFont = document->defaultFont();
+    RtfReader reader;
+    reader.setMetafileRenderer([](const QByteArray &emf) { return EmfRenderer::render(emf); });
+    if (!reader.read(bytes, *document))
+        EditView->setPlainText(RtfReader::plainPayloadText(bytes));
+    document->setDefaultFont(defaultFont);
 }
 
 bool ClipViewer::loadPicture(const QByteArray &payload, bool metafile) {
@@ -802,12 +810,8 @@ void ClipViewer::popupUndoClick() {
     }
     const QByteArray copy = file.readAll();
     file.close();
-    RtfReader reader;
+    loadDocument(copy);
     QTextDocument *document = EditView->document();
-    const QFont defaultFont = document->defaultFont();
-    if (!reader.read(copy, *document))
-        EditView->setPlainText(RtfReader::plainPayloadText(copy));
-    document->setDefaultFont(defaultFont);
     // The restored text replaces the reformatted one; what it differs from
     // is the stored clip, so it is an edit still to be saved.
     document->clearUndoRedoStacks();

@@ -182,6 +182,8 @@ private:
     void setShowingPicture(bool showing);
     void updateFontActionState();
     void loadEditor(const QByteArray &payload);
+    // An RTF document, or anything else as plain text, into the editor.
+    void loadDocument(const QByteArray &bytes);
     bool loadPicture(const QByteArray &payload, bool metafile);
     void layoutPicture();
     void applyWordWrap(bool on);
