@@ -136,7 +136,8 @@ public:
 
     // Actions for the main window's menus and toolbar. Copy and Cut act on
     // the editor while it is entered, else they ask for the clip commands
-    // (clipCopyRequested / clipCutRequested). They and Save start disabled.
+    // (clipCopyRequested / clipCutRequested); both start disabled until a
+    // clip is selected (the main window enables them) or the editor is entered.
     QAction *undoAction() const { return mnuUndo; }
     QAction *cutAction() const { return mnuCut; }
     QAction *copyAction() const { return mnuCopy; }
