@@ -155,6 +155,31 @@ qint64 ClipListModel::clipIdAt(int row) const {
     return m_rows[static_cast<size_t>(row)].id;
 }
 
+QString ClipListModel::typeAt(int row) const {
+    if (row < 0 || row >= rowCount())
+        return {};
+    return m_rows[static_cast<size_t>(row)].cells[Type];
+}
+
+int ClipListModel::rowOf(qint64 clipId) const {
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        if (m_rows[row].id == clipId)
+            return static_cast<int>(row);
+    return -1;
+}
+
+void ClipListModel::updateClip(qint64 clipId, const QString &type, qint64 size) {
+    const int row = rowOf(clipId);
+    if (row < 0)
+        return;
+    Row &entry = m_rows[static_cast<size_t>(row)];
+    entry.cells[Type] = type;
+    entry.cells[Size] = QString::number(size);
+    if (const std::optional<ClipType> known = clipTypeFromName(type))
+        entry.iconIndex = listIconIndex(*known, !entry.cells[Url].trimmed().isEmpty());
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
 QString ClipListModel::statusText() const {
     return QStringLiteral("%1 - %2 items     ").arg(m_categoryName).arg(rowCount());
 }

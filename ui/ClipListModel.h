@@ -48,6 +48,12 @@ public:
     qint64 categoryId() const { return m_categoryId; }
     QString categoryName() const { return m_categoryName; }
     qint64 clipIdAt(int row) const;
+    // The row's Type text as the list shows it; empty for no such row.
+    QString typeAt(int row) const;
+    // The row of a clip, or -1 when the list does not hold it.
+    int rowOf(qint64 clipId) const;
+    // A clip was written back: its row shows the new type and size.
+    void updateClip(qint64 clipId, const QString &type, qint64 size);
     // "<category> - <rows> items     ", as status panel 3 shows it.
     QString statusText() const;
 

@@ -13,6 +13,7 @@
 #include "ui/CategoryTreeView.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
+#include "ui/ClipViewer.h"
 #include "ui/RulesEnabledAction.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmOptions.h"
@@ -197,6 +198,8 @@ void TfrmMain::buildCategoryPane() {
 void TfrmMain::buildMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     m_fileMenu->setObjectName(QStringLiteral("mnuFile"));
+    m_fileMenu->addAction(m_viewer->saveAction());
+    m_fileMenu->addSeparator();
     m_fileMenu->addAction(mnuBackup);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(mnuHide);
@@ -205,8 +208,13 @@ void TfrmMain::buildMenus() {
 
     m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     m_editMenu->setObjectName(QStringLiteral("mnuEdit"));
+    m_editMenu->addAction(m_viewer->undoAction());
+    m_editMenu->addSeparator();
+    m_editMenu->addAction(m_viewer->pasteAction());
     m_editMenu->addAction(mnuDelete);
     m_editMenu->addAction(mnuSelectAll);
+    m_editMenu->addSeparator();
+    m_editMenu->addAction(m_viewer->fontAction());
 
     popDetails = new QMenu(this);
     popDetails->setObjectName(QStringLiteral("popDetails"));
@@ -218,6 +226,7 @@ void TfrmMain::buildMenus() {
     m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     m_viewMenu->setObjectName(QStringLiteral("mnuView"));
     m_viewMenu->addAction(m_categories->refreshAction());
+    m_viewMenu->addAction(m_viewer->toggleAction());
     m_viewMenu->addAction(mnuFullPane);
 
     m_categoriesMenu = menuBar()->addMenu(QStringLiteral("&Categories"));
@@ -313,29 +322,20 @@ void TfrmMain::buildPanes() {
         lstDetails->header()->resizeSection(column, m_layout.columns[column]);
     setHint(lstDetails, QLatin1Char('|') + kPressF1);
 
-    tc1 = new QTabWidget;
-    tc1->setObjectName(QStringLiteral("tc1"));
-    // Fixed-width tabs with bold italic captions that light up under the pointer.
-    tc1->setStyleSheet(QStringLiteral("QTabBar::tab { width: %1px; font-family: Arial; "
-                                      "font-weight: bold; font-style: italic; }")
-                           .arg(kTabWidth));
-    tc1->tabBar()->setAttribute(Qt::WA_Hover);
-    EditView = new QTextEdit;
-    EditView->setObjectName(QStringLiteral("EditView"));
-    EditView->setReadOnly(true);
-    setHint(EditView, QLatin1Char('|') + kPressF1);
-    memoComments = new QPlainTextEdit;
-    memoComments->setObjectName(QStringLiteral("memoComments"));
-    setHint(memoComments, QLatin1Char('|') + kPressF1);
-    tc1->addTab(EditView, QStringLiteral("Clip"));
-    tc1->addTab(memoComments, QStringLiteral("Comments"));
+    m_viewer = new ClipViewer(m_store, m_settings, *this);
+    m_viewer->setObjectName(QStringLiteral("ClipViewer"));
+    connect(m_viewer, &ClipViewer::fullViewRequested, this, &TfrmMain::mnuFullPaneClick);
+    connect(m_viewer, &ClipViewer::clipSaved, this,
+            [this](qint64 clipId, const QString &type, qint64 size) {
+                m_clipList->updateClip(clipId, type, size);
+            });
 
     m_hSplit = new QSplitter(Qt::Vertical);
     m_hSplit->setObjectName(QStringLiteral("HSplitter"));
     m_hSplit->setHandleWidth(kSplitterWidth);
     m_hSplit->setChildrenCollapsible(false);
     m_hSplit->addWidget(lstDetails);
-    m_hSplit->addWidget(tc1);
+    m_hSplit->addWidget(m_viewer);
     // The list keeps its height when the window grows; the viewer takes the rest.
     m_hSplit->setStretchFactor(0, 0);
     m_hSplit->setStretchFactor(1, 1);
@@ -449,15 +449,13 @@ void TfrmMain::loadSettings() {
             font.setPointSize(points);
         return font;
     };
-    memoComments->setFont(fontOf(m_held.commentFont, m_held.commentSize));
+
     lstDetails->setFont(fontOf(m_held.clipListFont, m_held.sizeClipListFont));
     etCategories->setFont(fontOf(m_held.catFont, m_held.sizeCatFont));
     setStatusText(2, m_held.relayPaste ? QStringLiteral("RelayPaste On")
                                        : QStringLiteral("RelayPaste Off"));
     setCaptureChecked(!m_held.captureOff);
-    EditView->setLineWrapMode(m_held.wordWrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-    EditView->setHorizontalScrollBarPolicy(m_held.wordWrap ? Qt::ScrollBarAlwaysOff
-                                                           : Qt::ScrollBarAsNeeded);
+    m_viewer->applySettings(m_held);
 }
 
 void TfrmMain::applyLayout() {
@@ -669,8 +667,7 @@ void TfrmMain::resizeEvent(QResizeEvent *event) {
 }
 
 void TfrmMain::reposition() {
-    if (EditView->isVisible())
-        EditView->viewport()->update();
+    // The viewer fits its picture and repaints its editor on its own resize.
 }
 
 // ---------------------------------------------------------------- commands
@@ -814,6 +811,8 @@ void TfrmMain::selectFirstClip() {
     if (m_clipList->rowCount() == 0)
         return;
     lstDetails->setCurrentIndex(m_clipList->index(0, 0));
+    m_shownRow = -1;
+    lstDetailsClick();
 }
 
 void TfrmMain::clearClipList() {
@@ -833,9 +832,21 @@ std::optional<qint64> TfrmMain::selectedClipId() const {
 }
 
 void TfrmMain::resetViewer() {
-    EditView->clear();
-    memoComments->clear();
-    tc1->setCurrentIndex(0);
+    m_viewer->resetViewer();
+}
+
+std::optional<ViewerClip> TfrmMain::selectedClip() const {
+    const QModelIndexList rows = lstDetails->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return std::nullopt;
+    int first = rows.front().row();
+    for (const QModelIndex &row : rows)
+        first = qMin(first, row.row());
+    return ViewerClip{m_clipList->clipIdAt(first), m_clipList->typeAt(first)};
+}
+
+bool TfrmMain::listDragInProgress() const {
+    return lstDetails->isDragging();
 }
 
 bool TfrmMain::isClipDrag(const QMimeData &data) const {
@@ -931,8 +942,20 @@ void TfrmMain::SelectAll1Click() {
 }
 
 void TfrmMain::lstDetailsClick() {
-    const bool any = lstDetails->selectionModel()->hasSelection();
-    m_shownRow = any ? lstDetails->currentIndex().row() : -1;
+    const std::optional<ViewerClip> clip = selectedClip();
+    const int row = clip ? m_clipList->rowOf(clip->id) : -1;
+    if (clip && row != m_shownRow) {
+        // Show the clip and stay on the tab the user was on.
+        const int tab = m_viewer->currentTab();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_viewer->ShowSelectedClip();
+        QApplication::restoreOverrideCursor();
+        if (tab != m_viewer->currentTab()) {
+            m_viewer->findChild<QTabWidget *>(QStringLiteral("tc1"))->setCurrentIndex(tab);
+            m_viewer->tc1Change(false);
+        }
+    }
+    m_shownRow = row;
 }
 
 void TfrmMain::lstDetailsChange() {

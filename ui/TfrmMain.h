@@ -5,6 +5,7 @@
 #include "store/SettingsStore.h"
 #include "ui/CategoryHost.h"
 #include "ui/MainContext.h"
+#include "ui/ViewerHost.h"
 #include "ui/WindowLayout.h"
 
 #include <QList>
@@ -32,6 +33,7 @@ struct CategoryContext;
 class CategoryTreeView;
 class ClipListModel;
 class ClipListView;
+class ClipViewer;
 
 // The program's one long-lived window. It owns the clip database, the held
 // settings and the process-wide flags, lays out the category tree, the clip
@@ -44,7 +46,7 @@ class ClipListView;
 // (database, settings, layout, subsystems), showInitially() (first show and
 // first activation), then events until exitProgram() or the close box runs
 // the close sequence and calls the context's quit hook.
-class TfrmMain final : public QMainWindow, public CategoryHost {
+class TfrmMain final : public QMainWindow, public CategoryHost, public ViewerHost {
     Q_OBJECT
 public:
     static constexpr int kStatusPanel1Width = 200;
@@ -71,12 +73,12 @@ public:
 
     // Process-wide state other parts read.
     bool isHiddenToTray() const { return m_hidden; }
-    bool listEventsSuspended() const { return m_listEventsSuspended; }
+    bool listEventsSuspended() const override { return m_listEventsSuspended; }
     bool captureOn() const;
     bool fullPaneOn() const { return m_fullPane; }
     int copyCount() const { return m_copyCount; }
     const HeldSettings &heldSettings() const { return m_held; }
-    QString dataDirectory() const { return m_context.dataDirectory; }
+    QString dataDirectory() const override { return m_context.dataDirectory; }
     ClipStore &store() { return m_store; }
     SettingsStore &settings() { return m_settings; }
     WindowLayout currentLayout() const;
@@ -119,6 +121,14 @@ public:
     bool isClipDrag(const QMimeData &data) const override;
     void dropClips(qint64 categoryId, const QMimeData &data) override;
 
+    // What the clip viewer asks of the window.
+    std::optional<ViewerClip> selectedClip() const override;
+    bool listDragInProgress() const override;
+    void resetShownRow() override { m_shownRow = -1; }
+    bool firstActivationPending() const override { return m_firstActivationPending; }
+    void showError(const QString &text) override;
+    ClipViewer &viewer() { return *m_viewer; }
+
 protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -159,7 +169,6 @@ private:
     void batched(const std::function<void()> &work);
     // Runs a step; a store failure is shown and the step ends there.
     bool guarded(const std::function<void()> &step);
-    void showError(const QString &text);
     void showInformation(const QString &text);
     bool trayAvailable() const;
 
@@ -199,9 +208,7 @@ private:
     CategoryTreeView *etCategories = nullptr;
     ClipListView *lstDetails = nullptr;
     ClipListModel *m_clipList = nullptr;
-    QTabWidget *tc1 = nullptr;
-    QTextEdit *EditView = nullptr;
-    QPlainTextEdit *memoComments = nullptr;
+    ClipViewer *m_viewer = nullptr;
     QSplitter *m_vSplit = nullptr;
     QSplitter *m_hSplit = nullptr;
     QLabel *m_panels[3] = {};

@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -127,6 +128,10 @@ TEST_F(MainWindowFixture, FirstStartCreatesTheDatabaseAndShowsTheDefaultFrame) {
     EXPECT_EQ(window->statusText(3), u"Vellumbox - 1 items     "_s);
     ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    // ...and the viewer shows it.
+    auto *editor = window->findChild<QTextEdit *>(u"EditView"_s);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->toPlainText().contains(u"Vellumbox"_s));
     EXPECT_TRUE(questions.isEmpty());
 
     window->exitProgram();
