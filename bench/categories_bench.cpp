@@ -99,10 +99,11 @@ BENCHMARK(BM_PurgeTenthDue)
 
 void BM_PurgeKeepLatest(benchmark::State &state) {
     runPurge(state, [](ClipStore &store) {
-        // Each category keeps 90% of its clips.
+        // Each category keeps 90% of its clips (counted in one pass).
         store.execute(
-            u"UPDATE CATEGORIES SET PURGEOPTS='L' || substr('00000' || "
-            u"(SELECT COUNT(*) * 9 / 10 FROM CLIPDATA WHERE CATID=CATEGORIES.ROWID), -5)"_s);
+            u"UPDATE CATEGORIES SET PURGEOPTS='L' || substr('00000' || (c.n * 9 / 10), -5) "
+            u"FROM (SELECT CATID, COUNT(*) AS n FROM CLIPDATA GROUP BY CATID) AS c "
+            u"WHERE c.CATID=CATEGORIES.ROWID"_s);
     });
 }
 BENCHMARK(BM_PurgeKeepLatest)
