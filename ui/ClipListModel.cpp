@@ -1,5 +1,6 @@
 #include "ui/ClipListModel.h"
 
+#include "capture/CaptureHost.h"
 #include "store/ClipDate.h"
 #include "store/ClipRecord.h"
 #include "store/ClipStore.h"
@@ -73,6 +74,22 @@ void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOn
     m_categoryId = categoryId;
     m_categoryName = name;
     endResetModel();
+}
+
+void ClipListModel::insertClipAtTop(const StoredClip &clip) {
+    Row row;
+    row.id = clip.clipId;
+    row.iconIndex = listIconIndex(clip.type, !clip.url.trimmed().isEmpty());
+    row.cells[Name] = clip.name;
+    row.cells[Size] = clip.sizeText;
+    row.cells[Date] = displayDate(clip.dateText);
+    row.cells[Window] = clip.window;
+    row.cells[Type] = clipTypeName(clip.type);
+    row.cells[Url] = clip.url;
+    row.cells[ClipId] = QString::number(clip.clipId);
+    beginInsertRows({}, 0, 0);
+    m_rows.insert(m_rows.begin(), std::move(row));
+    endInsertRows();
 }
 
 void ClipListModel::removeClipRow(int row) {

@@ -8,6 +8,7 @@
 namespace vb {
 
 class ClipStore;
+struct StoredClip;
 
 // The clips of one category as the clip list shows them, newest first: the
 // seven visible columns "Name", "Size", "Date", "Window", "Type", "URL",
@@ -34,6 +35,8 @@ public:
     // be read.
     void load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly);
     void clear();
+    // A clip just stored joins the list as its top row.
+    void insertClipAtTop(const StoredClip &clip);
     // Takes one row out of the list (the clip itself is not touched).
     void removeClipRow(int row);
 

@@ -1,6 +1,11 @@
 #include "ui/TfrmMain.h"
 
+#include "capture/CaptureEngine.h"
+#include "capture/ClipboardMonitor.h"
 #include "capture/RuleEngine.h"
+#include "capture/SourceProbe.h"
+#include "delivery/TSendKeys.h"
+#include "delivery/TargetWindow.h"
 #include "platform/SettingsKey.h"
 #include "platform/WindowSystem.h"
 #include "store/Backup.h"
@@ -16,6 +21,7 @@
 #include "ui/ClipViewer.h"
 #include "ui/RulesEnabledAction.h"
 #include "ui/TfrmAbout.h"
+#include "ui/TfrmComments.h"
 #include "ui/TfrmOptions.h"
 #include "ui/TfrmRules.h"
 
@@ -85,6 +91,7 @@ TfrmMain::TfrmMain(MainContext context, QWidget *parent)
     buildPanes();
     buildStatusBar();
     buildCategoryPane();
+    buildCapture();
     buildMenus();
     buildToolbar();
     buildTray();
@@ -195,6 +202,38 @@ void TfrmMain::buildCategoryPane() {
     mnuRulesOn = new RulesEnabledAction(*m_rules, this);
 }
 
+void TfrmMain::buildCapture() {
+    Platform &platform = m_context.platform;
+    m_capture = std::make_unique<CaptureEngine>(CaptureServices{
+        .clipboard = platform.clipboard,
+        .windows = platform.windows,
+        .sound = platform.sound,
+        .store = m_store,
+        .rules = *m_rules,
+        .editCache = m_editCache,
+        .imageCache = m_imageCache,
+        .settings = m_held,
+        .flags = m_flags,
+        .host = *this,
+    });
+    m_probe = new SourceProbe(platform.windows, m_flags, m_held, *this, this);
+    m_capture->setSourceProbe(m_probe);
+    // Every change the monitor passes on is counted, captured or not.
+    m_monitor = std::make_unique<ClipboardMonitor>(platform.clipboard, m_flags, [this] {
+        ++m_copyCount;
+        m_capture->onClipboardChange();
+    });
+    m_capture->setForwarder([this] { m_monitor->forwardChange(); });
+
+    mnuAppend = new QAction(QStringLiteral("&Append Clips"), this);
+    mnuAppend->setObjectName(QStringLiteral("mnuAppend"));
+    mnuAppend->setCheckable(true);
+    connect(mnuAppend, &QAction::triggered, this, &TfrmMain::mnuAppendClick);
+    mnuReconnect = new QAction(QStringLiteral("&Reconnect to Clipboard Chain"), this);
+    mnuReconnect->setObjectName(QStringLiteral("mnuReconnect"));
+    connect(mnuReconnect, &QAction::triggered, this, &TfrmMain::mnuReconnectClick);
+}
+
 void TfrmMain::buildMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     m_fileMenu->setObjectName(QStringLiteral("mnuFile"));
@@ -248,11 +287,17 @@ void TfrmMain::buildMenus() {
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuCaptureOn);
     m_toolsMenu->addAction(mnuRulesOn);
+    m_toolsMenu->addAction(mnuAppend);
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuOptions);
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     m_helpMenu->setObjectName(QStringLiteral("mnuHelp"));
+    m_helpMenu->addAction(mnuReconnect);
+    mnuReconnectSeparator = m_helpMenu->addSeparator();
+    // Shown only while the old viewer chain is in use (start-up decides).
+    mnuReconnect->setVisible(false);
+    mnuReconnectSeparator->setVisible(false);
     m_helpMenu->addAction(mnuAbout);
 }
 
@@ -421,6 +466,12 @@ void TfrmMain::create() {
             m_categories->loadTree();
         });
         m_treeLoaded = true;
+        // From here on copies are heard and captured.
+        m_monitor->start();
+        const bool chain = m_monitor->isViewerChainInUse();
+        mnuReconnect->setVisible(chain);
+        mnuReconnectSeparator->setVisible(chain);
+        m_probe->start();
         m_firstActivationPending = true;
         progress(90);
         progress(100);
@@ -514,6 +565,8 @@ void TfrmMain::shutdown() {
 }
 
 void TfrmMain::FormCloseQuery() {
+    m_monitor->stop();
+    m_probe->stop();
     m_listEventsSuspended = true;
     if (m_fullPane)
         setFullPane(false);
@@ -865,6 +918,46 @@ void TfrmMain::dropClips(qint64 categoryId, const QMimeData &) {
     m_shownRow = -1;
 }
 
+// ---------------------------------------------------------------- capture
+
+void TfrmMain::clipStored(const StoredClip &clip) {
+    if (m_clipList->categoryId() != clip.catId)
+        return;
+    if (clip.inserted)
+        m_clipList->insertClipAtTop(clip);
+    lstDetails->selectionModel()->clearSelection();
+    lstDetails->setCurrentIndex(m_clipList->index(0, 0));
+    m_shownRow = -1;
+    lstDetailsClick();
+}
+
+std::optional<QString> TfrmMain::askForComments() {
+    return TfrmComments::ask(this);
+}
+
+void TfrmMain::pasteIntoWindow(const QString &title) {
+    WindowSystem &windows = m_context.platform.windows;
+    const WindowHandle target = HandleFromTitle(windows, title);
+    if (!target)
+        return;
+    const WindowHandle previous = windows.foregroundWindow();
+    QPoint caret;
+    MakeWindowActive(windows, target, caret);
+    // Ctrl down, "v", Ctrl up in the sender's key language.
+    TSendKeys(m_context.platform.keyboard).Send(QStringLiteral("üvý"));
+    if (previous && previous != target)
+        MakeWindowActive(windows, previous, caret);
+}
+
+void TfrmMain::mnuAppendClick() {
+    m_appendMode = !m_appendMode;
+    mnuAppend->setChecked(m_appendMode);
+}
+
+void TfrmMain::mnuReconnectClick() {
+    m_monitor->reconnect();
+}
+
 // ---------------------------------------------------------------- clip list
 
 void TfrmMain::refreshListStatus() {
@@ -920,6 +1013,8 @@ void TfrmMain::popDetDelClick() {
         });
     });
     m_deleting = false;
+    // The same text copied again is to be captured again.
+    m_flags.lastClipText.clear();
     refreshListStatus();
     if (inTrash && m_clipList->rowCount() == 0)
         m_categories->setEmptyTrashEnabled(false);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "capture/CaptureFlags.h"
+#include "capture/CaptureHost.h"
 #include "store/ClipStore.h"
+#include "store/EditCache.h"
 #include "store/HeldSettings.h"
+#include "store/ImageCache.h"
 #include "store/SettingsStore.h"
 #include "ui/CategoryHost.h"
 #include "ui/MainContext.h"
@@ -27,7 +31,10 @@ class QTreeView;
 
 namespace vb {
 
+class CaptureEngine;
 class CategoryController;
+class ClipboardMonitor;
+class SourceProbe;
 class RuleEngine;
 struct CategoryContext;
 class CategoryTreeView;
@@ -46,7 +53,10 @@ class ClipViewer;
 // (database, settings, layout, subsystems), showInitially() (first show and
 // first activation), then events until exitProgram() or the close box runs
 // the close sequence and calls the context's quit hook.
-class TfrmMain final : public QMainWindow, public CategoryHost, public ViewerHost {
+class TfrmMain final : public QMainWindow,
+                       public CategoryHost,
+                       public ViewerHost,
+                       public CaptureHost {
     Q_OBJECT
 public:
     static constexpr int kStatusPanel1Width = 200;
@@ -129,6 +139,20 @@ public:
     void showError(const QString &text) override;
     ClipViewer &viewer() { return *m_viewer; }
 
+    // What the capture asks of the window.
+    bool isCaptureOn() const override { return m_captureOn; }
+    bool isAppendMode() const override { return m_appendMode; }
+    bool isRelayPasteOn() const override { return m_held.relayPaste; }
+    void clipStored(const StoredClip &clip) override;
+    std::optional<QString> askForComments() override;
+    void pasteIntoWindow(const QString &title) override;
+    void captureFinished() override { m_shownRow = -1; }
+    void showRelayPasteStatus(const QString &text) override { setStatusText(2, text); }
+    CaptureFlags &captureFlags() { return m_flags; }
+    ClipboardMonitor &monitor() { return *m_monitor; }
+    void mnuAppendClick();
+    void mnuReconnectClick();
+
 protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -141,6 +165,7 @@ private:
     void buildToolbar();
     void buildPanes();
     void buildCategoryPane();
+    void buildCapture();
     void refreshListStatus();
     // Takes the selected rows from the first selected one down, running
     // `each` on each clip id before its row leaves the list.
@@ -191,6 +216,7 @@ private:
     bool m_aboutOpen = false;
     bool m_everShown = false;
     bool m_captureOn = true;
+    bool m_appendMode = false;
     int m_copyCount = 0;
     // Clip list state: the sort (key 0 name ... 6 hotkey; not saved), the
     // row whose clip the viewer shows (-1 none), a delete in progress.
@@ -237,6 +263,9 @@ private:
     QAction *mnuAbout = nullptr;
     QAction *mnuRules = nullptr;
     QAction *mnuRulesOn = nullptr;
+    QAction *mnuAppend = nullptr;
+    QAction *mnuReconnect = nullptr;
+    QAction *mnuReconnectSeparator = nullptr;
     QAction *trayShow = nullptr;
     QAction *trayCaptureOn = nullptr;
     QAction *trayOptions = nullptr;
@@ -246,6 +275,15 @@ private:
     std::unique_ptr<CategoryContext> m_categoryContext;
     std::unique_ptr<CategoryController> m_categories;
     std::unique_ptr<RuleEngine> m_rules;
+
+    // Capture: the process-wide flags, the scratch holders, the engine, the
+    // clipboard monitor and the source probe.
+    CaptureFlags m_flags;
+    EditCache m_editCache;
+    ImageCache m_imageCache;
+    std::unique_ptr<CaptureEngine> m_capture;
+    std::unique_ptr<ClipboardMonitor> m_monitor;
+    SourceProbe *m_probe = nullptr;
 };
 
 } // namespace vb

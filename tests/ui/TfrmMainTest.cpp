@@ -1,6 +1,8 @@
 #include "ui/TfrmMain.h"
 
+#include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimWindows.h"
 #include "store/KeyFileSecretStore.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/CategoryController.h"
@@ -435,6 +437,43 @@ TEST_F(ClipListFixture, DroppingRowsOnACategoryFilesThem) {
     EXPECT_EQ(categoryOf(u"one"_s), work);
     EXPECT_EQ(categoryOf(u"three"_s), defaultId);
     EXPECT_EQ(names(), (QStringList{u"three"_s, u"two"_s, u"Welcome to Vellumbox"_s}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClipListFixture, ACopyInAnotherProgramBecomesTheTopRowAndIsShown) {
+    const WindowHandle editor =
+        desktop.windows().createWindow({u"notes.txt - Editor"_s, u"Editor"_s});
+    desktop.windows().setForeground(editor);
+    auto copy = [&](const QString &text) {
+        SimClipboardContent content;
+        content.text = text;
+        desktop.clipboard().setFromOtherProgram(content, editor);
+        desktop.deliverPending();
+    };
+    copy(u"fresh from the editor"_s);
+    EXPECT_EQ(window->copyCount(), 1);
+    ASSERT_EQ(names().front(), u"fresh from the editor"_s);
+    EXPECT_EQ(list->model()->index(0, ClipListModel::Window).data().toString(),
+              u"notes.txt - Editor"_s);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(window->findChild<QTextEdit *>(u"EditView"_s)->toPlainText(),
+              u"fresh from the editor"_s);
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 6 items     "_s);
+
+    // Capture off: the copy is counted, not stored.
+    window->mnuCaptureOnClick();
+    copy(u"not kept"_s);
+    EXPECT_EQ(window->copyCount(), 2);
+    EXPECT_EQ(names().front(), u"fresh from the editor"_s);
+
+    // After exit nothing hears the clipboard any more.
+    window->mnuCaptureOnClick();
+    window->exitProgram();
+    copy(u"after exit"_s);
+    EXPECT_EQ(window->copyCount(), 2);
 }
 
 } // namespace
