@@ -225,6 +225,11 @@ void TfrmMain::buildCapture() {
     });
     m_capture->setForwarder([this] { m_monitor->forwardChange(); });
 
+    mnuHotkeyOnly = new QAction(QStringLiteral("&HotKey Items Only"), this);
+    mnuHotkeyOnly->setObjectName(QStringLiteral("mnuHotkeyOnly"));
+    mnuHotkeyOnly->setCheckable(true);
+    connect(mnuHotkeyOnly, &QAction::triggered, this, &TfrmMain::mnuHotkeyOnlyClick);
+
     mnuAppend = new QAction(QStringLiteral("&Append Clips"), this);
     mnuAppend->setObjectName(QStringLiteral("mnuAppend"));
     mnuAppend->setCheckable(true);
@@ -265,6 +270,7 @@ void TfrmMain::buildMenus() {
     m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     m_viewMenu->setObjectName(QStringLiteral("mnuView"));
     m_viewMenu->addAction(m_categories->refreshAction());
+    m_viewMenu->addAction(mnuHotkeyOnly);
     m_viewMenu->addAction(m_viewer->toggleAction());
     m_viewMenu->addAction(mnuFullPane);
 
@@ -855,7 +861,7 @@ void TfrmMain::mnuAboutClick() {
 // ---------------------------------------------------------------- category pane
 
 int TfrmMain::fillClipList(qint64 categoryId) {
-    m_clipList->load(m_store, categoryId, /*hotkeyItemsOnly=*/false);
+    m_clipList->load(m_store, categoryId, m_hotkeyItemsOnly);
     setStatusText(3, m_clipList->statusText());
     return m_clipList->rowCount();
 }
@@ -947,6 +953,15 @@ void TfrmMain::pasteIntoWindow(const QString &title) {
     TSendKeys(m_context.platform.keyboard).Send(QStringLiteral("üvý"));
     if (previous && previous != target)
         MakeWindowActive(windows, previous, caret);
+}
+
+void TfrmMain::mnuHotkeyOnlyClick() {
+    m_hotkeyItemsOnly = !m_hotkeyItemsOnly;
+    mnuHotkeyOnly->setChecked(m_hotkeyItemsOnly);
+    const qint64 category = m_clipList->categoryId();
+    resetViewer();
+    guarded([this, category] { fillClipList(category); });
+    m_shownRow = -1;
 }
 
 void TfrmMain::mnuAppendClick() {

@@ -151,6 +151,7 @@ public:
     CaptureFlags &captureFlags() { return m_flags; }
     ClipboardMonitor &monitor() { return *m_monitor; }
     void mnuAppendClick();
+    void mnuHotkeyOnlyClick();
     void mnuReconnectClick();
 
 protected:
@@ -217,6 +218,7 @@ private:
     bool m_everShown = false;
     bool m_captureOn = true;
     bool m_appendMode = false;
+    bool m_hotkeyItemsOnly = false;
     int m_copyCount = 0;
     // Clip list state: the sort (key 0 name ... 6 hotkey; not saved), the
     // row whose clip the viewer shows (-1 none), a delete in progress.
@@ -264,6 +266,7 @@ private:
     QAction *mnuRules = nullptr;
     QAction *mnuRulesOn = nullptr;
     QAction *mnuAppend = nullptr;
+    QAction *mnuHotkeyOnly = nullptr;
     QAction *mnuReconnect = nullptr;
     QAction *mnuReconnectSeparator = nullptr;
     QAction *trayShow = nullptr;

@@ -401,6 +401,18 @@ TEST_F(ClipListFixture, DeletingMovesToTheTrashAndFromTheTrashForGood) {
     EXPECT_FALSE(deleteEntry->isEnabled());
 }
 
+TEST_F(ClipListFixture, HotkeyItemsOnlyListsClipsWithAHotkey) {
+    window->store().execute(u"UPDATE CLIPDATA SET HotKeyChars='65;6' WHERE Name='two'"_s);
+    window->mnuHotkeyOnlyClick();
+    EXPECT_EQ(names(), QStringList{u"two"_s});
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 1 items     "_s);
+    window->store().execute(u"UPDATE CLIPDATA SET HotKeyChars=''"_s);
+    window->mnuHotkeyOnlyClick();
+    window->mnuHotkeyOnlyClick();
+    EXPECT_TRUE(names().isEmpty());
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 0 items     "_s);
+}
+
 TEST_F(ClipListFixture, HeaderClicksPickTheKeyAndFlipTheDirection) {
     struct Click {
         int column;
