@@ -47,7 +47,9 @@ public:
     // writing); writes then fail with SQLite's message.
     bool isReadOnly() const;
 
-    // Runs the six CREATE TABLE IF NOT EXISTS statements.
+    // Runs the six CREATE TABLE IF NOT EXISTS statements, then adds the index
+    // on BLOBS.ClipID (payload lookups by clip) to a writable file; the file
+    // stays readable as it was by anything that reads the six tables.
     void createTables();
 
     // Runs one or more statements separated by semicolons, each stepped to
