@@ -921,6 +921,9 @@ void TfrmMain::dropClips(qint64 categoryId, const QMimeData &) {
                                 .arg(clipId));
         });
     });
+    // Clips dropped on the Trash give it something to empty.
+    if (categoryId == m_categories->trashCategoryId())
+        m_categories->setEmptyTrashEnabled(true);
     m_shownRow = -1;
 }
 

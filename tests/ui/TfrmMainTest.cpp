@@ -449,6 +449,13 @@ TEST_F(ClipListFixture, DroppingRowsOnACategoryFilesThem) {
     EXPECT_EQ(categoryOf(u"one"_s), work);
     EXPECT_EQ(categoryOf(u"three"_s), defaultId);
     EXPECT_EQ(names(), (QStringList{u"three"_s, u"two"_s, u"Welcome to Vellumbox"_s}));
+
+    // Onto the Trash: "Empty Trash" comes on.
+    EXPECT_FALSE(window->categories().emptyTrashAction()->isEnabled());
+    selectRows({0});
+    window->dropClips(trashId, *drag);
+    EXPECT_EQ(categoryOf(u"three"_s), trashId);
+    EXPECT_TRUE(window->categories().emptyTrashAction()->isEnabled());
 }
 
 } // namespace
