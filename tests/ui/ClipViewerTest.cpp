@@ -418,6 +418,21 @@ TEST_F(ViewerFixture, ResettingSavesAPendingEditAndEmptiesTheViewer) {
     EXPECT_FALSE(viewer->shownClip().has_value());
 }
 
+TEST_F(ViewerFixture, DestroyingTheViewerWithAFocusedEditorWritesNothing) {
+    // The main window saves in its close sequence; afterwards the store may
+    // be closed, and the editor's last focus loss must not reach the viewer.
+    const qint64 id = addClip(u"Text"_s, rtfOf(u"before"_s));
+    viewer->ShowSelectedClip();
+    const QByteArray before = temp.store.readPayload(id);
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return edit->hasFocus(); }));
+    editText(u"pending"_s);
+    delete viewer;
+    viewer = nullptr;
+    EXPECT_EQ(temp.store.readPayload(id), before);
+    EXPECT_TRUE(host.errors.isEmpty());
+}
+
 TEST_F(ViewerFixture, ResetIsSkippedWhileListEventsAreSuspendedOrRowsAreDragged) {
     for (bool suspended : {true, false}) {
         host.suspended = false;
