@@ -335,7 +335,11 @@ public:
             if (m_commits->wait(100ms) == 0)
                 continue;
             const Clock::time_point committed = Clock::now();
-            const std::optional<Row> row = newestClip(m_store);
+            // The journal goes just before the program lets go of its lock:
+            // a read at once finds the file locked.
+            std::optional<Row> row;
+            for (int attempt = 0; attempt < 200 && !(row = newestClip(m_store)); ++attempt)
+                std::this_thread::sleep_for(1ms);
             if (row && row->id > lastId) {
                 if (row->type != type || (!name.isEmpty() && row->name != name)) {
                     std::printf("  stored \"%s\" (%s), expected \"%s\" (%s)\n",
@@ -350,7 +354,8 @@ public:
     }
 
     // Waits until no commit has been seen for `quiet`, at most `limit`.
-    // Returns the commits seen.
+    // Returns the commit notifications seen (inotify folds identical events
+    // that are not read yet into one, so a burst of commits can count less).
     int waitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) {
         int commits = 0;
         const Clock::time_point until = Clock::now() + limit;
@@ -537,12 +542,11 @@ int main(int argc, char **argv) {
         bench.owners().push_back(spawnXclip(burstFiles.at(i)));
     }
     const double spawnMs = ms(Clock::now() - burstStart);
-    const int commits = bench.waitQuiet(3s, 120s);
+    bench.waitQuiet(3s, 120s);
     const double settledMs = ms(Clock::now() - burstStart) - 3000.0;
     std::printf("burst: %d distinct texts copied 10 ms apart (spawning took %.0f ms): %d stored; "
-                "%d commits seen, the last about %.0f ms after the first copy\n",
-                Copies, spawnMs, bench.countClips(QStringLiteral("burst copy %")), commits,
-                settledMs);
+                "the last commit about %.0f ms after the first copy\n",
+                Copies, spawnMs, bench.countClips(QStringLiteral("burst copy %")), settledMs);
 
     // 3. Idle. The last copy's owner keeps the clipboard: nothing changes.
     bench.waitQuiet(3s, 30s);
