@@ -195,7 +195,7 @@ TEST_F(CaptureFormatsOnTheDesktop, BrowserHtmlCopiesKeepTheirPageAddressAndHtmlA
     for (const auto &browser : browsers) {
         SCOPED_TRACE(browser.folder);
         const QString folder = u"clipboard/"_s + QLatin1String(browser.folder) + u'/';
-        const auto offer = [&](const QString &target, const QString &file) {
+        const auto offer = [&](const QString &target, const QString &file) -> QString {
             return target + u'=' + vb::test::fixturePath(folder + file);
         };
         const QString address = QLatin1String(browser.addressTarget);
@@ -300,15 +300,18 @@ TEST_F(CaptureFormatsOnTheDesktop, RulesWrittenBeforeStartFileOrDropCopies) {
     }
     start();
 
+    // Each copy stays on the clipboard until it has been read: a copy taken
+    // over before that would be lost, not dropped by the rule.
     copyText("please drop me");
+    QThread::msleep(500);
     copyText("Invoice 42 for March");
+    const std::optional<StoredClip> invoice = waitForClip(u"Invoice 42 for March"_s);
+    ASSERT_TRUE(invoice) << "the filed copy was not stored";
+    EXPECT_EQ(invoice->categoryId, 3);
     copyText("an ordinary line");
     const std::optional<StoredClip> ordinary = waitForClip(u"an ordinary line"_s);
     ASSERT_TRUE(ordinary) << "the last copy was not stored";
     EXPECT_EQ(ordinary->categoryId, 2) << "an unmatched copy goes to the default category";
-    const std::optional<StoredClip> invoice = waitForClip(u"Invoice 42 for March"_s);
-    ASSERT_TRUE(invoice) << "the filed copy was not stored";
-    EXPECT_EQ(invoice->categoryId, 3);
     EXPECT_FALSE(clipWhere([](const StoredClip &c) { return c.name.contains(u"drop me"_s); }))
         << "a copy the rule ignores was stored";
 }
