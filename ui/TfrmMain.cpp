@@ -376,6 +376,8 @@ void TfrmMain::buildPanes() {
     m_viewer = new ClipViewer(m_store, m_settings, *this);
     m_viewer->setObjectName(QStringLiteral("ClipViewer"));
     connect(m_viewer, &ClipViewer::fullViewRequested, this, &TfrmMain::mnuFullPaneClick);
+    // Going over to the category tree ends the edit of the shown clip.
+    connect(etCategories, &CategoryTreeView::entered, m_viewer, [this] { m_viewer->saveClip(); });
     connect(m_viewer, &ClipViewer::clipSaved, this,
             [this](qint64 clipId, const QString &type, qint64 size) {
                 m_clipList->updateClip(clipId, type, size);
@@ -574,6 +576,9 @@ void TfrmMain::FormCloseQuery() {
     m_monitor->stop();
     m_probe->stop();
     m_listEventsSuspended = true;
+    // An edit still pending in the viewer is kept, not lost with the window.
+    if (m_storeReady)
+        m_viewer->saveClip();
     if (m_fullPane)
         setFullPane(false);
     // The tree, the layout and the start count reach the file in one commit.
@@ -861,7 +866,9 @@ void TfrmMain::mnuAboutClick() {
 // ---------------------------------------------------------------- category pane
 
 int TfrmMain::fillClipList(qint64 categoryId) {
-    m_clipList->load(m_store, categoryId, m_hotkeyItemsOnly);
+        m_clipList->load(m_store, categoryId, m_hotkeyItemsOnly);
+    // New rows: the next click shows its clip whatever row it lands on.
+    m_shownRow = -1;
     setStatusText(3, m_clipList->statusText());
     return m_clipList->rowCount();
 }

@@ -4,6 +4,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimWindows.h"
 #include "store/KeyFileSecretStore.h"
+#include "store/RtfReader.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/CategoryController.h"
 #include "ui/ClipListModel.h"
@@ -493,6 +494,25 @@ TEST_F(ClipListFixture, ACopyInAnotherProgramBecomesTheTopRowAndIsShown) {
     window->exitProgram();
     copy(u"after exit"_s);
     EXPECT_EQ(window->copyCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClipListFixture, AnEditStillPendingAtExitIsSaved) {
+    selectRows({0});
+    window->lstDetailsClick();
+    auto *editor = window->findChild<QTextEdit *>(u"EditView"_s);
+    ASSERT_NE(editor, nullptr);
+    editor->setPlainText(u"edited before exit"_s);
+    editor->document()->setModified(true);
+    const qint64 clipId =
+        list->model()->index(0, ClipListModel::Name).data(ClipListModel::ClipIdRole).toLongLong();
+    window->exitProgram();
+    ClipStore store;
+    store.open(dataFile(u"vellumbox.db3"_s));
+    EXPECT_TRUE(RtfReader::plainText(store.readPayload(clipId)).contains(u"edited before exit"_s));
 }
 
 } // namespace
