@@ -228,8 +228,13 @@ void TfrmProperties::load() {
 
     Cursor cursor =
         m_store.query(u"SELECT *, ROWID FROM CLIPDATA WHERE ROWID="_s + QString::number(m_clipId));
-    if (cursor.isValid() && cursor.step())
+    // The size is shown as stored (a NULL size shows nothing, not 0).
+    QString sizeText;
+    if (cursor.isValid() && cursor.step()) {
         m_record = ClipRecord::fromCursor(cursor);
+        if (const int column = ClipStore::columnIndex(cursor, u"Size"_s); column >= 0)
+            sizeText = cursor.text(column).trimmed();
+    }
     if (!m_record) {
         m_imgtyp->setPixmap(typeIcon(m_iconIndex).pixmap(32, 32));
         return;
@@ -243,7 +248,7 @@ void TfrmProperties::load() {
     const QString type = clip.type.trimmed();
     m_lblType->setText(type == u"Drop Files"_s ? u"Type : Drop File (Converts to Text if edited)"_s
                                                : u"Type : "_s + type);
-    m_lblSize->setText(u"Size : "_s + QString::number(clip.size) + u" (bytes)"_s);
+    m_lblSize->setText(u"Size : "_s + sizeText + u" (bytes)"_s);
     m_iconIndex = typeIconIndex(clip.type, clip.url);
     m_imgtyp->setPixmap(typeIcon(m_iconIndex).pixmap(32, 32));
     m_memo->setPlainText(clip.notes);
