@@ -6,18 +6,14 @@
 
 namespace vb {
 
-SqliteDatabase::~SqliteDatabase()
-{
+SqliteDatabase::~SqliteDatabase() {
     close();
 }
 
 SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr))
-{
-}
+    : m_db(std::exchange(other.m_db, nullptr)) {}
 
-SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
-{
+SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept {
     if (this != &other) {
         close();
         m_db = std::exchange(other.m_db, nullptr);
@@ -25,28 +21,30 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
     return *this;
 }
 
-int SqliteDatabase::openUtf16(const QString &path)
-{
+int SqliteDatabase::openUtf16(const QString &path) {
     close();
-    return sqlite3_open16(path.utf16(), &m_db);
+    const int rc = sqlite3_open16(path.utf16(), &m_db);
+    // Another process reading the file (a backup tool, a second look at the
+    // data) holds its lock for moments only: wait that long before a write
+    // gives up with "database is locked".
+    if (rc == SQLITE_OK)
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    return rc;
 }
 
-int SqliteDatabase::openExisting(const QString &path)
-{
+int SqliteDatabase::openExisting(const QString &path) {
     close();
     return sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
 }
 
-void SqliteDatabase::close()
-{
+void SqliteDatabase::close() {
     // sqlite3_close_v2 defers the close until any statement or blob handle
     // still alive is finalised, so destruction order cannot leak the file.
     if (m_db)
         sqlite3_close_v2(std::exchange(m_db, nullptr));
 }
 
-QString SqliteDatabase::errorMessage() const
-{
+QString SqliteDatabase::errorMessage() const {
     if (!m_db)
         return QStringLiteral("out of memory");
     return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_db)));

@@ -9,6 +9,10 @@ namespace vb {
 // Owns one sqlite3 connection handle; closes it on destruction. Move-only.
 class SqliteDatabase {
 public:
+    // How long a connection opened by openUtf16 waits for another process's
+    // lock before a statement fails as busy.
+    static constexpr int kBusyTimeoutMs = 250;
+
     SqliteDatabase() = default;
     ~SqliteDatabase();
     SqliteDatabase(SqliteDatabase &&other) noexcept;

@@ -197,6 +197,35 @@ void ClipListModel::updateClip(qint64 clipId, const QString &type, qint64 size) 
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
+void ClipListModel::updateDetails(qint64 clipId, const QString &name, const QString &window,
+                                  const QString &url) {
+    const int row = rowOf(clipId);
+    if (row < 0)
+        return;
+    Row &entry = m_rows[static_cast<size_t>(row)];
+    entry.cells[Name] = name;
+    entry.cells[Window] = window;
+    entry.cells[Url] = url;
+    const std::optional<ClipType> type = clipTypeFromName(entry.cells[Type]);
+    const bool hasUrl = !url.trimmed().isEmpty();
+    entry.iconIndex = type ? listIconIndex(*type, hasUrl) : (hasUrl ? 10 : 8);
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+void ClipListModel::updateHotkey(qint64 clipId, const QString &hotkeyChars) {
+    const int row = rowOf(clipId);
+    if (row < 0)
+        return;
+    m_rows[static_cast<size_t>(row)].cells[Hotkey] = hotkeyDisplayText(hotkeyChars);
+    Q_EMIT dataChanged(index(row, Hotkey), index(row, Hotkey));
+}
+
+QString ClipListModel::cellAt(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= ColumnCount)
+        return {};
+    return m_rows[static_cast<size_t>(row)].cells[column];
+}
+
 QString ClipListModel::statusText() const {
     return QStringLiteral("%1 - %2 items     ").arg(m_categoryName).arg(rowCount());
 }

@@ -57,6 +57,13 @@ public:
     int rowOf(qint64 clipId) const;
     // A clip was written back: its row shows the new type and size.
     void updateClip(qint64 clipId, const QString &type, qint64 size);
+    // The properties dialog changed a clip's name, window and address.
+    void updateDetails(qint64 clipId, const QString &name, const QString &window,
+                       const QString &url);
+    // ...and its hotkey (shown as its display text).
+    void updateHotkey(qint64 clipId, const QString &hotkeyChars);
+    // The row's cell texts as the list shows them.
+    QString cellAt(int row, int column) const;
     // "<category> - <rows> items     ", as status panel 3 shows it.
     QString statusText() const;
 

@@ -1,6 +1,7 @@
 #include "ui/TfrmMain.h"
 
 #include "capture/CaptureEngine.h"
+#include "capture/ClipFilter.h"
 #include "capture/ClipboardMonitor.h"
 #include "capture/RuleEngine.h"
 #include "capture/SourceProbe.h"
@@ -23,6 +24,7 @@
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmComments.h"
 #include "ui/TfrmOptions.h"
+#include "ui/TfrmProperties.h"
 #include "ui/TfrmRules.h"
 
 #include <QAction>
@@ -127,6 +129,20 @@ void TfrmMain::buildActions() {
         action->setEnabled(false);
         connect(action, &QAction::triggered, this, &TfrmMain::popDetDelClick);
     }
+    mnuItemProperties = new QAction(QStringLiteral("&Item Properties"), this);
+    mnuItemProperties->setObjectName(QStringLiteral("mnuItemProperties"));
+    popItemProperties = new QAction(QStringLiteral("&Item Properties"), this);
+    popItemProperties->setObjectName(QStringLiteral("popItemProperties"));
+    mnuProcessRules = new QAction(QStringLiteral("Filte&r Selected Clips"), this);
+    mnuProcessRules->setObjectName(QStringLiteral("mnuProcessRules"));
+    setHint(mnuProcessRules, QStringLiteral("|Process Category Transfer Filters"));
+    for (QAction *action : {mnuItemProperties, popItemProperties}) {
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, &TfrmMain::mnuItemPropertiesClick);
+    }
+    mnuProcessRules->setEnabled(false);
+    connect(mnuProcessRules, &QAction::triggered, this, &TfrmMain::mnuProcessRulesClick);
+
     mnuSelectAll = new QAction(QStringLiteral("Se&lect All"), this);
     mnuSelectAll->setObjectName(QStringLiteral("mnuSelectAll"));
     mnuSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -263,6 +279,7 @@ void TfrmMain::buildMenus() {
     popDetails = new QMenu(this);
     popDetails->setObjectName(QStringLiteral("popDetails"));
     popDetails->addAction(popDetDel);
+    popDetails->addAction(popItemProperties);
     popDetails->addSeparator();
     popDetails->addAction(popSelectAll);
     lstDetails->setPopupMenu(popDetails);
@@ -288,10 +305,13 @@ void TfrmMain::buildMenus() {
 
     m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
     m_toolsMenu->setObjectName(QStringLiteral("mnuTools"));
+    m_toolsMenu->addAction(mnuItemProperties);
     m_toolsMenu->addAction(mnuRules);
     m_toolsMenu->addAction(m_categories->emptyTrashAction());
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuCaptureOn);
+    m_toolsMenu->addAction(mnuProcessRules);
+    m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuRulesOn);
     m_toolsMenu->addAction(mnuAppend);
     m_toolsMenu->addSeparator();
@@ -357,6 +377,8 @@ void TfrmMain::buildPanes() {
             &TfrmMain::lstDetailsChange);
     connect(lstDetails, &QAbstractItemView::clicked, this, &TfrmMain::lstDetailsClick);
     connect(lstDetails, &ClipListView::navigated, this, &TfrmMain::lstDetailsClick);
+    connect(lstDetails, &QAbstractItemView::doubleClicked, this, &TfrmMain::lstDetailsDblClick);
+    connect(lstDetails, &ClipListView::openRequested, this, &TfrmMain::lstDetailsDblClick);
     connect(lstDetails, &ClipListView::deleteRequested, this, [this] {
         popDetDelClick();
         m_shownRow = -1;
@@ -849,6 +871,56 @@ void TfrmMain::mnuRulesClick() {
     });
 }
 
+void TfrmMain::lstDetailsDblClick() {
+    // 1 opens the clip's properties; copying it back (2) arrives with delivery.
+    if (m_held.dblClick == 1)
+        mnuItemPropertiesClick();
+}
+
+void TfrmMain::mnuItemPropertiesClick() {
+    const std::optional<ViewerClip> clip = selectedClip();
+    if (!clip || !m_storeReady)
+        return;
+    PropertiesHooks hooks;
+    hooks.showError = [this](QWidget *, const QString &text) { showError(text); };
+    TfrmProperties dialog(m_store, clip->id, this, hooks);
+    connect(&dialog, &TfrmProperties::rowEdited, this, [this](const PropertiesRowEdit &edit) {
+        m_clipList->updateDetails(edit.clipId, edit.name, edit.window, edit.url);
+        if (m_viewer->shownClip() && m_viewer->shownClip()->id == edit.clipId)
+            m_viewer->comments()->setPlainText(edit.notes);
+    });
+    connect(&dialog, &TfrmProperties::saved, this, [this](const ClipRecord &record) {
+        m_clipList->updateHotkey(record.id, record.hotkeyChars);
+    });
+    dialog.exec();
+}
+
+void TfrmMain::mnuProcessRulesClick() {
+    QModelIndexList selected = lstDetails->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    QList<ClipFilter::Row> rows;
+    for (const QModelIndex &index : selected) {
+        const int row = index.row();
+        rows.append({m_clipList->clipIdAt(row), m_clipList->cellAt(row, ClipListModel::Name),
+                     m_clipList->cellAt(row, ClipListModel::Window),
+                     m_clipList->cellAt(row, ClipListModel::Type),
+                     m_clipList->cellAt(row, ClipListModel::Url)});
+    }
+    if (rows.isEmpty())
+        return;
+    guarded([&] {
+        ClipFilter(m_store, *m_rules)
+            .run(rows, m_clipList->categoryId(), m_categories->defaultCategoryId().value_or(0),
+                 [this](const ClipFilter::Move &move) {
+                     m_clipList->removeClipRow(m_clipList->rowOf(move.clipId));
+                     refreshListStatus();
+                 });
+    });
+    resetViewer();
+    m_shownRow = -1;
+}
+
 void TfrmMain::mnuAboutClick() {
     if (m_aboutOpen)
         return;
@@ -866,7 +938,7 @@ void TfrmMain::mnuAboutClick() {
 // ---------------------------------------------------------------- category pane
 
 int TfrmMain::fillClipList(qint64 categoryId) {
-        m_clipList->load(m_store, categoryId, m_hotkeyItemsOnly);
+    m_clipList->load(m_store, categoryId, m_hotkeyItemsOnly);
     // New rows: the next click shows its clip whatever row it lands on.
     m_shownRow = -1;
     setStatusText(3, m_clipList->statusText());
@@ -1082,7 +1154,8 @@ void TfrmMain::lstDetailsChange() {
     if (m_listEventsSuspended || m_deleting)
         return;
     const bool any = lstDetails->selectionModel()->hasSelection();
-    for (QAction *action : {mnuDelete, popDetDel, tbDeleteClip})
+    for (QAction *action : {mnuDelete, popDetDel, tbDeleteClip, mnuItemProperties,
+                            popItemProperties, mnuProcessRules})
         action->setEnabled(any);
 }
 

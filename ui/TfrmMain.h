@@ -101,6 +101,9 @@ public:
     void mnuOptionsClick();
     void mnuAboutClick();
     void mnuRulesClick();
+    void mnuItemPropertiesClick();
+    void mnuProcessRulesClick();
+    void lstDetailsDblClick();
     void trayShowHideClick();
     void trayIconClick();
 
@@ -266,6 +269,9 @@ private:
     QAction *mnuRules = nullptr;
     QAction *mnuRulesOn = nullptr;
     QAction *mnuAppend = nullptr;
+    QAction *mnuItemProperties = nullptr;
+    QAction *popItemProperties = nullptr;
+    QAction *mnuProcessRules = nullptr;
     QAction *mnuHotkeyOnly = nullptr;
     QAction *mnuReconnect = nullptr;
     QAction *mnuReconnectSeparator = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/TfrmMain.h"
 
+#include "capture/RuleOrder.h"
+#include "capture/RuleRecord.h"
 #include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimWindows.h"
@@ -513,6 +515,35 @@ TEST_F(ClipListFixture, AnEditStillPendingAtExitIsSaved) {
     ClipStore store;
     store.open(dataFile(u"vellumbox.db3"_s));
     EXPECT_TRUE(RtfReader::plainText(store.readPayload(clipId)).contains(u"edited before exit"_s));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClipListFixture, FilterSelectedClipsFilesRowsWhereTheirRuleSays) {
+    window->store().execute(
+        u"INSERT INTO CATEGORIES (ParentID, CatName, PurgeOpts) VALUES (0, 'Work', 'N00000')"_s);
+    const qint64 work = window->store().lastInsertId();
+    RuleRecord rule;
+    rule.name = u"Work"_s;
+    rule.field1 = u"3"_s; // name
+    rule.op1 = u"0"_s;    // contains
+    rule.val1 = u"t"_s;
+    rule.logic = u"0"_s;
+    rule.folderName = QString::number(work);
+    rule.save(window->store());
+    RuleOrder::write(window->settings(), {u"Work"_s});
+
+    auto *command = window->findChild<QAction *>(u"mnuProcessRules"_s);
+    selectRows({0, 1, 2}); // four, three, two
+    EXPECT_TRUE(command->isEnabled());
+    window->mnuProcessRulesClick();
+    EXPECT_EQ(categoryOf(u"three"_s), work);
+    EXPECT_EQ(categoryOf(u"two"_s), work);
+    EXPECT_EQ(categoryOf(u"four"_s), defaultId); // no "t": no rule, stays
+    EXPECT_EQ(names(), (QStringList{u"four"_s, u"one"_s, u"Welcome to Vellumbox"_s}));
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 3 items     "_s);
 }
 
 } // namespace
