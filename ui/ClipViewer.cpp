@@ -9,6 +9,7 @@
 #include "store/StoreError.h"
 #include "store/StoreTransaction.h"
 #include "ui/ClipViewerEdit.h"
+#include "ui/Hint.h"
 #include "ui/ImageFit.h"
 
 #include <QAction>
@@ -45,19 +46,6 @@ namespace vb {
 namespace {
 
 constexpr int kTabWidth = 100;
-
-// A hint is "tooltip|status text"; either part may be empty.
-void setHint(QAction *action, const QString &hint) {
-    const qsizetype bar = hint.indexOf(u'|');
-    action->setToolTip(bar < 0 ? hint : hint.left(bar));
-    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
-
-void setHint(QWidget *widget, const QString &hint) {
-    const qsizetype bar = hint.indexOf(u'|');
-    widget->setToolTip(bar < 0 ? hint : hint.left(bar));
-    widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
 
 QAction *makeAction(QObject *parent, const QString &name, const QString &text,
                     const QString &hint = {}) {

@@ -1,5 +1,6 @@
 #include "ui/TfrmAdvancedReplace.h"
 
+#include "ui/DialogButton.h"
 #include "ui/RuleEditorCheck.h"
 
 #include <QDialogButtonBox>
@@ -16,17 +17,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace vb {
-
-namespace {
-
-QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
 
 TfrmAdvancedReplace::TfrmAdvancedReplace(const ReplacementPairs &pairs, QWidget *parent,
                                          RuleEditorHooks hooks)
@@ -51,11 +41,11 @@ TfrmAdvancedReplace::TfrmAdvancedReplace(const ReplacementPairs &pairs, QWidget 
     fields->addRow(u"Search for:"_s, m_search);
     fields->addRow(u"Replace with:"_s, m_replace);
 
-    auto *add = makeButton(u"Add"_s, u"btnAdd"_s, this);
-    auto *remove = makeButton(u"Delete"_s, u"btnDelete"_s, this);
-    auto *edit = makeButton(u"Edit"_s, u"btnEdit"_s, this);
-    auto *save = makeButton(u"Save"_s, u"btnSave"_s, this);
-    auto *cancel = makeButton(u"Cancel"_s, u"btnCancel"_s, this);
+    auto *add = makeDialogButton(u"Add"_s, u"btnAdd"_s, this);
+    auto *remove = makeDialogButton(u"Delete"_s, u"btnDelete"_s, this);
+    auto *edit = makeDialogButton(u"Edit"_s, u"btnEdit"_s, this);
+    auto *save = makeDialogButton(u"Save"_s, u"btnSave"_s, this);
+    auto *cancel = makeDialogButton(u"Cancel"_s, u"btnCancel"_s, this);
     save->setDefault(true);
     auto *listButtons = new QHBoxLayout;
     listButtons->addWidget(add);

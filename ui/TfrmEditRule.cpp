@@ -1,6 +1,7 @@
 #include "ui/TfrmEditRule.h"
 
 #include "capture/RuleText.h"
+#include "ui/DialogButton.h"
 #include "ui/RuleEditorCheck.h"
 #include "ui/TfrmAdvancedReplace.h"
 
@@ -47,13 +48,6 @@ QCheckBox *makeCheck(const QString &text, bool checked, const QString &name, QWi
     box->setObjectName(name);
     box->setChecked(checked);
     return box;
-}
-
-QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -119,7 +113,7 @@ TfrmEditRule::TfrmEditRule(const RuleRecord &rule, const RuleCategories &categor
             QString::number(m_categories->item(i)->data(Qt::UserRole).toLongLong()) == folder)
             m_categories->setCurrentRow(i);
     }
-    m_newCategory = makeButton(u"&New Category"_s, u"btnNewCategory"_s, this);
+    m_newCategory = makeDialogButton(u"&New Category"_s, u"btnNewCategory"_s, this);
     m_prompt = makeCheck(u"Prompt for comments."_s, rule.prompt == u"1", u"chkPrompt"_s, this);
 
     const QStringList searches = splitLines(rule.repSrc);
@@ -130,7 +124,7 @@ TfrmEditRule::TfrmEditRule(const RuleRecord &rule, const RuleCategories &categor
         makeCheck(u"Replace all occurences of"_s, !m_pairs.isEmpty(), u"chkReplace"_s, this);
     m_search = makeEdit({}, u"edtSearch"_s, this);
     m_replaceWith = makeEdit({}, u"edtReplaceWith"_s, this);
-    m_advanced = makeButton(u">>"_s, u"btnAdvanced"_s, this);
+    m_advanced = makeDialogButton(u">>"_s, u"btnAdvanced"_s, this);
     m_morePairs = new QLabel(this);
     m_morePairs->setObjectName(u"lblMorePairs"_s);
     showPairs();
@@ -159,9 +153,9 @@ TfrmEditRule::TfrmEditRule(const RuleRecord &rule, const RuleCategories &categor
     actionsLayout->addWidget(m_morePairs, 5, 0, 1, 2);
     actionsLayout->addLayout(pasteRow, 6, 0, 1, 2);
 
-    auto *ok = makeButton(u"OK"_s, u"btnOK"_s, this);
+    auto *ok = makeDialogButton(u"OK"_s, u"btnOK"_s, this);
     ok->setDefault(true);
-    auto *cancel = makeButton(u"Cancel"_s, u"btnCancel"_s, this);
+    auto *cancel = makeDialogButton(u"Cancel"_s, u"btnCancel"_s, this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -20,6 +20,7 @@
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
 #include "ui/ClipViewer.h"
+#include "ui/Hint.h"
 #include "ui/RulesEnabledAction.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmComments.h"
@@ -60,22 +61,6 @@ const QString kReformatUndoFile = QStringLiteral("bak.tmp");
 const QString kPressF1 = QStringLiteral("Press F1 for Help");
 constexpr int kSplitterWidth = 3;
 constexpr int kToolbarHeight = 23;
-constexpr int kTabWidth = 100;
-
-// A hint is "short|long": the short part is the tooltip, the long part goes
-// to status panel 1. A hint without a bar is both.
-void setHint(QAction *action, const QString &hint) {
-    const qsizetype bar = hint.indexOf(u'|');
-    action->setToolTip(bar < 0 ? hint : hint.left(bar));
-    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
-
-void setHint(QWidget *widget, const QString &hint) {
-    const qsizetype bar = hint.indexOf(u'|');
-    if (bar != 0)
-        widget->setToolTip(bar < 0 ? hint : hint.left(bar));
-    widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
 
 int sizeOrZero(const QList<int> &sizes, int index) {
     return index < sizes.size() ? sizes[index] : 0;

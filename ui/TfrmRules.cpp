@@ -5,6 +5,7 @@
 #include "store/SettingsStore.h"
 #include "store/StoreError.h"
 #include "store/StoreTransaction.h"
+#include "ui/DialogButton.h"
 #include "ui/TfrmEditRule.h"
 
 #include <QGroupBox>
@@ -17,17 +18,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace vb {
-
-namespace {
-
-QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
 
 TfrmRules::TfrmRules(ClipStore &store, SettingsStore &settings, const RuleCategories &categories,
                      QWidget *parent, RuleEditorHooks hooks)
@@ -53,16 +43,16 @@ TfrmRules::TfrmRules(ClipStore &store, SettingsStore &settings, const RuleCatego
     m_list->setObjectName(u"lstRules"_s);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto *add = makeButton(u"New"_s, u"btnNew"_s, this);
-    m_edit = makeButton(u"Edit"_s, u"btnEdit"_s, this);
-    m_delete = makeButton(u"Delete"_s, u"btnDelete"_s, this);
-    auto *ok = makeButton(u"OK"_s, u"btnOK"_s, this);
+    auto *add = makeDialogButton(u"New"_s, u"btnNew"_s, this);
+    m_edit = makeDialogButton(u"Edit"_s, u"btnEdit"_s, this);
+    m_delete = makeDialogButton(u"Delete"_s, u"btnDelete"_s, this);
+    auto *ok = makeDialogButton(u"OK"_s, u"btnOK"_s, this);
     ok->setDefault(true);
 
     auto *order = new QGroupBox(u"Order : "_s, this);
-    m_up = makeButton(u"Up"_s, u"btnUp"_s, order);
+    m_up = makeDialogButton(u"Up"_s, u"btnUp"_s, order);
     m_up->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    m_down = makeButton(u"Down"_s, u"btnDown"_s, order);
+    m_down = makeDialogButton(u"Down"_s, u"btnDown"_s, order);
     m_down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     auto *orderLayout = new QVBoxLayout(order);
     orderLayout->addWidget(m_up);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QAction;
+class QWidget;
+
+namespace vb {
+
+// A hint is "short|long": the short part is the tooltip, the long part the
+// status text the main window shows in status panel 1. A hint without a bar
+// is both; either part may be empty.
+void setHint(QAction *action, const QString &hint);
+void setHint(QWidget *widget, const QString &hint);
+
+} // namespace vb
