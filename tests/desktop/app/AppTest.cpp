@@ -1,18 +1,16 @@
 // The program itself on a real desktop: first start in a fresh home, the
 // single instance, and the layout kept across a restart.
 
+#include "ProgramSession.h"
 #include "store/ClipStore.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSize>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,39 +19,13 @@
 #include <optional>
 
 using namespace vb;
+using namespace vb::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// What an X client prints; empty when it fails.
-QString run(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// Polls until `condition` holds or `ms` pass.
-template <typename Condition> bool waitFor(Condition condition, int ms = 20000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
-
-QString visibleMainWindow() {
-    return run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Vellumbox$"_s})
-        .split(u'\n', Qt::SkipEmptyParts)
-        .value(0);
-}
-
 std::optional<QSize> windowSize(const QString &window) {
-    const QString text = run(u"xdotool"_s, {u"getwindowgeometry"_s, u"--shell"_s, window});
+    const QString text = runTool(u"xdotool"_s, {u"getwindowgeometry"_s, u"--shell"_s, window});
     const QRegularExpressionMatch width = QRegularExpression(u"WIDTH=(\\d+)"_s).match(text);
     const QRegularExpressionMatch height = QRegularExpression(u"HEIGHT=(\\d+)"_s).match(text);
     if (!width.hasMatch() || !height.hasMatch())
@@ -63,13 +35,7 @@ std::optional<QSize> windowSize(const QString &window) {
 
 class ProgramOnTheDesktop : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        for (const char *folder : {"config", "data", "cache", "runtime"})
-            ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromLatin1(folder)));
-        QFile::setPermissions(path(u"runtime"_s),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
     void TearDown() override {
         for (auto &process : processes) {
@@ -80,22 +46,12 @@ protected:
         }
     }
 
-    QString path(const QString &name) const { return QDir(home.path()).filePath(name); }
-    QString database() const { return path(u"data/Vellumbox/vellumbox.db3"_s); }
+    QString path(const QString &name) const { return home.path(name); }
+    QString database() const { return home.database(); }
 
     QProcess &launch(const QStringList &arguments = {}) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, home.path());
-        environment.insert(u"XDG_CONFIG_HOME"_s, path(u"config"_s));
-        environment.insert(u"XDG_DATA_HOME"_s, path(u"data"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, path(u"cache"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, path(u"runtime"_s));
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(VB_PROGRAM), arguments);
-        processes.push_back(std::move(process));
+        processes.push_back(std::make_unique<QProcess>());
+        home.launch(*processes.back(), arguments);
         return *processes.back();
     }
 
@@ -117,19 +73,20 @@ protected:
         return rows;
     }
 
-    QTemporaryDir home;
+    ProgramHome home;
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 
 TEST_F(ProgramOnTheDesktop, VersionAndHelpAnswerWithoutStarting) {
-    EXPECT_EQ(run(QStringLiteral(VB_PROGRAM), {u"--version"_s}), u"Vellumbox 0.1.0"_s);
-    EXPECT_TRUE(run(QStringLiteral(VB_PROGRAM), {u"--help"_s}).startsWith(u"Usage: vellumbox"_s));
+    EXPECT_EQ(runTool(QStringLiteral(VB_PROGRAM), {u"--version"_s}), u"Vellumbox 0.1.0"_s);
+    EXPECT_TRUE(
+        runTool(QStringLiteral(VB_PROGRAM), {u"--help"_s}).startsWith(u"Usage: vellumbox"_s));
 }
 
 TEST_F(ProgramOnTheDesktop, FirstStartInAFreshHomeCreatesTheDataDirectoryAndDatabase) {
     QProcess &program = launch();
     QString window;
-    ASSERT_TRUE(waitFor([&] { return !(window = visibleMainWindow()).isEmpty(); }))
+    ASSERT_TRUE(pollUntil([&] { return !(window = visibleMainWindow()).isEmpty(); }))
         << "no main window appeared";
     ASSERT_TRUE(QFile::exists(database()));
 
@@ -174,24 +131,25 @@ TEST_F(ProgramOnTheDesktop, FirstStartInAFreshHomeCreatesTheDataDirectoryAndData
 TEST_F(ProgramOnTheDesktop, ASecondCopyExitsAndTheFirstComesForward) {
     QProcess &first = launch();
     QString window;
-    ASSERT_TRUE(waitFor([&] { return !(window = visibleMainWindow()).isEmpty(); }));
-    run(u"xdotool"_s, {u"windowminimize"_s, window});
-    ASSERT_TRUE(waitFor([&] { return visibleMainWindow().isEmpty(); }))
+    ASSERT_TRUE(pollUntil([&] { return !(window = visibleMainWindow()).isEmpty(); }));
+    runTool(u"xdotool"_s, {u"windowminimize"_s, window});
+    ASSERT_TRUE(pollUntil([&] { return visibleMainWindow().isEmpty(); }))
         << "the window did not go away";
 
     QProcess &second = launch();
     ASSERT_TRUE(second.waitForFinished(20000)) << "the second copy kept running";
     EXPECT_EQ(second.exitCode(), 0);
 
-    ASSERT_TRUE(waitFor([&] { return visibleMainWindow() == window; }))
+    ASSERT_TRUE(pollUntil([&] { return visibleMainWindow() == window; }))
         << "the first copy stayed hidden";
-    EXPECT_TRUE(waitFor([&] { return run(u"xdotool"_s, {u"getactivewindow"_s}) == window; }))
+    EXPECT_TRUE(pollUntil([&] { return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == window; }))
         << "the first copy's window is not in front";
     // Still one main window: the second copy showed nothing.
-    EXPECT_EQ(run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Vellumbox$"_s})
-                  .split(u'\n', Qt::SkipEmptyParts)
-                  .size(),
-              1);
+    EXPECT_EQ(
+        runTool(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Vellumbox$"_s})
+            .split(u'\n', Qt::SkipEmptyParts)
+            .size(),
+        1);
     terminate(first);
 }
 
@@ -199,9 +157,9 @@ TEST_F(ProgramOnTheDesktop, ClosingSavesTheLayoutAndTheNextStartRestoresIt) {
     {
         QProcess &program = launch();
         QString window;
-        ASSERT_TRUE(waitFor([&] { return !(window = visibleMainWindow()).isEmpty(); }));
-        run(u"xdotool"_s, {u"windowsize"_s, window, u"900"_s, u"650"_s});
-        ASSERT_TRUE(waitFor([&] { return windowSize(window) == QSize(900, 650); }))
+        ASSERT_TRUE(pollUntil([&] { return !(window = visibleMainWindow()).isEmpty(); }));
+        runTool(u"xdotool"_s, {u"windowsize"_s, window, u"900"_s, u"650"_s});
+        ASSERT_TRUE(pollUntil([&] { return windowSize(window) == QSize(900, 650); }))
             << "the window manager did not resize the window";
         terminate(program);
     }
@@ -211,8 +169,8 @@ TEST_F(ProgramOnTheDesktop, ClosingSavesTheLayoutAndTheNextStartRestoresIt) {
 
     QProcess &program = launch();
     QString window;
-    ASSERT_TRUE(waitFor([&] { return !(window = visibleMainWindow()).isEmpty(); }));
-    EXPECT_TRUE(waitFor([&] { return windowSize(window) == QSize(900, 650); }, 5000))
+    ASSERT_TRUE(pollUntil([&] { return !(window = visibleMainWindow()).isEmpty(); }));
+    EXPECT_TRUE(pollUntil([&] { return windowSize(window) == QSize(900, 650); }, 5000))
         << "restored as " << windowSize(window).value_or(QSize()).width() << "x"
         << windowSize(window).value_or(QSize()).height();
     terminate(program);

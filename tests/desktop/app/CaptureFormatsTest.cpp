@@ -3,6 +3,7 @@
 // address, a PNG picture, a file manager's file list, and copies filed by
 // the user's rules.
 
+#include "ProgramSession.h"
 #include "store/ClipStore.h"
 #include "store/RtfReader.h"
 #include "store/SettingsStore.h"
@@ -25,27 +26,10 @@
 #include <vector>
 
 using namespace vb;
+using namespace vb::test;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString runTool(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-template <typename Condition> bool pollUntil(Condition condition, int ms = 15000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(50);
-    }
-    return condition();
-}
 
 struct StoredClip {
     qint64 id = 0;
@@ -57,58 +41,25 @@ class CaptureFormatsOnTheDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid() && files.isValid());
-        for (const char *folder : {"config", "data/Vellumbox", "cache", "runtime"})
-            ASSERT_TRUE(QDir(home.path()).mkpath(QString::fromLatin1(folder)));
-        QFile::setPermissions(home.filePath(u"runtime"_s),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Tests may prepare the database before the program starts.
+        ASSERT_TRUE(QDir().mkpath(home.path(u"data/Vellumbox"_s)));
     }
 
     void TearDown() override {
-        for (QProcess *process : {&target, &program}) {
-            process->terminate();
-            if (!process->waitForFinished(10000))
-                process->kill();
-        }
-        for (auto &owner : owners) {
-            owner->kill();
-            owner->waitForFinished(5000);
-        }
+        stopProcess(target);
+        stopProcess(program);
     }
 
-    QString database() const { return home.filePath(u"data/Vellumbox/vellumbox.db3"_s); }
+    QString database() const { return home.database(); }
 
     // Starts the program over whatever database the test prepared, then
     // brings a terminal titled "Capture Source" to the front: copies made
     // while the program's own window is in front are not captured.
     void start() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, home.path());
-        environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
-        environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
-        environment.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
-        environment.insert(u"XDG_RUNTIME_DIR"_s, home.filePath(u"runtime"_s));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(VB_PROGRAM), {});
-        ASSERT_TRUE(pollUntil([] {
-            return !runTool(u"xdotool"_s,
-                            {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Vellumbox$"_s})
-                        .isEmpty();
-        })) << "no main window";
-
-        target.start(u"xterm"_s, {u"-title"_s, u"Capture Source"_s, u"-e"_s, u"sleep"_s, u"120"_s});
-        QString window;
-        ASSERT_TRUE(pollUntil([&] {
-            window = runTool(u"xdotool"_s,
-                             {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Capture Source$"_s})
-                         .split(u'\n', Qt::SkipEmptyParts)
-                         .value(0);
-            return !window.isEmpty();
-        }));
-        runTool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
-        ASSERT_TRUE(pollUntil([&] {
-            return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == window;
-        })) << "the source window did not come to the front";
+        home.launch(program);
+        ASSERT_TRUE(pollUntil([] { return !visibleMainWindow().isEmpty(); })) << "no main window";
+        ASSERT_FALSE(startSourceTerminal(target).isEmpty())
+            << "the source window did not come to the front";
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes) {
@@ -118,28 +69,11 @@ protected:
         return file.fileName();
     }
 
-    // Takes the clipboard with xclip, which serves one target until another
-    // program takes the selection (its parent exits once it owns it).
     void copyWithXclip(const QStringList &arguments, const QByteArray &input = {}) {
-        auto owner = std::make_unique<QProcess>();
-        owner->start(u"xclip"_s, QStringList{u"-selection"_s, u"clipboard"_s} + arguments);
-        ASSERT_TRUE(owner->waitForStarted(5000));
-        owner->write(input);
-        owner->closeWriteChannel();
-        ASSERT_TRUE(owner->waitForFinished(5000));
-        owners.push_back(std::move(owner));
+        ASSERT_TRUE(owners.copyWithXclip(arguments, input));
     }
-
-    void copyText(const QByteArray &text) { copyWithXclip({u"-t"_s, u"UTF8_STRING"_s}, text); }
-
-    // Takes the clipboard with several targets at once, each TARGET=FILE.
-    void copyTargets(const QStringList &offers) {
-        auto owner = std::make_unique<QProcess>();
-        owner->start(QStringLiteral(VB_CLIP_OWNER), offers);
-        ASSERT_TRUE(owner->waitForReadyRead(10000));
-        ASSERT_TRUE(owner->readAllStandardOutput().contains("ready"));
-        owners.push_back(std::move(owner));
-    }
+    void copyText(const QByteArray &text) { ASSERT_TRUE(owners.copyText(text)); }
+    void copyTargets(const QStringList &offers) { ASSERT_NE(owners.copyTargets(offers), nullptr); }
 
     std::vector<StoredClip> clips() {
         ClipStore store;
@@ -176,11 +110,11 @@ protected:
         return store.readPayload(clipId);
     }
 
-    QTemporaryDir home;
+    ProgramHome home;
     QTemporaryDir files;
     QProcess program;
     QProcess target;
-    std::vector<std::unique_ptr<QProcess>> owners;
+    ClipboardOwners owners;
 };
 
 TEST_F(CaptureFormatsOnTheDesktop, BrowserHtmlCopiesKeepTheirPageAddressAndHtmlAsNotes) {
