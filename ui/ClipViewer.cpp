@@ -47,15 +47,6 @@ namespace {
 
 constexpr int kTabWidth = 100;
 
-QAction *makeAction(QObject *parent, const QString &name, const QString &text,
-                    const QString &hint = {}) {
-    auto *action = new QAction(text, parent);
-    action->setObjectName(name);
-    if (!hint.isEmpty())
-        setHint(action, hint);
-    return action;
-}
-
 } // namespace
 
 ClipViewer::ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &host, QWidget *parent)

@@ -29,4 +29,13 @@ void setHint(QWidget *widget, const QString &hint) {
     widget->setStatusTip(longPart(hint));
 }
 
+QAction *makeAction(QObject *parent, const QString &name, const QString &text,
+                    const QString &hint) {
+    auto *action = new QAction(text, parent);
+    action->setObjectName(name);
+    if (!hint.isEmpty())
+        setHint(action, hint);
+    return action;
+}
+
 } // namespace vb

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QAction;
+class QObject;
 class QWidget;
 
 namespace vb {
@@ -12,5 +13,10 @@ namespace vb {
 // is both; either part may be empty.
 void setHint(QAction *action, const QString &hint);
 void setHint(QWidget *widget, const QString &hint);
+
+// A menu or toolbar action with an object name for tests and, when given, a
+// hint.
+QAction *makeAction(QObject *parent, const QString &name, const QString &text,
+                    const QString &hint = {});
 
 } // namespace vb

@@ -94,15 +94,12 @@ TfrmMain::~TfrmMain() {
 // ---------------------------------------------------------------- building
 
 void TfrmMain::buildActions() {
-    mnuBackup = new QAction(QStringLiteral("&Backup Database"), this);
-    mnuBackup->setObjectName(QStringLiteral("mnuBackup"));
+    mnuBackup = makeAction(this, QStringLiteral("mnuBackup"), QStringLiteral("&Backup Database"));
     connect(mnuBackup, &QAction::triggered, this, &TfrmMain::mnuBackupClick);
 
-    mnuDelete = new QAction(QStringLiteral("&Delete"), this);
-    mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
+    mnuDelete = makeAction(this, QStringLiteral("mnuDelete"), QStringLiteral("&Delete"));
     mnuDelete->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    popDetDel = new QAction(QStringLiteral("&Delete Clip"), this);
-    popDetDel->setObjectName(QStringLiteral("popDetDel"));
+    popDetDel = makeAction(this, QStringLiteral("popDetDel"), QStringLiteral("&Delete Clip"));
     // Shown in the pop-up only; the Edit menu's entry owns the key.
     popDetDel->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     popDetDel->setShortcutContext(Qt::WidgetShortcut);
@@ -114,12 +111,12 @@ void TfrmMain::buildActions() {
         action->setEnabled(false);
         connect(action, &QAction::triggered, this, &TfrmMain::popDetDelClick);
     }
-    mnuItemProperties = new QAction(QStringLiteral("&Item Properties"), this);
-    mnuItemProperties->setObjectName(QStringLiteral("mnuItemProperties"));
-    popItemProperties = new QAction(QStringLiteral("&Item Properties"), this);
-    popItemProperties->setObjectName(QStringLiteral("popItemProperties"));
-    mnuProcessRules = new QAction(QStringLiteral("Filte&r Selected Clips"), this);
-    mnuProcessRules->setObjectName(QStringLiteral("mnuProcessRules"));
+    mnuItemProperties =
+        makeAction(this, QStringLiteral("mnuItemProperties"), QStringLiteral("&Item Properties"));
+    popItemProperties =
+        makeAction(this, QStringLiteral("popItemProperties"), QStringLiteral("&Item Properties"));
+    mnuProcessRules = makeAction(this, QStringLiteral("mnuProcessRules"),
+                                 QStringLiteral("Filte&r Selected Clips"));
     setHint(mnuProcessRules, QStringLiteral("|Process Category Transfer Filters"));
     for (QAction *action : {mnuItemProperties, popItemProperties}) {
         action->setEnabled(false);
@@ -128,56 +125,45 @@ void TfrmMain::buildActions() {
     mnuProcessRules->setEnabled(false);
     connect(mnuProcessRules, &QAction::triggered, this, &TfrmMain::mnuProcessRulesClick);
 
-    mnuSelectAll = new QAction(QStringLiteral("Se&lect All"), this);
-    mnuSelectAll->setObjectName(QStringLiteral("mnuSelectAll"));
+    mnuSelectAll = makeAction(this, QStringLiteral("mnuSelectAll"), QStringLiteral("Se&lect All"));
     mnuSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    popSelectAll = new QAction(QStringLiteral("Se&lect All"), this);
-    popSelectAll->setObjectName(QStringLiteral("popSelectAll"));
+    popSelectAll = makeAction(this, QStringLiteral("popSelectAll"), QStringLiteral("Se&lect All"));
     for (QAction *action : {mnuSelectAll, popSelectAll})
         connect(action, &QAction::triggered, this, &TfrmMain::SelectAll1Click);
 
-    mnuHide = new QAction(QStringLiteral("&Hide Vellumbox"), this);
-    mnuHide->setObjectName(QStringLiteral("mnuHide"));
+    mnuHide = makeAction(this, QStringLiteral("mnuHide"), QStringLiteral("&Hide Vellumbox"));
     connect(mnuHide, &QAction::triggered, this, &TfrmMain::mnuHideClick);
 
-    mnuExit = new QAction(QStringLiteral("E&xit"), this);
-    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    mnuExit = makeAction(this, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
     connect(mnuExit, &QAction::triggered, this, &TfrmMain::exitProgram);
 
-    mnuFullPane = new QAction(QStringLiteral("&Full Pane View"), this);
-    mnuFullPane->setObjectName(QStringLiteral("mnuFullPane"));
+    mnuFullPane =
+        makeAction(this, QStringLiteral("mnuFullPane"), QStringLiteral("&Full Pane View"));
     mnuFullPane->setShortcut(QKeySequence(Qt::Key_F11));
     mnuFullPane->setCheckable(true);
     connect(mnuFullPane, &QAction::triggered, this, &TfrmMain::mnuFullPaneClick);
 
     // The two capture switches mirror each other; the click handler turns
     // both, so neither toggles itself.
-    mnuCaptureOn = new QAction(QStringLiteral("Capture O&n"), this);
-    mnuCaptureOn->setObjectName(QStringLiteral("mnuCaptureOn"));
-    trayCaptureOn = new QAction(QStringLiteral("Capture On"), this);
-    trayCaptureOn->setObjectName(QStringLiteral("trayCaptureOn"));
+    mnuCaptureOn = makeAction(this, QStringLiteral("mnuCaptureOn"), QStringLiteral("Capture O&n"));
+    trayCaptureOn = makeAction(this, QStringLiteral("trayCaptureOn"), QStringLiteral("Capture On"));
     for (QAction *action : {mnuCaptureOn, trayCaptureOn}) {
         action->setCheckable(true);
         action->setChecked(true);
         connect(action, &QAction::triggered, this, [this] { mnuCaptureOnClick(); });
     }
 
-    mnuOptions = new QAction(QStringLiteral("&Options ..."), this);
-    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    mnuOptions = makeAction(this, QStringLiteral("mnuOptions"), QStringLiteral("&Options ..."));
     connect(mnuOptions, &QAction::triggered, this, &TfrmMain::mnuOptionsClick);
-    trayOptions = new QAction(QStringLiteral("Options ..."), this);
-    trayOptions->setObjectName(QStringLiteral("trayOptions"));
+    trayOptions = makeAction(this, QStringLiteral("trayOptions"), QStringLiteral("Options ..."));
     connect(trayOptions, &QAction::triggered, this, &TfrmMain::mnuOptionsClick);
 
-    mnuAbout = new QAction(QStringLiteral("&About Vellumbox"), this);
-    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    mnuAbout = makeAction(this, QStringLiteral("mnuAbout"), QStringLiteral("&About Vellumbox"));
     connect(mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
 
-    trayShow = new QAction(QStringLiteral("Show Vellumbox"), this);
-    trayShow->setObjectName(QStringLiteral("trayShow"));
+    trayShow = makeAction(this, QStringLiteral("trayShow"), QStringLiteral("Show Vellumbox"));
     connect(trayShow, &QAction::triggered, this, &TfrmMain::trayShowHideClick);
-    trayExit = new QAction(QStringLiteral("Exit Vellumbox"), this);
-    trayExit->setObjectName(QStringLiteral("trayExit"));
+    trayExit = makeAction(this, QStringLiteral("trayExit"), QStringLiteral("Exit Vellumbox"));
     connect(trayExit, &QAction::triggered, this, &TfrmMain::exitProgram);
 }
 
@@ -197,8 +183,7 @@ void TfrmMain::buildCategoryPane() {
         std::make_unique<CategoryController>(*m_categoryContext, *this, *etCategories, this);
     m_rules = std::make_unique<RuleEngine>(
         m_store, m_settings, [this] { return m_categories->defaultCategoryId().value_or(0); });
-    mnuRules = new QAction(QStringLiteral("&Filters / Rules"), this);
-    mnuRules->setObjectName(QStringLiteral("mnuRules"));
+    mnuRules = makeAction(this, QStringLiteral("mnuRules"), QStringLiteral("&Filters / Rules"));
     connect(mnuRules, &QAction::triggered, this, &TfrmMain::mnuRulesClick);
     mnuRulesOn = new RulesEnabledAction(*m_rules, this);
 }
@@ -226,17 +211,16 @@ void TfrmMain::buildCapture() {
     });
     m_capture->setForwarder([this] { m_monitor->forwardChange(); });
 
-    mnuHotkeyOnly = new QAction(QStringLiteral("&HotKey Items Only"), this);
-    mnuHotkeyOnly->setObjectName(QStringLiteral("mnuHotkeyOnly"));
+    mnuHotkeyOnly =
+        makeAction(this, QStringLiteral("mnuHotkeyOnly"), QStringLiteral("&HotKey Items Only"));
     mnuHotkeyOnly->setCheckable(true);
     connect(mnuHotkeyOnly, &QAction::triggered, this, &TfrmMain::mnuHotkeyOnlyClick);
 
-    mnuAppend = new QAction(QStringLiteral("&Append Clips"), this);
-    mnuAppend->setObjectName(QStringLiteral("mnuAppend"));
+    mnuAppend = makeAction(this, QStringLiteral("mnuAppend"), QStringLiteral("&Append Clips"));
     mnuAppend->setCheckable(true);
     connect(mnuAppend, &QAction::triggered, this, &TfrmMain::mnuAppendClick);
-    mnuReconnect = new QAction(QStringLiteral("&Reconnect to Clipboard Chain"), this);
-    mnuReconnect->setObjectName(QStringLiteral("mnuReconnect"));
+    mnuReconnect = makeAction(this, QStringLiteral("mnuReconnect"),
+                              QStringLiteral("&Reconnect to Clipboard Chain"));
     connect(mnuReconnect, &QAction::triggered, this, &TfrmMain::mnuReconnectClick);
 }
 
