@@ -1,5 +1,7 @@
 #include "ui/TfrmOptions.h"
 
+#include "ui/ColorValue.h"
+
 #include "categories/PurgeCode.h"
 #include "platform/SettingsKey.h"
 #include "platform/Shell.h"
@@ -105,17 +107,6 @@ QButtonGroup *radioGroup(const QStringList &captions, const QString &name, QWidg
         layout->addWidget(button);
     }
     return group;
-}
-
-// 0x00BBGGRR, the form URLColor keeps.
-int colorValue(const QColor &color) {
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
-}
-
-QColor colorOf(int value) {
-    if (value < 0)
-        return QColor(Qt::blue); // a system colour code: shown as the link default
-    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
 }
 
 } // namespace
