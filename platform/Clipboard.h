@@ -72,6 +72,15 @@ public:
     // not capture their own write raise their skip flag first. False when the
     // clipboard could not be taken.
     virtual bool write(const ClipboardContent &content) = 0;
+
+    // Capability: the desktop has a primary selection beside the clipboard
+    // (X11's PRIMARY, which some terminals paste with Shift+Insert).
+    virtual bool hasPrimarySelection() const = 0;
+    // Takes the primary selection and offers `text` on it as plain text until
+    // another program takes it. Changes nothing on the clipboard and is not
+    // notified. False when the selection could not be taken or the backend
+    // has none.
+    virtual bool setPrimaryText(const QString &text) = 0;
 };
 
 } // namespace vb

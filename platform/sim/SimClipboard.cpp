@@ -213,6 +213,13 @@ bool SimClipboard::write(const ClipboardContent &content) {
     return true;
 }
 
+bool SimClipboard::setPrimaryText(const QString &text) {
+    if (!m_primaryAvailable || m_writeRefused)
+        return false;
+    m_primaryText = text;
+    return true;
+}
+
 void SimClipboard::setFromOtherProgram(const SimClipboardContent &content, WindowHandle owner) {
     m_content = content;
     m_owner = owner;

@@ -79,6 +79,19 @@ public:
     ClipboardSnapshot snapshot(const ClipboardFormats &wanted,
                                std::chrono::milliseconds deadline) override;
     bool write(const ClipboardContent &content) override;
+    bool hasPrimarySelection() const override { return m_primaryAvailable; }
+    // Refused (false, nothing changes) with the capability off or while
+    // writes are refused.
+    bool setPrimaryText(const QString &text) override;
+
+    // The text the program offers on the primary selection; nothing until it
+    // offered some or after another program took the selection.
+    const std::optional<QString> &primaryText() const { return m_primaryText; }
+    // Another program takes the primary selection (a selection made with the
+    // mouse): the program's offer there ends.
+    void takePrimaryByOtherProgram() { m_primaryText.reset(); }
+    // The primary selection capability (on by default).
+    void setPrimarySelectionAvailable(bool available) { m_primaryAvailable = available; }
 
     // A copy made in another program, whose window `owner` (may be 0) now
     // owns the clipboard. Empty content empties the clipboard.
@@ -144,6 +157,8 @@ private:
     quint32 m_sequence = 1;
     int m_writeCount = 0;
     bool m_writeRefused = false;
+    bool m_primaryAvailable = true;
+    std::optional<QString> m_primaryText;
     bool m_listenerAvailable = true;
     bool m_viewerChainAvailable = true;
     bool m_listening = false;

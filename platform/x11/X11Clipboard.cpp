@@ -233,6 +233,9 @@ void X11Clipboard::dispatch(const xcb_generic_event_t *event) {
         if (clear->selection == m_clipboard && clear->owner == m_window &&
             notBefore(clear->time, m_ownedSince))
             m_offer.reset();
+        if (clear->selection == XCB_ATOM_PRIMARY && clear->owner == m_window &&
+            notBefore(clear->time, m_primaryOwnedSince))
+            m_primaryOffer.reset();
         break;
     }
     case XCB_PROPERTY_NOTIFY: {
@@ -572,22 +575,49 @@ bool X11Clipboard::write(const ClipboardContent &content) {
     return true;
 }
 
+bool X11Clipboard::setPrimaryText(const QString &text) {
+    if (!m_valid)
+        return false;
+    xcb_connection_t *c = m_connection.get();
+    const auto time = serverTime(Clock::now() + RecommendedDeadline);
+    scheduleDispatch();
+    if (!time)
+        return false;
+    xcb_set_selection_owner(c, m_window, XCB_ATOM_PRIMARY, *time);
+    XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr));
+    if (!owner || owner->owner != m_window)
+        return false;
+    ClipboardContent content;
+    content.text = text;
+    m_primaryOffer = std::make_unique<ClipboardOffer>(std::move(content));
+    m_primaryOwnedSince = *time;
+    return true;
+}
+
 void X11Clipboard::answerRequest(const xcb_selection_request_event_t *request) {
     // Obsolete requestors name no property; the target's name serves.
     const xcb_atom_t property = request->property == XCB_NONE ? request->target : request->property;
     bool answered = false;
     if (request->selection == m_clipboard && request->owner == m_window && m_offer &&
         (request->time == XCB_CURRENT_TIME || notBefore(request->time, m_ownedSince)))
-        answered = answerTarget(request->requestor, request->target, property, true);
+        answered = answerTarget(*m_offer, m_ownedSince, request->requestor, request->target,
+                                property, true);
+    else if (request->selection == XCB_ATOM_PRIMARY && request->owner == m_window &&
+             m_primaryOffer &&
+             (request->time == XCB_CURRENT_TIME || notBefore(request->time, m_primaryOwnedSince)))
+        answered = answerTarget(*m_primaryOffer, m_primaryOwnedSince, request->requestor,
+                                request->target, property, true);
     sendSelectionNotify(request, answered ? property : XCB_NONE);
 }
 
-bool X11Clipboard::answerTarget(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,
+bool X11Clipboard::answerTarget(ClipboardOffer &offer, xcb_timestamp_t ownedSince,
+                                xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,
                                 bool allowMultiple) {
     xcb_connection_t *c = m_connection.get();
     if (target == m_targets) {
         QList<xcb_atom_t> atoms = {m_targets, m_timestamp, m_multiple};
-        for (const QByteArray &name : m_offer->targets()) {
+        for (const QByteArray &name : offer.targets()) {
             if (const xcb_atom_t atom = m_connection.atom(name); atom != XCB_NONE)
                 atoms.append(atom);
         }
@@ -597,7 +627,7 @@ bool X11Clipboard::answerTarget(xcb_window_t requestor, xcb_atom_t target, xcb_a
     }
     if (target == m_timestamp) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1,
-                            &m_ownedSince);
+                            &ownedSince);
         return true;
     }
     if (target == m_multiple) {
@@ -614,7 +644,8 @@ bool X11Clipboard::answerTarget(xcb_window_t requestor, xcb_atom_t target, xcb_a
         if (!list.isEmpty())
             std::memcpy(list.data(), xcb_get_property_value(pairs.get()), size_t(list.size()) * 4);
         for (qsizetype i = 0; i + 1 < list.size(); i += 2) {
-            if (list[i + 1] == XCB_NONE || !answerTarget(requestor, list[i], list[i + 1], false))
+            if (list[i + 1] == XCB_NONE ||
+                !answerTarget(offer, ownedSince, requestor, list[i], list[i + 1], false))
                 list[i + 1] = XCB_NONE;
         }
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, pairs->type, 32,
@@ -623,7 +654,7 @@ bool X11Clipboard::answerTarget(xcb_window_t requestor, xcb_atom_t target, xcb_a
     }
 
     const QByteArray name = atomNames({target}).value(0);
-    const auto answer = name.isEmpty() ? std::nullopt : m_offer->answer(name);
+    const auto answer = name.isEmpty() ? std::nullopt : offer.answer(name);
     if (!answer)
         return false;
     const xcb_atom_t type = m_connection.atom(answer->type);

@@ -92,6 +92,11 @@ public:
     // this change is delivered before write() returns. Losing the selection
     // to another owner drops the content.
     bool write(const ClipboardContent &content) override;
+    bool hasPrimarySelection() const override { return true; }
+    // Owns PRIMARY with the hidden window and answers the text targets of
+    // `text` (and TARGETS, TIMESTAMP, MULTIPLE) until another client takes
+    // it. PRIMARY is not watched: this is no clipboard change.
+    bool setPrimaryText(const QString &text) override;
 
     // Makes the program the desktop's clipboard manager (owner of the
     // CLIPBOARD_MANAGER selection). A program that owns CLIPBOARD and exits
@@ -152,8 +157,8 @@ private:
 
     // Answering for the program's own selection.
     void answerRequest(const xcb_selection_request_event_t *request);
-    bool answerTarget(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,
-                      bool allowMultiple);
+    bool answerTarget(ClipboardOffer &offer, xcb_timestamp_t ownedSince, xcb_window_t requestor,
+                      xcb_atom_t target, xcb_atom_t property, bool allowMultiple);
     void startIncrSend(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
                        const QByteArray &data);
     void continueIncrSend(const xcb_property_notify_event_t *event);
@@ -203,6 +208,10 @@ private:
     std::unique_ptr<ClipboardOffer> m_offer;
     xcb_timestamp_t m_ownedSince = XCB_CURRENT_TIME;
     std::vector<IncrSend> m_incrSends;
+
+    // The text offered on PRIMARY (for terminals that paste it), and since when.
+    std::unique_ptr<ClipboardOffer> m_primaryOffer;
+    xcb_timestamp_t m_primaryOwnedSince = XCB_CURRENT_TIME;
 };
 
 } // namespace vb
