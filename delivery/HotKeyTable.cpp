@@ -1,0 +1,86 @@
+#include "delivery/HotKeyTable.h"
+
+#include "platform/AtomTable.h"
+#include "platform/HotkeyService.h"
+#include "platform/Keyboard.h"
+#include "platform/PlatformTypes.h"
+#include "store/ClipStore.h"
+
+namespace vb {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The modifiers of the digits 1 to 6.
+constexpr unsigned kDigitModifiers[] = {
+    ModControl | ModAlt,   // 1 CTRL-ALT
+    ModShift | ModAlt,     // 2 SHIFT-ALT
+    ModControl | ModShift, // 3 CTRL-SHIFT
+    ModAlt,                // 4 ALT
+    ModControl,            // 5 CTRL
+    ModShift,              // 6 SHIFT
+};
+
+// Function key n is virtual key n + 111 (F1 = 112).
+constexpr unsigned kFunctionKeyBase = 111;
+
+} // namespace
+
+HotKeyTable::HotKeyTable(ClipStore &store, HotkeyService &hotkeys, AtomTable &atoms,
+                         Keyboard &keyboard)
+    : m_store(store)
+    , m_hotkeys(hotkeys)
+    , m_atoms(atoms)
+    , m_keyboard(keyboard) {}
+
+void HotKeyTable::RegisterClipHotkeys() {
+    UnregisterClipHotkeys();
+    Cursor cursor = m_store.query(
+        u"SELECT HotKeyChars, HotKeyAction, ROWID FROM CLIPDATA WHERE HotKeyChars<>''"_s);
+    while (cursor.step()) {
+        if (m_entries.size() >= Capacity)
+            continue;
+        const QString hotkeyChars = cursor.text(0);
+        MyHotKeyInfo entry;
+        entry.HotkeyId = m_atoms.addAtom(hotkeyChars);
+        entry.ClipId = cursor.text(2);
+        entry.Action = qint32(cursor.int64(1));
+        m_entries.append(entry);
+        registerEntry(entry, hotkeyChars);
+    }
+}
+
+void HotKeyTable::registerEntry(const MyHotKeyInfo &entry, const QString &hotkeyChars) {
+    const bool legacy = hotkeyChars.size() < 2;
+    const QChar modifier = legacy ? u'1' : hotkeyChars.at(0);
+    const QChar key = hotkeyChars.at(legacy ? 0 : 1);
+    if (modifier >= u'1' && modifier <= u'6') {
+        const unsigned virtualKey = unsigned(m_keyboard.vkKeyScan(key.unicode())) & 0xFF;
+        m_hotkeys.registerHotKey(entry.HotkeyId, kDigitModifiers[modifier.unicode() - u'1'],
+                                 virtualKey);
+    } else if (modifier == u'F') {
+        bool isNumber = false;
+        const int number = hotkeyChars.mid(1).toInt(&isNumber);
+        if (isNumber && number > 0)
+            m_hotkeys.registerHotKey(entry.HotkeyId, 0, kFunctionKeyBase + unsigned(number));
+    }
+}
+
+void HotKeyTable::UnregisterClipHotkeys() {
+    for (const MyHotKeyInfo &entry : std::as_const(m_entries)) {
+        m_hotkeys.unregisterHotKey(entry.HotkeyId);
+        m_atoms.deleteAtom(quint16(entry.HotkeyId));
+    }
+    m_entries.clear();
+}
+
+const MyHotKeyInfo *HotKeyTable::find(int hotkeyId) const {
+    for (const MyHotKeyInfo &entry : m_entries) {
+        if (entry.HotkeyId == hotkeyId)
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace vb
