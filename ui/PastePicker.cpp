@@ -1,0 +1,154 @@
+#include "ui/PastePicker.h"
+
+#include "delivery/TargetWindow.h"
+#include "platform/WindowSystem.h"
+#include "store/ClipStore.h"
+#include "store/SettingsStore.h"
+#include "store/StoreError.h"
+#include "ui/PastePickerHost.h"
+#include "ui/PickerPlacement.h"
+#include "ui/TfrmCTRLV.h"
+
+#include <QDialog>
+
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace vb {
+
+namespace {
+
+// Registers the picker hotkey again when the scope ends, however it ends.
+class HotkeyReleased {
+public:
+    explicit HotkeyReleased(PastePickerHost &host)
+        : m_host(host) {
+        m_host.unregisterPickerHotkey();
+    }
+    ~HotkeyReleased() { m_host.registerPickerHotkey(); }
+    HotkeyReleased(const HotkeyReleased &) = delete;
+    HotkeyReleased &operator=(const HotkeyReleased &) = delete;
+
+private:
+    PastePickerHost &m_host;
+};
+
+// Sets a flag for the life of the scope.
+class Raised {
+public:
+    explicit Raised(bool &flag)
+        : m_flag(flag) {
+        m_flag = true;
+    }
+    ~Raised() { m_flag = false; }
+    Raised(const Raised &) = delete;
+    Raised &operator=(const Raised &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+PastePicker::PastePicker(PastePickerHost &host, ClipStore &store, SettingsStore &settings,
+                         WindowSystem &windows)
+    : m_host(host)
+    , m_store(store)
+    , m_settings(settings)
+    , m_windows(windows) {}
+
+void PastePicker::cancel() {
+    if (m_picker)
+        m_picker->reject();
+}
+
+void PastePicker::run() {
+    if (m_running)
+        return;
+    Raised running(m_running);
+
+    if (m_host.isMainWindowForeground()) {
+        passPasteToMainWindow();
+        return;
+    }
+
+    HotkeyReleased released(m_host);
+    TfrmCTRLV picker(m_store);
+    list(picker);
+    if (picker.entryCount() == 0)
+        return;
+
+    picker.selectEntry(0);
+    const WindowHandle target = m_windows.foregroundWindow();
+    m_host.hideMainWindow();
+    placeAndShow(picker);
+
+    int result = QDialog::Rejected;
+    {
+        m_picker = &picker;
+        struct Forget {
+            TfrmCTRLV *&picker;
+            ~Forget() { picker = nullptr; }
+        } forget{m_picker};
+        result = m_showModal ? m_showModal(picker) : picker.exec();
+    }
+    if (result == QDialog::Rejected)
+        return;
+    const std::optional<PickerEntry> chosen = picker.selectedEntry();
+    if (!chosen)
+        return;
+    m_host.copyClipToClipboard(chosen->clipId);
+    // With RelayPaste on, copy-back has pasted into its own target already.
+    if (!m_host.isRelayPasteChecked()) {
+        QPoint caretUnused;
+        MakeWindowActive(m_windows, target, caretUnused);
+        m_host.sendPaste(target);
+    }
+}
+
+void PastePicker::passPasteToMainWindow() {
+    // The hotkey swallowed the keystroke the user meant for the main window.
+    HotkeyReleased released(m_host);
+    m_host.sendPaste(m_windows.foregroundWindow());
+}
+
+void PastePicker::list(TfrmCTRLV &picker) {
+    picker.clearEntries();
+    qint64 limit = 0;
+    try {
+        limit = SettingsStore::toInteger(m_settings.get(u"NumClips"_s));
+    } catch (const StoreError &) {
+        // Not a number: as a statement that cannot be prepared, nothing is
+        // listed.
+        return;
+    }
+    const bool showTrash = m_settings.get(u"ShowTrash"_s) == u"1";
+    const std::optional<qint64> trash = showTrash ? std::nullopt : m_host.trashCategoryId();
+    // Without a Trash category there is nothing to leave out.
+    Cursor rows = trash ? m_store.query(u"SELECT ROWID, Name, Type FROM CLIPDATA WHERE CatID<>? "
+                                        u"ORDER BY ROWID DESC LIMIT ?"_s,
+                                        {*trash, limit})
+                        : m_store.query(u"SELECT ROWID, Name, Type FROM CLIPDATA "
+                                        u"ORDER BY ROWID DESC LIMIT ?"_s,
+                                        {limit});
+    while (rows.step())
+        picker.addEntry({rows.int64(0), rows.text(1), rows.text(2)});
+}
+
+void PastePicker::placeAndShow(TfrmCTRLV &picker) {
+    // Shown at the pointer first: the caret can only be read on the way to
+    // the front, and only a shown window can be brought there. Where the
+    // caret is the pointer (X11) the picker never moves again.
+    const QPoint pointer = m_windows.pointerPosition();
+    picker.move(placePicker(picker.size(), pointer, m_windows.workArea(pointer)));
+    picker.show();
+    QPoint anchor = pointer;
+    MakeWindowActive(m_windows, static_cast<WindowHandle>(picker.winId()), anchor);
+    picker.activateWindow();
+    const QRect area = m_windows.workArea(anchor);
+    picker.setWorkArea(area);
+    picker.move(placePicker(picker.frameGeometry().size(), anchor, area));
+}
+
+} // namespace vb
