@@ -86,7 +86,10 @@ void ClipboardMonitor::handleMessage(const ClipboardMessage &message) {
         reconnect();
         return;
     case ClipboardMessage::ClipboardUpdate: {
-        const quint32 sequence = m_clipboard.sequenceNumber();
+        // A message that waited may be handled after later changes: its own
+        // number, where it has one, tells a repeat from a change.
+        const quint32 sequence =
+            message.sequence != 0 ? message.sequence : m_clipboard.sequenceNumber();
         if (sequence == m_lastSequence) {
             m_flags.skipNextCapture = false;
             return;

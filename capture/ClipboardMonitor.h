@@ -16,7 +16,8 @@ struct CaptureFlags;
 //
 // A format-listener notification that repeats the sequence number of the
 // last one handed on is a repeat: nothing is captured, and the skip flag is
-// lowered.
+// lowered. The number is the one the message carries (the change's own,
+// however late the message is handled), else the clipboard's current one.
 class ClipboardMonitor {
 public:
     // `onChange` runs the capture (CaptureEngine::onClipboardChange). The

@@ -5,8 +5,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace vb {
+
+class WindowSystem;
 
 // A clipboard notification as the program's application window receives it.
 struct ClipboardMessage {
@@ -18,20 +21,49 @@ struct ClipboardMessage {
     Type type = ClipboardUpdate;
     WindowHandle removed = 0;
     WindowHandle next = 0;
+    // ClipboardUpdate and DrawClipboard of a change: the sequence number the
+    // change was given (0 when the backend does not say; then the current
+    // sequenceNumber() stands for it).
+    quint32 sequence = 0;
+    // The change as the backend took it when it happened (see
+    // Clipboard::setChangeReader); null when it took nothing.
+    std::shared_ptr<const ClipboardChange> change{};
+};
+
+// Reading the clipboard's content as it is now.
+class ClipboardReader {
+public:
+    ClipboardReader() = default;
+    virtual ~ClipboardReader() = default;
+    ClipboardReader(const ClipboardReader &) = delete;
+    ClipboardReader &operator=(const ClipboardReader &) = delete;
+
+    // The formats the clipboard offers now (asks the owner; bounded like a
+    // snapshot).
+    virtual ClipboardFormats offeredFormats(std::chrono::milliseconds deadline) = 0;
+    // Reads the offered formats and the values of the wanted ones that are
+    // offered. Never waits longer than `deadline` in all: an owner that does
+    // not answer in time leaves the snapshot incomplete. A clipboard marked
+    // secret yields only `offered` and `secret`.
+    virtual ClipboardSnapshot snapshot(const ClipboardFormats &wanted,
+                                       std::chrono::milliseconds deadline) = 0;
 };
 
 // The desktop's clipboard. Two ways of hearing changes exist: the format
 // listener (every backend that can) and the older viewer chain (only where
 // hasViewerChain() is true). All calls are made on the UI thread, and
-// messages are delivered there, from the event loop.
-class Clipboard {
+// messages are delivered there, from the event loop; only a change reader
+// runs elsewhere (see setChangeReader).
+class Clipboard : public ClipboardReader {
 public:
     using MessageHandler = std::function<void(const ClipboardMessage &)>;
-
-    Clipboard() = default;
-    virtual ~Clipboard() = default;
-    Clipboard(const Clipboard &) = delete;
-    Clipboard &operator=(const Clipboard &) = delete;
+    // Takes one change the moment it is notified: reads what is needed
+    // through `reader` (the clipboard as it is at that moment) and samples
+    // the source through `windows`. Runs on whatever thread the backend
+    // notices changes on, so it must touch nothing else that is not
+    // thread-safe; `windows` is a window system usable on that thread.
+    using ChangeReader =
+        std::function<ClipboardChange(ClipboardReader &reader, WindowSystem &windows)>;
 
     // The program's application window, to which messages are addressed.
     virtual WindowHandle applicationWindow() const = 0;
@@ -58,15 +90,28 @@ public:
 
     // A counter that changes with every clipboard change.
     virtual quint32 sequenceNumber() const = 0;
-    // The formats the clipboard offers now (asks the owner; bounded like a
-    // snapshot).
-    virtual ClipboardFormats offeredFormats(std::chrono::milliseconds deadline) = 0;
-    // Reads the offered formats and the values of the wanted ones that are
-    // offered. Never waits longer than `deadline` in all: an owner that does
-    // not answer in time leaves the snapshot incomplete. A clipboard marked
-    // secret yields only `offered` and `secret`.
-    virtual ClipboardSnapshot snapshot(const ClipboardFormats &wanted,
-                                       std::chrono::milliseconds deadline) = 0;
+
+    // Reading changes as they happen. A copy's owner may leave (and its
+    // content with it) as soon as the next copy is made, long before a busy
+    // program gets to its notification; a backend that can runs `reader` on
+    // every change another program makes, at once, and hands the result with
+    // the change's messages (ClipboardMessage::change). The program's own
+    // writes are not read this way: they are notified inside write(). An
+    // empty reader turns this off. False when the backend cannot do it; its
+    // messages then carry no change and handlers read the clipboard
+    // themselves.
+    virtual bool setChangeReader(ChangeReader reader) {
+        (void)reader;
+        return false;
+    }
+    // While a message is being delivered, the change it carries (for
+    // handlers that are not handed the message); null otherwise.
+    virtual std::shared_ptr<const ClipboardChange> changeBeingDelivered() const { return {}; }
+    // Delivers at once, in order, the messages of changes that have been
+    // taken already and wait for the event loop; returns how many. A handler
+    // that is busy with earlier changes calls it to take in what arrived
+    // meanwhile. Messages of changes not taken yet are not waited for.
+    virtual int deliverWaitingChanges() { return 0; }
     // Takes the clipboard and offers every filled field of content at once.
     // The change this makes is notified like any other, so callers that must
     // not capture their own write raise their skip flag first. False when the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ClipboardFormat.h"
+#include "platform/PlatformTypes.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -38,6 +39,40 @@ struct ClipboardSnapshot {
     std::optional<QStringList> files{};
 
     bool isOffered(ClipboardFormat format) const { return offered.contains(format); }
+
+    // Roughly the memory the values hold, for budgets of waiting snapshots.
+    qsizetype approximateBytes() const {
+        qsizetype bytes = 0;
+        if (text)
+            bytes += text->size() * qsizetype(sizeof(QChar));
+        if (richText)
+            bytes += richText->size();
+        if (html)
+            bytes += html->size();
+        if (bitmap)
+            bytes += bitmap->sizeInBytes();
+        if (metafile)
+            bytes += metafile->size();
+        if (files) {
+            for (const QString &file : *files)
+                bytes += file.size() * qsizetype(sizeof(QChar));
+        }
+        return bytes;
+    }
+};
+
+// One change of the clipboard as a backend took it at the moment the change
+// was notified, before the program did anything slow: the content, and the
+// window the user was working in then.
+struct ClipboardChange {
+    // The content; nothing when the change was deliberately not read then
+    // (the program may read the clipboard itself when it handles the
+    // change). A snapshot emptied because too many changes were waiting is
+    // present, empty and incomplete.
+    std::optional<ClipboardSnapshot> snapshot{};
+    // The foreground window at the change (0: none) and its whole title.
+    WindowHandle foreground = 0;
+    QString foregroundTitle{};
 };
 
 // What the program puts on the clipboard in one write; every filled field is

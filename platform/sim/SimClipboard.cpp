@@ -3,6 +3,8 @@
 #include "platform/sim/SimMessageQueue.h"
 #include "platform/sim/SimWindows.h"
 
+#include <utility>
+
 namespace vb {
 
 namespace {
@@ -101,8 +103,12 @@ void SimClipboard::deliver(WindowHandle to, const ClipboardMessage &message) {
     ++m_sendDepth;
     if (to == applicationWindow()) {
         m_applicationMessages.append(message);
+        // Handlers may pump and so deliver further messages inside this one.
+        const std::shared_ptr<const ClipboardChange> outer =
+            std::exchange(m_delivering, message.change);
         if (m_handler)
             m_handler(message);
+        m_delivering = outer;
     } else if (const auto it = m_viewers.find(to); it != m_viewers.end() && m_windows.exists(to)) {
         // A viewer that left still gets what is sent to it, but no longer
         // takes part: what reaches it is lost to the chain.
@@ -123,14 +129,30 @@ void SimClipboard::postToApplication(const ClipboardMessage &message) {
     m_queue.post([this, self, message] { deliver(self, message); });
 }
 
-void SimClipboard::changed() {
+bool SimClipboard::setChangeReader(ChangeReader reader) {
+    m_changeReader = std::move(reader);
+    return true;
+}
+
+void SimClipboard::changed(bool own) {
     ++m_sequence;
     m_requestsAnswered = 0;
+    std::shared_ptr<const ClipboardChange> change;
+    if (m_changeReader && !own)
+        change = std::make_shared<const ClipboardChange>(m_changeReader(*this, m_windows));
+    const ClipboardMessage update{ClipboardMessage::ClipboardUpdate, 0, 0, m_sequence, change};
+    const ClipboardMessage draw{ClipboardMessage::DrawClipboard, 0, 0, m_sequence, change};
+    if (own && m_ownWritesAtOnce) {
+        if (m_listening)
+            deliver(applicationWindow(), update);
+        deliver(m_firstViewer, draw);
+        return;
+    }
     if (m_listening)
-        postToApplication({ClipboardMessage::ClipboardUpdate, 0, 0});
+        postToApplication(update);
     // The system sends to whichever window is first when the message is
     // handled, not when the change happened.
-    m_queue.post([this] { deliver(m_firstViewer, {ClipboardMessage::DrawClipboard, 0, 0}); });
+    m_queue.post([this, draw] { deliver(m_firstViewer, draw); });
 }
 
 bool SimClipboard::request(std::chrono::milliseconds deadline) {
@@ -209,7 +231,7 @@ bool SimClipboard::write(const ClipboardContent &content) {
     m_content = SimClipboardContent::from(content);
     m_owner = applicationWindow();
     ++m_writeCount;
-    changed();
+    changed(true);
     return true;
 }
 
@@ -223,7 +245,7 @@ bool SimClipboard::setPrimaryText(const QString &text) {
 void SimClipboard::setFromOtherProgram(const SimClipboardContent &content, WindowHandle owner) {
     m_content = content;
     m_owner = owner;
-    changed();
+    changed(false);
 }
 
 WindowHandle SimClipboard::addViewer(bool passesOn) {

@@ -61,6 +61,12 @@ struct SimSentMessage {
 // Reading is bounded by simulated time: an owner's answerDelay is added per
 // request, and an owner that stops answering uses up the rest of the
 // deadline; nothing sleeps.
+//
+// A change reader runs inside setFromOtherProgram, that is at the moment of
+// the copy, and its result travels with the change's messages. With
+// setOwnWritesNotifiedAtOnce the program's own write is notified inside
+// write(), ahead of messages still waiting, as the X11 backend does;
+// otherwise its messages are posted like any other.
 class SimClipboard final : public Clipboard {
 public:
     SimClipboard(SimMessageQueue &queue, SimWindows &windows);
@@ -79,6 +85,12 @@ public:
     ClipboardSnapshot snapshot(const ClipboardFormats &wanted,
                                std::chrono::milliseconds deadline) override;
     bool write(const ClipboardContent &content) override;
+    bool setChangeReader(ChangeReader reader) override;
+    std::shared_ptr<const ClipboardChange> changeBeingDelivered() const override {
+        return m_delivering;
+    }
+
+    void setOwnWritesNotifiedAtOnce(bool atOnce) { m_ownWritesAtOnce = atOnce; }
     bool hasPrimarySelection() const override { return m_primaryAvailable; }
     // Refused (false, nothing changes) with the capability off or while
     // writes are refused.
@@ -141,7 +153,8 @@ private:
         QList<ClipboardMessage> received;
     };
 
-    void changed();
+    // `own`: the change is the program's own write.
+    void changed(bool own);
     void deliver(WindowHandle to, const ClipboardMessage &message);
     // The system's side of ChangeClipboardChain.
     void leaveChain(WindowHandle leaving, WindowHandle next);
@@ -171,6 +184,9 @@ private:
     std::chrono::milliseconds m_lastWait{0};
     // Requests the current owner has answered.
     int m_requestsAnswered = 0;
+    ChangeReader m_changeReader;
+    std::shared_ptr<const ClipboardChange> m_delivering;
+    bool m_ownWritesAtOnce = false;
 };
 
 } // namespace vb
