@@ -5,8 +5,6 @@
 #include "capture/ClipboardMonitor.h"
 #include "capture/RuleEngine.h"
 #include "capture/SourceProbe.h"
-#include "delivery/TSendKeys.h"
-#include "delivery/TargetWindow.h"
 #include "platform/SettingsKey.h"
 #include "platform/WindowSystem.h"
 #include "store/Backup.h"
@@ -20,6 +18,7 @@
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
 #include "ui/ClipViewer.h"
+#include "ui/DeliveryController.h"
 #include "ui/Hint.h"
 #include "ui/RulesEnabledAction.h"
 #include "ui/TfrmAbout.h"
@@ -79,6 +78,7 @@ TfrmMain::TfrmMain(MainContext context, QWidget *parent)
     buildStatusBar();
     buildCategoryPane();
     buildCapture();
+    buildDelivery();
     buildMenus();
     buildToolbar();
     buildTray();
@@ -224,6 +224,36 @@ void TfrmMain::buildCapture() {
     connect(mnuReconnect, &QAction::triggered, this, &TfrmMain::mnuReconnectClick);
 }
 
+void TfrmMain::buildDelivery() {
+    m_delivery = std::make_unique<DeliveryController>(
+        DeliveryContext{
+            .platform = m_context.platform,
+            .store = m_store,
+            .settings = m_settings,
+            .held = m_held,
+            .flags = m_flags,
+            .editCache = m_editCache,
+            .imageCache = m_imageCache,
+            .window = this,
+            .list = lstDetails,
+            .model = m_clipList,
+            .viewer = m_viewer,
+            .statusText = [this] { return statusText(2); },
+            .setStatusText = [this](const QString &text) { setStatusText(2, text); },
+            .showError = [this](const QString &text) { showError(text); },
+            .deleteSelectedClips = [this] { popDetDelClick(); },
+        },
+        this);
+    // The viewer's Copy and Cut (and its pop-up Copy without a selection)
+    // act on the selected clip while the editor is not entered.
+    connect(m_viewer, &ClipViewer::clipCopyRequested, m_delivery.get(),
+            &DeliveryController::copySelectedClip);
+    connect(m_viewer, &ClipViewer::clipCutRequested, this, [this] {
+        m_delivery->copySelectedClip();
+        popDetDelClick();
+    });
+}
+
 void TfrmMain::buildMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     m_fileMenu->setObjectName(QStringLiteral("mnuFile"));
@@ -239,6 +269,8 @@ void TfrmMain::buildMenus() {
     m_editMenu->setObjectName(QStringLiteral("mnuEdit"));
     m_editMenu->addAction(m_viewer->undoAction());
     m_editMenu->addSeparator();
+    m_editMenu->addAction(m_viewer->cutAction());
+    m_editMenu->addAction(m_viewer->copyAction());
     m_editMenu->addAction(m_viewer->pasteAction());
     m_editMenu->addAction(mnuDelete);
     m_editMenu->addAction(mnuSelectAll);
@@ -247,6 +279,7 @@ void TfrmMain::buildMenus() {
 
     popDetails = new QMenu(this);
     popDetails->setObjectName(QStringLiteral("popDetails"));
+    popDetails->addAction(m_delivery->copyClipAction());
     popDetails->addAction(popDetDel);
     popDetails->addAction(popItemProperties);
     popDetails->addSeparator();
@@ -282,6 +315,7 @@ void TfrmMain::buildMenus() {
     m_toolsMenu->addAction(mnuProcessRules);
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuRulesOn);
+    m_toolsMenu->addAction(m_delivery->relayPasteAction());
     m_toolsMenu->addAction(mnuAppend);
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuOptions);
@@ -320,6 +354,11 @@ void TfrmMain::buildToolbar() {
         return button;
     };
     m_toolbar->addAction(tbDeleteClip);
+    // Copy follows the Edit menu's Copy: the clip, or the editor's selection.
+    QAction *tbCopy = addButton(m_viewer->copyAction(), QStyle::SP_FileIcon,
+                                QStringLiteral("Copy|Copy clip or selected text"));
+    tbCopy->setObjectName(QStringLiteral("tbCopy"));
+    tbCopy->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), tbCopy->icon()));
     m_toolbar->addSeparator();
     addButton(m_categories->newCategoryAction(), QStyle::SP_FileDialogNewFolder,
               QStringLiteral("New Category|Create a new category"));
@@ -421,10 +460,13 @@ void TfrmMain::buildTray() {
     m_trayMenu->setObjectName(QStringLiteral("popTray"));
     m_trayMenu->addAction(trayShow);
     m_trayMenu->addAction(trayCaptureOn);
+    m_trayMenu->addAction(m_delivery->trayRelayPasteAction());
     m_trayMenu->addAction(trayOptions);
     m_trayMenu->addAction(m_categories->traySetDefaultAction());
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(trayExit);
+    m_trayMenu->addSeparator();
+    m_trayMenu->addAction(m_delivery->trayRecentClipsAction());
     // Whichever button opened it, the first entry says what it will do.
     connect(m_trayMenu, &QMenu::aboutToShow, this, [this] {
         trayShow->setText(m_hidden ? QStringLiteral("Show Vellumbox")
@@ -471,8 +513,12 @@ void TfrmMain::create() {
         mnuReconnect->setVisible(chain);
         mnuReconnectSeparator->setVisible(chain);
         m_probe->start();
+        // Hotkey presses are handled from here on.
+        m_delivery->installFilter();
+        m_delivery->RegisterClipHotkeys();
         m_firstActivationPending = true;
         progress(90);
+        m_delivery->registerClipCycling();
         progress(100);
         m_copyCount = 0;
         m_categories->updateEmptyTrash();
@@ -506,6 +552,8 @@ void TfrmMain::loadSettings() {
                                        : QStringLiteral("RelayPaste Off"));
     setCaptureChecked(!m_held.captureOff);
     m_viewer->applySettings(m_held);
+    // The RelayPaste marks, and the picker hotkey as the settings now say.
+    m_delivery->settingsLoaded();
 }
 
 void TfrmMain::applyLayout() {
@@ -564,9 +612,11 @@ void TfrmMain::shutdown() {
 }
 
 void TfrmMain::FormCloseQuery() {
+    m_delivery->removeFilter();
     m_monitor->stop();
     m_probe->stop();
     m_listEventsSuspended = true;
+    m_delivery->unregisterAllHotkeys();
     // An edit still pending in the viewer is kept, not lost with the window.
     if (m_storeReady)
         m_viewer->saveClip();
@@ -597,6 +647,7 @@ void TfrmMain::FormCloseQuery() {
 }
 
 void TfrmMain::FormClose() {
+    m_delivery->deleteAtoms();
     m_tray->hide();
     m_store.close();
     m_storeReady = false;
@@ -841,9 +892,11 @@ void TfrmMain::mnuRulesClick() {
 }
 
 void TfrmMain::lstDetailsDblClick() {
-    // 1 opens the clip's properties; copying it back (2) arrives with delivery.
+    // 1 opens the clip's properties, 2 copies the clip back.
     if (m_held.dblClick == 1)
         mnuItemPropertiesClick();
+    else if (m_held.dblClick == 2)
+        m_delivery->mnuCopyClick();
 }
 
 void TfrmMain::mnuItemPropertiesClick() {
@@ -862,6 +915,8 @@ void TfrmMain::mnuItemPropertiesClick() {
         m_clipList->updateHotkey(record.id, record.hotkeyChars);
     });
     dialog.exec();
+    // Saved or not, the table follows the database again.
+    m_delivery->RegisterClipHotkeys();
 }
 
 void TfrmMain::mnuProcessRulesClick() {
@@ -993,17 +1048,11 @@ std::optional<QString> TfrmMain::askForComments() {
 }
 
 void TfrmMain::pasteIntoWindow(const QString &title) {
-    WindowSystem &windows = m_context.platform.windows;
-    const WindowHandle target = HandleFromTitle(windows, title);
-    if (!target)
-        return;
-    const WindowHandle previous = windows.foregroundWindow();
-    QPoint caret;
-    MakeWindowActive(windows, target, caret);
-    // Ctrl down, "v", Ctrl up in the sender's key language.
-    TSendKeys(m_context.platform.keyboard).Send(QStringLiteral("üvý"));
-    if (previous && previous != target)
-        MakeWindowActive(windows, previous, caret);
+    m_delivery->pasteIntoWindow(title);
+}
+
+bool TfrmMain::isRelayPasteOn() const {
+    return m_delivery->isRelayPasteChecked();
 }
 
 void TfrmMain::mnuHotkeyOnlyClick() {
@@ -1123,9 +1172,11 @@ void TfrmMain::lstDetailsChange() {
     if (m_listEventsSuspended || m_deleting)
         return;
     const bool any = lstDetails->selectionModel()->hasSelection();
-    for (QAction *action : {mnuDelete, popDetDel, tbDeleteClip, mnuItemProperties,
-                            popItemProperties, mnuProcessRules})
+    for (QAction *action :
+         {mnuDelete, popDetDel, tbDeleteClip, mnuItemProperties, popItemProperties, mnuProcessRules,
+          m_viewer->copyAction(), m_viewer->cutAction()})
         action->setEnabled(any);
+    m_delivery->updateCommandStates(any);
 }
 
 void TfrmMain::lstDetailsColumnClick(int column) {

@@ -41,6 +41,7 @@ class CategoryTreeView;
 class ClipListModel;
 class ClipListView;
 class ClipViewer;
+class DeliveryController;
 
 // The program's one long-lived window. It owns the clip database, the held
 // settings and the process-wide flags, lays out the category tree, the clip
@@ -121,6 +122,8 @@ public:
     void setStatusText(int panel, const QString &text);
 
     CategoryController &categories() { return *m_categories; }
+    // Copy-back, the clip hotkeys and the other delivery commands.
+    DeliveryController &delivery() { return *m_delivery; }
     RuleEngine &rules() { return *m_rules; }
 
     // What the category pane asks of the window.
@@ -145,7 +148,8 @@ public:
     // What the capture asks of the window.
     bool isCaptureOn() const override { return m_captureOn; }
     bool isAppendMode() const override { return m_appendMode; }
-    bool isRelayPasteOn() const override { return m_held.relayPaste; }
+    // The RelayPaste check mark.
+    bool isRelayPasteOn() const override;
     void clipStored(const StoredClip &clip) override;
     std::optional<QString> askForComments() override;
     void pasteIntoWindow(const QString &title) override;
@@ -170,6 +174,7 @@ private:
     void buildPanes();
     void buildCategoryPane();
     void buildCapture();
+    void buildDelivery();
     void refreshListStatus();
     // Takes the selected rows from the first selected one down, running
     // `each` on each clip id before its row leaves the list.
@@ -293,6 +298,9 @@ private:
     std::unique_ptr<CaptureEngine> m_capture;
     std::unique_ptr<ClipboardMonitor> m_monitor;
     SourceProbe *m_probe = nullptr;
+
+    // Delivery (after the capture's flags and holders it shares).
+    std::unique_ptr<DeliveryController> m_delivery;
 };
 
 } // namespace vb

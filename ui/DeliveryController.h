@@ -1,0 +1,169 @@
+#pragma once
+
+#include "delivery/CopyBack.h"
+#include "delivery/CopyBackHost.h"
+#include "delivery/DeliveryHost.h"
+#include "delivery/HotKeyTable.h"
+#include "delivery/HotkeyDispatch.h"
+#include "delivery/PasteKeys.h"
+#include "delivery/PickerHotkey.h"
+#include "platform/Platform.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace vb {
+
+class ClipListModel;
+class ClipListView;
+class ClipStore;
+class ClipViewer;
+class EditCache;
+class ImageCache;
+class SettingsStore;
+struct CaptureFlags;
+struct HeldSettings;
+
+// What the main window hands the delivery commands. References and widgets
+// must outlive the controller.
+struct DeliveryContext {
+    Platform platform;
+    ClipStore &store;
+    SettingsStore &settings;
+    const HeldSettings &held;
+    CaptureFlags &flags;
+    EditCache &editCache;
+    ImageCache &imageCache;
+    // The main window (RelayPaste never pastes into it), the clip list and
+    // the viewer (its editor and comments are locked while keys are sent).
+    QWidget *window;
+    ClipListView *list;
+    ClipListModel *model;
+    ClipViewer *viewer;
+    // Status bar panel 2.
+    std::function<QString()> statusText;
+    std::function<void(const QString &)> setStatusText;
+    std::function<void(const QString &)> showError;
+    // Deletes the selected clips, as the list's Delete (the Cut command).
+    std::function<void()> deleteSelectedClips;
+};
+
+// The delivery commands of the main window, and the objects behind them:
+// copy-back, the paste keystroke, the clip hotkey table, the picker hotkey,
+// the previous/next clip hotkeys and the hotkey dispatch. It owns the
+// actions "&Copy Clip" (list pop-up), "&RelayPaste On" (Tools), the tray's
+// "RelayPaste On" and "Copy Clip ...", and the recent-clips menu; the main
+// window places them and the viewer's Copy and Cut, whose clip half lands
+// here.
+//
+// Store failures are shown through the context's error hook and end the
+// command; nothing is thrown out of a command.
+class DeliveryController final : public QObject, public CopyBackHost, public DeliveryHost {
+    Q_OBJECT
+public:
+    explicit DeliveryController(DeliveryContext context, QObject *parent = nullptr);
+    ~DeliveryController() override;
+
+    // -- start-up and shutdown, in the order the main window runs them --
+    // RegisterPickerHotkey, after every load of the settings; also sets both
+    // RelayPaste marks from the held setting.
+    void settingsLoaded();
+    // The hotkey branch of the message filter: presses are handled from
+    // installFilter() until removeFilter().
+    void installFilter();
+    void removeFilter();
+    // RegisterClipHotkeys (start-up, and after every close of the item
+    // properties dialog).
+    void RegisterClipHotkeys();
+    // Alt+Up and Alt+Down.
+    void registerClipCycling();
+    // Unregisters the clip hotkeys (deleting their atoms), the previous and
+    // next clip hotkeys and the picker hotkey.
+    void unregisterAllHotkeys();
+    // Deletes the picker's and the previous/next atoms (when the program closes).
+    void deleteAtoms();
+
+    // -- commands --
+    // Copy: the editor's selection while the editor is entered, else the
+    // selected clip through copy-back.
+    void mnuCopyClick();
+    // Cut: the editor's selection while the editor is entered, else Copy
+    // and then delete the selected clips.
+    void mnuCutClick();
+    // Copies the first selected row's clip back; nothing without a selection.
+    void copySelectedClip();
+    // "Copy Clip ...": fills the recent-clips menu with the NumClips newest
+    // clips and pops it up at the pointer.
+    void RecentClips1Click();
+    void RecentClipClick(qint64 clipId);
+    // "&RelayPaste On" / "RelayPaste On": switches RelayPaste, decided by the
+    // tray entry's mark, and writes the `RelayPaste` setting.
+    void mnuRelayPasteClick();
+    // A capture rule's paste into the window titled `title`: it is brought
+    // forward, pasted into (the picker hotkey released meanwhile), and the
+    // window that was in front is brought back.
+    void pasteIntoWindow(const QString &title);
+    // Enables the clip-dependent delivery commands with a selection.
+    void updateCommandStates(bool clipSelected);
+
+    // -- for the paste picker --
+    void setPastePicker(std::function<void()> pastePicker);
+    void copyClipToClipboard(qint64 clipId) { m_copyBack.CopyClipToClipboard(clipId); }
+    // Pastes into the window in front (`target`, already brought forward),
+    // with the keystroke its kind of window takes.
+    void sendPaste(WindowHandle target);
+
+    QAction *copyClipAction() const { return popCopy; }
+    QAction *relayPasteAction() const { return mnuRelayPaste; }
+    QAction *trayRelayPasteAction() const { return trayRelayPaste; }
+    QAction *trayRecentClipsAction() const { return trayRecentClips; }
+    QMenu *recentClipsMenu() const { return m_recentClips; }
+
+    CopyBack &copyBack() { return m_copyBack; }
+    HotKeyTable &hotkeyTable() { return m_table; }
+    PickerHotkey &pickerHotkey() { return m_picker; }
+    HotkeyDispatch &dispatch() { return m_dispatch; }
+
+    // CopyBackHost and DeliveryHost.
+    bool isRelayPasteChecked() const override { return m_relayPaste; }
+    void setRelayPasteChecked(bool checked) override;
+    WindowHandle mainWindow() const override;
+    void setEditorsReadOnly(bool readOnly) override;
+    void unregisterPickerHotkey() override { m_picker.UnregisterPickerHotkey(); }
+    void registerPickerHotkey() override { m_picker.RegisterPickerHotkey(); }
+    void showError(const QString &text) override;
+    std::optional<int> selectedRow() const override;
+    int rowCount() const override;
+    QString clipIdAt(int row) const override;
+    void moveSelection(int from, int to) override;
+
+private:
+    void buildActions();
+    bool guarded(const std::function<void()> &step);
+
+    DeliveryContext m_context;
+    PasteKeys m_paste;
+    PickerHotkey m_picker;
+    CopyBack m_copyBack;
+    HotKeyTable m_table;
+    HotkeyDispatch m_dispatch;
+
+    // Both RelayPaste marks show this.
+    bool m_relayPaste = false;
+    // The editors' read-only states before they were locked.
+    bool m_editorWasReadOnly = false;
+    bool m_commentsWereReadOnly = false;
+
+    QAction *popCopy = nullptr;
+    QAction *mnuRelayPaste = nullptr;
+    QAction *trayRelayPaste = nullptr;
+    QAction *trayRecentClips = nullptr;
+    QMenu *m_recentClips = nullptr;
+};
+
+} // namespace vb
