@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -18,6 +19,26 @@ ClipListView::ClipListView(QWidget *parent)
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setAcceptDrops(false);
+}
+
+int ClipListView::firstSelectedRow() const {
+    const QItemSelectionModel *selection = selectionModel();
+    if (!selection)
+        return -1;
+    int first = -1;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        if (range.parent().isValid())
+            continue;
+        // A range usually spans whole rows; one that does not (a program's
+        // partial selection) is walked until a fully selected row.
+        for (int row = range.top(); row <= range.bottom() && (first < 0 || row < first); ++row) {
+            if (selection->isRowSelected(row, {})) {
+                first = row;
+                break;
+            }
+        }
+    }
+    return first;
 }
 
 void ClipListView::keyPressEvent(QKeyEvent *event) {

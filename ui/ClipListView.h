@@ -16,6 +16,11 @@ public:
     explicit ClipListView(QWidget *parent = nullptr);
 
     void setPopupMenu(QMenu *menu) { m_popup = menu; }
+    // The topmost row whose every column is selected (the row of "the
+    // selected clip"), or -1 with none. Reads the selection's ranges rather
+    // than listing the selected rows, so a select-all of a long list costs
+    // no more than one row.
+    int firstSelectedRow() const;
     // True while rows are being dragged.
     bool isDragging() const { return m_dragging; }
 
