@@ -21,11 +21,92 @@ namespace vb {
 
 namespace {
 
-int iconIndexFor(const ClipRecord &clip) {
-    const bool hasUrl = !clip.url.trimmed().isEmpty();
-    if (const std::optional<ClipType> type = clipTypeFromName(clip.type))
-        return listIconIndex(*type, hasUrl);
+constexpr qint64 kUnreadableDate = std::numeric_limits<qint64>::min();
+
+int iconIndexFor(const QString &type, const QString &url) {
+    const bool hasUrl = !url.trimmed().isEmpty();
+    if (const std::optional<ClipType> known = clipTypeFromName(type))
+        return listIconIndex(*known, hasUrl);
     return hasUrl ? 10 : 8;
+}
+
+// Digits at text[from, from + count), or -1 when any is not an ASCII digit.
+int digitsAt(QStringView text, qsizetype from, qsizetype count) {
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// A date key: the wall-clock moment a stored date states (local time, as
+// stored) in milliseconds, so keys order as the moments do.
+qint64 dateKey(QDate date, QTime time) {
+    return date.toJulianDay() * 86400000 + time.msecsSinceStartOfDay();
+}
+
+// The key of a stored date in the common forms the capture writes, "M/d/yyyy
+// H:mm:ss" (one or two digits for month, day and hour), optionally followed by
+// " AM" or " PM" (any case), read without the locale's time parser; nothing
+// for any other form. Where it answers, ClipDate::parse reads the same moment:
+// these texts fail every other format it tries first, or read alike there.
+std::optional<qint64> quickDateKey(QStringView text) {
+    text = text.trimmed();
+    const qsizetype slash1 = text.indexOf(u'/');
+    const qsizetype slash2 = slash1 < 0 ? -1 : text.indexOf(u'/', slash1 + 1);
+    if (slash1 < 1 || slash1 > 2 || slash2 - slash1 < 2 || slash2 - slash1 > 3)
+        return std::nullopt;
+    const qsizetype blank = slash2 + 5;
+    if (text.size() < blank + 8 || text[blank] != u' ')
+        return std::nullopt;
+    const int month = digitsAt(text, 0, slash1);
+    const int day = digitsAt(text, slash1 + 1, slash2 - slash1 - 1);
+    const int year = digitsAt(text, slash2 + 1, 4);
+    QStringView time = text.mid(blank + 1);
+    int meridiem = 0; // 1 AM, 2 PM
+    if (time.size() > 3 && time[time.size() - 3] == u' ') {
+        const QStringView suffix = time.right(2);
+        if (suffix.compare(u"AM", Qt::CaseInsensitive) == 0)
+            meridiem = 1;
+        else if (suffix.compare(u"PM", Qt::CaseInsensitive) == 0)
+            meridiem = 2;
+        else
+            return std::nullopt;
+        time.chop(3);
+    }
+    const qsizetype hourDigits = time.size() - 6;
+    if (hourDigits < 1 || hourDigits > 2 || time[hourDigits] != u':' ||
+        time[hourDigits + 3] != u':')
+        return std::nullopt;
+    int hour = digitsAt(time, 0, hourDigits);
+    const int minute = digitsAt(time, hourDigits + 1, 2);
+    const int second = digitsAt(time, hourDigits + 4, 2);
+    if (month < 0 || day < 0 || year < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    if (meridiem != 0) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (meridiem == 2 ? 12 : 0);
+    }
+    const QDate date(year, month, day);
+    const QTime clock(hour, minute, second);
+    if (!date.isValid() || !clock.isValid())
+        return std::nullopt;
+    return dateKey(date, clock);
+}
+
+// A stored type spelled exactly as one of the five names becomes that
+// name's shared text, so a long list holds one copy of each, not one a row.
+QString sharedType(const QString &stored) {
+    if (const std::optional<ClipType> known = clipTypeFromName(stored)) {
+        QString name = clipTypeName(*known);
+        if (name == stored)
+            return name;
+    }
+    return stored;
 }
 
 } // namespace
@@ -34,6 +115,23 @@ const QString ClipListModel::kClipDragFormat = QStringLiteral("application/x-vel
 
 ClipListModel::ClipListModel(QObject *parent)
     : QAbstractTableModel(parent) {}
+
+ClipListModel::Row ClipListModel::rowFrom(qint64 id, const QString &name, const QString &size,
+                                          const QString &date, const QString &window,
+                                          const QString &type, const QString &url,
+                                          const QString &hotkey, int iconIndex) {
+    Row row;
+    row.id = id;
+    row.iconIndex = iconIndex;
+    row.name = name;
+    row.size = size;
+    row.date = date;
+    row.window = window;
+    row.type = sharedType(type);
+    row.url = url;
+    row.hotkey = hotkey;
+    return row;
+}
 
 void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly) {
     std::vector<Row> rows;
@@ -44,21 +142,18 @@ void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOn
     {
         Cursor cursor = store.query(sql);
         if (cursor.isValid()) {
+            // Only the columns the list shows are read (not the notes).
             const ClipRecord::Columns columns(cursor);
             while (cursor.step()) {
-                const ClipRecord clip = ClipRecord::fromCursor(cursor, columns);
-                Row row;
-                row.id = clip.id;
-                row.iconIndex = iconIndexFor(clip);
-                row.cells[Name] = clip.name;
-                row.cells[Size] = QString::number(clip.size);
-                row.cells[Date] = displayDate(clip.date);
-                row.cells[Window] = clip.window;
-                row.cells[Type] = clip.type;
-                row.cells[Url] = clip.url;
-                row.cells[Hotkey] = hotkeyDisplayText(clip.hotkeyChars);
-                row.cells[ClipId] = QString::number(clip.id);
-                rows.push_back(std::move(row));
+                const QString type = cursor.text(columns.type);
+                const QString url = cursor.text(columns.url);
+                const QString hotkeyChars = cursor.text(columns.hotkeyChars);
+                rows.push_back(
+                    rowFrom(cursor.int64(columns.id), cursor.text(columns.name),
+                            QString::number(cursor.int64(columns.size)), cursor.text(columns.date),
+                            cursor.text(columns.window), type, url,
+                            hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(hotkeyChars),
+                            iconIndexFor(type, url)));
             }
         }
     }
@@ -77,16 +172,9 @@ void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOn
 }
 
 void ClipListModel::insertClipAtTop(const StoredClip &clip) {
-    Row row;
-    row.id = clip.clipId;
-    row.iconIndex = listIconIndex(clip.type, !clip.url.trimmed().isEmpty());
-    row.cells[Name] = clip.name;
-    row.cells[Size] = clip.sizeText;
-    row.cells[Date] = displayDate(clip.dateText);
-    row.cells[Window] = clip.window;
-    row.cells[Type] = clipTypeName(clip.type);
-    row.cells[Url] = clip.url;
-    row.cells[ClipId] = QString::number(clip.clipId);
+    Row row = rowFrom(clip.clipId, clip.name, clip.sizeText, clip.dateText, clip.window,
+                      clipTypeName(clip.type), clip.url, QString(),
+                      listIconIndex(clip.type, !clip.url.trimmed().isEmpty()));
     beginInsertRows({}, 0, 0);
     m_rows.insert(m_rows.begin(), std::move(row));
     endInsertRows();
@@ -112,26 +200,34 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
         numbers.resize(m_rows.size());
         if (key == Size) {
             for (size_t index = 0; index < m_rows.size(); ++index)
-                numbers[index] = SettingsStore::toInteger(m_rows[index].cells[Size].trimmed());
+                numbers[index] = SettingsStore::toInteger(m_rows[index].size.trimmed());
         } else {
-            QHash<qint64, QString> dates;
+            // Dates compare as the wall-clock moments they state (as stored,
+            // local time), older first; one that does not read is earliest.
+            const QLocale locale = QLocale::system();
+            const QString timeFormat = ClipDate::longTimeFormat(locale);
+            QHash<qint64, qint64> moments;
+            moments.reserve(static_cast<qsizetype>(m_rows.size()));
             Cursor cursor =
                 store.query(QStringLiteral("SELECT ROWID, DATE FROM CLIPDATA WHERE CATID=%1")
                                 .arg(m_categoryId));
-            while (cursor.step())
-                dates.insert(cursor.int64(0), cursor.text(1));
-            for (size_t index = 0; index < m_rows.size(); ++index) {
-                const std::optional<QDateTime> moment =
-                    ClipDate::parse(dates.value(m_rows[index].id));
-                numbers[index] =
-                    moment ? moment->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            while (cursor.step()) {
+                const QString stored = cursor.text(1);
+                std::optional<qint64> key = quickDateKey(stored);
+                if (!key) {
+                    if (const auto moment = ClipDate::parse(stored, timeFormat, locale))
+                        key = dateKey(moment->date(), moment->time());
+                }
+                moments.insert(cursor.int64(0), key.value_or(kUnreadableDate));
             }
+            for (size_t index = 0; index < m_rows.size(); ++index)
+                numbers[index] = moments.value(m_rows[index].id, kUnreadableDate);
         }
     } else {
         const int column = key >= Name && key <= Hotkey ? key : Hotkey;
         texts.resize(m_rows.size());
         for (size_t index = 0; index < m_rows.size(); ++index)
-            texts[index] = m_rows[index].cells[column].toUpper();
+            texts[index] = text(m_rows[index], column).toUpper();
     }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         int result = 0;
@@ -175,7 +271,7 @@ qint64 ClipListModel::clipIdAt(int row) const {
 QString ClipListModel::typeAt(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return m_rows[static_cast<size_t>(row)].cells[Type];
+    return m_rows[static_cast<size_t>(row)].type;
 }
 
 int ClipListModel::rowOf(qint64 clipId) const {
@@ -190,10 +286,10 @@ void ClipListModel::updateClip(qint64 clipId, const QString &type, qint64 size) 
     if (row < 0)
         return;
     Row &entry = m_rows[static_cast<size_t>(row)];
-    entry.cells[Type] = type;
-    entry.cells[Size] = QString::number(size);
+    entry.type = sharedType(type);
+    entry.size = QString::number(size);
     if (const std::optional<ClipType> known = clipTypeFromName(type))
-        entry.iconIndex = listIconIndex(*known, !entry.cells[Url].trimmed().isEmpty());
+        entry.iconIndex = listIconIndex(*known, !entry.url.trimmed().isEmpty());
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -203,12 +299,10 @@ void ClipListModel::updateDetails(qint64 clipId, const QString &name, const QStr
     if (row < 0)
         return;
     Row &entry = m_rows[static_cast<size_t>(row)];
-    entry.cells[Name] = name;
-    entry.cells[Window] = window;
-    entry.cells[Url] = url;
-    const std::optional<ClipType> type = clipTypeFromName(entry.cells[Type]);
-    const bool hasUrl = !url.trimmed().isEmpty();
-    entry.iconIndex = type ? listIconIndex(*type, hasUrl) : (hasUrl ? 10 : 8);
+    entry.name = name;
+    entry.window = window;
+    entry.url = url;
+    entry.iconIndex = iconIndexFor(entry.type, url);
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -216,14 +310,41 @@ void ClipListModel::updateHotkey(qint64 clipId, const QString &hotkeyChars) {
     const int row = rowOf(clipId);
     if (row < 0)
         return;
-    m_rows[static_cast<size_t>(row)].cells[Hotkey] = hotkeyDisplayText(hotkeyChars);
+    m_rows[static_cast<size_t>(row)].hotkey = hotkeyDisplayText(hotkeyChars);
     Q_EMIT dataChanged(index(row, Hotkey), index(row, Hotkey));
 }
 
 QString ClipListModel::cellAt(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= ColumnCount)
         return {};
-    return m_rows[static_cast<size_t>(row)].cells[column];
+    return text(m_rows[static_cast<size_t>(row)], column);
+}
+
+QString ClipListModel::text(const Row &row, int column) const {
+    switch (column) {
+    case Name:
+        return row.name;
+    case Size:
+        return row.size;
+    case Date:
+        if (!row.dateShown) {
+            row.date = displayDate(row.date);
+            row.dateShown = true;
+        }
+        return row.date;
+    case Window:
+        return row.window;
+    case Type:
+        return row.type;
+    case Url:
+        return row.url;
+    case Hotkey:
+        return row.hotkey;
+    case ClipId:
+        return QString::number(row.id);
+    default:
+        return {};
+    }
 }
 
 QString ClipListModel::statusText() const {
@@ -253,7 +374,7 @@ QVariant ClipListModel::data(const QModelIndex &index, int role) const {
     const Row &row = m_rows[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return row.cells[index.column()];
+        return text(row, index.column());
     case ClipIdRole:
         return row.id;
     case IconIndexRole:

@@ -44,8 +44,9 @@ public:
     // Texts compare upper-cased, code unit by code unit; sizes as integers
     // (a size that is not one throws StoreError with the conversion message
     // and leaves the order as it was); dates as the moments the database
-    // holds for the clips, read once per sort, older first, a date that does
-    // not read counting as the earliest. Equal rows keep their order.
+    // holds for the clips, read once per sort and compared as the local
+    // wall-clock times they state, older first, a date that does not read
+    // counting as the earliest. Equal rows keep their order.
     void sortRows(ClipStore &store, int key, bool descending);
 
     qint64 categoryId() const { return m_categoryId; }
@@ -84,11 +85,22 @@ public:
     static const QString kClipDragFormat;
 
 private:
+    // One clip's row. The clip id's cell is made from `id` when read.
     struct Row {
         qint64 id = 0;
         int iconIndex = 8;
-        QString cells[ColumnCount];
+        // False while `date` still holds the stored date: making the shown
+        // text costs a date parse, so it is made when the row is first read
+        // (a filled list reads only the rows it paints).
+        mutable bool dateShown = false;
+        mutable QString date;
+        QString name, size, window, type, url, hotkey;
     };
+
+    static Row rowFrom(qint64 id, const QString &name, const QString &size, const QString &date,
+                       const QString &window, const QString &type, const QString &url,
+                       const QString &hotkey, int iconIndex);
+    QString text(const Row &row, int column) const;
 
     std::vector<Row> m_rows;
     qint64 m_categoryId = 0;
