@@ -23,8 +23,7 @@ namespace {
 
 constexpr qint64 kBatch = 5000;
 
-qint64 textLength(QRandomGenerator &random)
-{
+qint64 textLength(QRandomGenerator &random) {
     const quint32 roll = random.bounded(1000u);
     if (roll < 600)
         return 20 + random.bounded(280u);
@@ -39,12 +38,9 @@ qint64 textLength(QRandomGenerator &random)
 
 ClipGenerator::ClipGenerator(ClipStore &store, GeneratorOptions options)
     : m_store(store)
-    , m_options(options)
-{
-}
+    , m_options(options) {}
 
-GeneratorResult ClipGenerator::run(const std::function<void(qint64)> &progress)
-{
+GeneratorResult ClipGenerator::run(const std::function<void(qint64)> &progress) {
     GeneratorResult result;
     BenchData data(m_options.seed);
     QRandomGenerator &random = data.random();
@@ -63,10 +59,10 @@ GeneratorResult ClipGenerator::run(const std::function<void(qint64)> &progress)
         defaultId = m_store.lastInsertId();
         categoryIds << defaultId;
         for (int i = 2; i < m_options.categories; ++i) {
-            const qint64 parent = random.bounded(3u) == 0
-                                      ? qint64(0)
-                                      : categoryIds.at(random.bounded(
-                                            static_cast<quint32>(categoryIds.size())));
+            const qint64 parent =
+                random.bounded(3u) == 0
+                    ? qint64(0)
+                    : categoryIds.at(random.bounded(static_cast<quint32>(categoryIds.size())));
             m_store.execute(insert, {parent, QStringLiteral("Category %1").arg(i)});
             categoryIds << m_store.lastInsertId();
         }
@@ -82,9 +78,10 @@ GeneratorResult ClipGenerator::run(const std::function<void(qint64)> &progress)
     const QLocale locale = QLocale::system();
     const QString timeFormat = ClipDate::longTimeFormat(locale);
     QDateTime moment = QDateTime::currentDateTime().addDays(-730);
-    const qint64 stepMs = std::max<qint64>(1, 730LL * 86400 * 1000 / std::max<qint64>(1, m_options.clips));
-    const QString insert = QStringLiteral(
-        "INSERT INTO CLIPDATA (CatID, Name, Size, Date, Window, Type, URL) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const qint64 stepMs =
+        std::max<qint64>(1, 730LL * 86400 * 1000 / std::max<qint64>(1, m_options.clips));
+    const QString insert = QStringLiteral("INSERT INTO CLIPDATA (CatID, Name, Size, Date, Window, "
+                                          "Type, URL) VALUES (?, ?, ?, ?, ?, ?, ?)");
 
     qint64 written = 0;
     while (written < m_options.clips) {
@@ -93,7 +90,9 @@ GeneratorResult ClipGenerator::run(const std::function<void(qint64)> &progress)
         for (; written < batchEnd; ++written) {
             moment = moment.addMSecs(stepMs / 2 + random.bounded(static_cast<quint32>(stepMs)));
             // A third of the clips land in the default category, 2% in the
-            // Trash, the rest skewed towards the first categories.
+            // Trash, the rest skewed towards the first categories. In the
+            // one-category mode the draw is still made, so the clips
+            // themselves are the same as in the spread database.
             qint64 catId = defaultId;
             const quint32 where = random.bounded(100u);
             if (where < 2) {
@@ -102,6 +101,8 @@ GeneratorResult ClipGenerator::run(const std::function<void(qint64)> &progress)
                 const double skew = std::pow(random.generateDouble(), 2.0);
                 catId = categoryIds.at(static_cast<qsizetype>(skew * categoryIds.size()));
             }
+            if (m_options.oneCategory)
+                catId = defaultId;
 
             const quint32 roll = random.bounded(100u);
             ClipType type = ClipType::Text;
@@ -159,8 +160,8 @@ GeneratorResult ClipGenerator::run(const std::function<void(qint64)> &progress)
             const qint64 clipId = m_store.lastInsertId();
             m_store.writePayload(clipId, payload);
             if (random.bounded(20u) == 0) {
-                m_store.execute(QStringLiteral("UPDATE CLIPDATA SET NOTES=? WHERE ROWID=")
-                                    + QString::number(clipId),
+                m_store.execute(QStringLiteral("UPDATE CLIPDATA SET NOTES=? WHERE ROWID=") +
+                                    QString::number(clipId),
                                 {data.text(40 + random.bounded(200u))});
             }
             result.payloadBytes += payload.size();

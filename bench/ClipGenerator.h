@@ -15,6 +15,9 @@ struct GeneratorOptions {
     int categories = 300;   // including the default category and the Trash
     int picturePercent = 3; // share of Bitmap and Metafile clips
     quint32 seed = 20261215;
+    // Every clip goes to the default category (the other categories are
+    // still made, empty): one large list for the clip browser's figures.
+    bool oneCategory = false;
 };
 
 struct GeneratorResult {

@@ -11,8 +11,7 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -20,8 +19,9 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Fills a new clip database for benchmarks."));
     parser.addHelpOption();
-    const QCommandLineOption clipsOption(QStringLiteral("clips"), QStringLiteral("Number of clips."),
-                                         QStringLiteral("n"), QStringLiteral("100000"));
+    const QCommandLineOption clipsOption(QStringLiteral("clips"),
+                                         QStringLiteral("Number of clips."), QStringLiteral("n"),
+                                         QStringLiteral("100000"));
     const QCommandLineOption categoriesOption(QStringLiteral("categories"),
                                               QStringLiteral("Number of categories."),
                                               QStringLiteral("n"), QStringLiteral("300"));
@@ -33,7 +33,11 @@ int main(int argc, char **argv)
     const QCommandLineOption outOption(QStringLiteral("out"),
                                        QStringLiteral("Database file to create (must not exist)."),
                                        QStringLiteral("path"));
-    parser.addOptions({clipsOption, categoriesOption, picturesOption, seedOption, outOption});
+    const QCommandLineOption oneCategoryOption(
+        QStringLiteral("one-category"),
+        QStringLiteral("Put every clip in the default category (one large list)."));
+    parser.addOptions(
+        {clipsOption, categoriesOption, picturesOption, seedOption, outOption, oneCategoryOption});
     parser.process(app);
 
     const QString out = parser.value(outOption);
@@ -46,6 +50,7 @@ int main(int argc, char **argv)
     options.categories = qMax(2, parser.value(categoriesOption).toInt());
     options.picturePercent = qBound(0, parser.value(picturesOption).toInt(), 100);
     options.seed = parser.value(seedOption).toUInt();
+    options.oneCategory = parser.isSet(oneCategoryOption);
 
     try {
         vb::ClipStore store;
