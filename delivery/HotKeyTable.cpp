@@ -57,13 +57,15 @@ void HotKeyTable::registerEntry(const MyHotKeyInfo &entry, const QString &hotkey
     const QChar key = hotkeyChars.at(legacy ? 0 : 1);
     if (modifier >= u'1' && modifier <= u'6') {
         const unsigned virtualKey = unsigned(m_keyboard.vkKeyScan(key.unicode())) & 0xFF;
-        m_hotkeys.registerHotKey(entry.HotkeyId, kDigitModifiers[modifier.unicode() - u'1'],
-                                 virtualKey);
+        if (m_hotkeys.registerHotKey(entry.HotkeyId, kDigitModifiers[modifier.unicode() - u'1'],
+                                     virtualKey))
+            m_keys.insert(entry.HotkeyId, virtualKey);
     } else if (modifier == u'F') {
         bool isNumber = false;
         const int number = hotkeyChars.mid(1).toInt(&isNumber);
-        if (isNumber && number > 0)
-            m_hotkeys.registerHotKey(entry.HotkeyId, 0, kFunctionKeyBase + unsigned(number));
+        const unsigned virtualKey = kFunctionKeyBase + unsigned(number);
+        if (isNumber && number > 0 && m_hotkeys.registerHotKey(entry.HotkeyId, 0, virtualKey))
+            m_keys.insert(entry.HotkeyId, virtualKey);
     }
 }
 
@@ -73,6 +75,7 @@ void HotKeyTable::UnregisterClipHotkeys() {
         m_atoms.deleteAtom(quint16(entry.HotkeyId));
     }
     m_entries.clear();
+    m_keys.clear();
 }
 
 const MyHotKeyInfo *HotKeyTable::find(int hotkeyId) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -53,6 +54,8 @@ public:
     const MyHotKeyInfo &entry(int number) const { return m_entries.at(number - 1); }
     // The first entry registered under `hotkeyId`; null when none.
     const MyHotKeyInfo *find(int hotkeyId) const;
+    // The virtual key `hotkeyId` was registered with; 0 when none.
+    unsigned virtualKeyOf(int hotkeyId) const { return m_keys.value(hotkeyId); }
 
 private:
     void registerEntry(const MyHotKeyInfo &entry, const QString &hotkeyChars);
@@ -62,6 +65,7 @@ private:
     AtomTable &m_atoms;
     Keyboard &m_keyboard;
     QList<MyHotKeyInfo> m_entries;
+    QHash<int, unsigned> m_keys;
 };
 
 } // namespace vb

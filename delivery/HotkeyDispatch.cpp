@@ -85,8 +85,10 @@ void HotkeyDispatch::dispatch(int hotkeyId) {
         return;
     BusyScope busy(m_busy);
     if (hotkeyId == m_previousId) {
+        releaseKey(PreviousKey);
         previousClip();
     } else if (hotkeyId == m_nextId) {
+        releaseKey(NextKey);
         nextClip();
     } else if (hotkeyId == m_services.picker.hotkeyId()) {
         if (m_pastePicker)
@@ -94,6 +96,7 @@ void HotkeyDispatch::dispatch(int hotkeyId) {
     } else if (const MyHotKeyInfo *entry = m_services.table.find(hotkeyId)) {
         // A copy: the table may be rebuilt while delivery lets messages run.
         const MyHotKeyInfo clip = *entry;
+        releaseKey(m_services.table.virtualKeyOf(hotkeyId));
         deliverClip(clip);
     }
 }
@@ -159,6 +162,14 @@ void HotkeyDispatch::releaseModifiers() {
     keys.Send(u"\u00FD"_s); // Ctrl up
     keys.Send(u"\u00FB"_s); // Shift up
     m_services.keyboard.flush();
+}
+
+void HotkeyDispatch::releaseKey(unsigned virtualKey) {
+    if (virtualKey == 0)
+        return;
+    Keyboard &keyboard = m_services.keyboard;
+    keyboard.keybdEvent(virtualKey, keyboard.mapVirtualKey(virtualKey), /*keyUp=*/true);
+    keyboard.flush();
 }
 
 void HotkeyDispatch::bringForward(WindowHandle target) {

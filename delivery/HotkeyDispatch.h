@@ -53,6 +53,12 @@ struct HotkeyDispatchServices {
 // RelayPaste target while RelayPaste is on, else the window that was in
 // front when the hotkey was pressed. A copy-back failure ends the press.
 //
+// Before anything is sent, the hotkey's own key is released. On X11 the
+// press of a grabbed key hands the whole keyboard to the program until that
+// key goes up, and keys sent meanwhile would reach the program instead of
+// the target; the release also keeps the key from combining with what
+// follows, like the modifier releases.
+//
 // Presses that arrive while a press is being handled (delivery lets pending
 // messages run, and a held key repeats) are dropped.
 class HotkeyDispatch {
@@ -90,6 +96,7 @@ public:
 private:
     void deliverClip(const MyHotKeyInfo &entry);
     void releaseModifiers();
+    void releaseKey(unsigned virtualKey);
     void bringForward(WindowHandle target);
 
     HotkeyDispatchServices m_services;

@@ -48,10 +48,12 @@ TEST_F(HotkeyDispatchTest, APasteHotkeyWithRelayPasteOnPastesTheClipOnce) {
     // The mark was cleared for the copy-back only.
     EXPECT_TRUE(host.relayPaste);
     EXPECT_EQ(host.log, (QStringList{u"relay off"_s, u"relay on"_s}));
-    // The held modifiers were released first, and the picker is back.
+    // The hotkey's key and the held modifiers were released first, and the
+    // picker is back.
     const QList<SimKeyEvent> keys = desktop.keyboard().keyEvents();
-    ASSERT_GE(keys.size(), 3);
-    EXPECT_EQ(keys.mid(0, 3), (QList<SimKeyEvent>{up(vk::Menu), up(vk::Control), up(vk::Shift)}));
+    ASSERT_GE(keys.size(), 4);
+    EXPECT_EQ(keys.mid(0, 4),
+              (QList<SimKeyEvent>{up('P'), up(vk::Menu), up(vk::Control), up(vk::Shift)}));
     EXPECT_EQ(desktop.keyboard().modifiersDown(), 0u);
     EXPECT_TRUE(picker.isRegistered());
     EXPECT_EQ(skipFlagAtNotification, QList<bool>{true});
@@ -75,8 +77,8 @@ TEST_F(HotkeyDispatchTest, ASendKeysHotkeyTypesTheClipsCharactersAsThemselves) {
     ASSERT_TRUE(press(ModControl, 'K'));
     EXPECT_EQ(textOf(editor), u"ab"_s);
     EXPECT_EQ(desktop.keyboard().keyEvents(),
-              (QList<SimKeyEvent>{up(vk::Menu), up(vk::Control), up(vk::Shift), down('A'), up('A'),
-                                  down('B'), up('B')}));
+              (QList<SimKeyEvent>{up('K'), up(vk::Menu), up(vk::Control), up(vk::Shift), down('A'),
+                                  up('A'), down('B'), up('B')}));
 
     // Characters that are escape codes to the key sender arrive as written.
     desktop.windows().setText(editor, QString());
@@ -89,14 +91,14 @@ TEST_F(HotkeyDispatchTest, ACopyOnlyHotkeyCopiesAndAFailedCopyEndsThePress) {
     clipWithHotkey(u"copied only"_s, u"4C"_s, 0);
     ASSERT_TRUE(press(ModAlt, 'C'));
     EXPECT_EQ(desktop.clipboard().content().text, u"copied only"_s);
-    EXPECT_EQ(desktop.keyboard().keyEvents(), QList<SimKeyEvent>{});
+    EXPECT_EQ(desktop.keyboard().keyEvents(), QList<SimKeyEvent>{up('C')});
 
     const qint64 broken = addClip(u"Bitmap"_s, "not a bitmap");
     setHotkey(broken, u"4D"_s, 1);
     table.RegisterClipHotkeys();
     ASSERT_TRUE(press(ModAlt, 'D'));
     EXPECT_EQ(host.errors.size(), 1);
-    EXPECT_EQ(desktop.keyboard().keyEvents(), QList<SimKeyEvent>{});
+    EXPECT_EQ(desktop.keyboard().keyEvents(), QList<SimKeyEvent>{up('D')});
     EXPECT_EQ(textOf(editor), QString());
 }
 
