@@ -14,11 +14,7 @@
 
 namespace vb {
 
-namespace {
-
 using namespace Qt::StringLiterals;
-
-} // namespace
 
 CopyBack::CopyBack(CopyBackServices services)
     : m_services(services) {}
