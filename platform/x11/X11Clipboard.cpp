@@ -2,6 +2,8 @@
 
 #include "platform/x11/ClipboardOffer.h"
 #include "platform/x11/ClipboardTargets.h"
+#include "platform/x11/ClipboardWatcher.h"
+#include "platform/x11/SelectionTransfer.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -9,20 +11,13 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <poll.h>
 
 namespace vb {
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Selection answers are read into properties of the hidden window. A small
-// pool is used in turn, so that a late answer from an owner that timed out
-// cannot be mistaken for the answer to a later request.
-constexpr int TransferPropertyCount = 8;
 
 int responseType(const xcb_generic_event_t *event) {
     return event->response_type & 0x7f;
@@ -33,13 +28,6 @@ bool notBefore(xcb_timestamp_t time, xcb_timestamp_t reference) {
     return int32_t(time - reference) >= 0;
 }
 
-QByteArray propertyBytes(const xcb_get_property_reply_t *reply) {
-    const int length = xcb_get_property_value_length(reply);
-    if (length <= 0)
-        return {};
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), length);
-}
-
 } // namespace
 
 X11Clipboard::X11Clipboard(const char *display, QObject *parent)
@@ -48,11 +36,14 @@ X11Clipboard::X11Clipboard(const char *display, QObject *parent)
 X11Clipboard::X11Clipboard(const Limits &limits, const char *display, QObject *parent)
     : QObject(parent)
     , m_limits(limits)
+    , m_display(display ? QByteArray(display) : QByteArray())
     , m_connection(display) {
     initialise();
 }
 
 X11Clipboard::~X11Clipboard() {
+    // The watcher's thread may be waking this object: it goes first.
+    m_watcher.reset();
     if (m_valid)
         xcb_destroy_window(m_connection.get(), m_window);
     m_connection.flush();
@@ -89,9 +80,10 @@ void X11Clipboard::initialise() {
     m_timeProperty = m_connection.atom("_VB_CLIPBOARD_TIME");
     m_clipboardManager = m_connection.atom("CLIPBOARD_MANAGER");
     m_saveTargets = m_connection.atom("SAVE_TARGETS");
-    for (int i = 0; i < TransferPropertyCount; ++i)
-        m_transferProperties.append(nextTransferProperty());
-    if (m_clipboard == XCB_NONE || m_transferProperties.contains(XCB_NONE))
+    m_transfer = std::make_unique<SelectionTransfer>(
+        m_connection, m_window, m_clipboard, m_limits.maxTransferBytes,
+        QByteArrayLiteral("_VB_CLIPBOARD_"), [this](Event event) { queueEvent(std::move(event)); });
+    if (m_clipboard == XCB_NONE || !m_transfer->isValid())
         return;
 
     xcb_xfixes_select_selection_input(c, m_window, m_clipboard,
@@ -116,6 +108,17 @@ void X11Clipboard::initialise() {
 
     m_connection.flush();
     m_valid = !xcb_connection_has_error(c);
+    if (m_valid) {
+        // Changes are heard and read on the watcher's thread; without it
+        // (no second connection) they are heard here, and read when asked.
+        m_watcher = std::make_unique<ClipboardWatcher>(
+            m_display, m_window, m_sequence, m_limits.maxTransferBytes, [this] {
+                QMetaObject::invokeMethod(
+                    this, [this] { deliverWaitingChanges(); }, Qt::QueuedConnection);
+            });
+        if (!m_watcher->start())
+            m_watcher.reset();
+    }
     scheduleDispatch();
 }
 
@@ -125,11 +128,37 @@ void X11Clipboard::setMessageHandler(MessageHandler handler) {
 
 bool X11Clipboard::addFormatListener() {
     m_listening = m_valid;
+    if (m_watcher && m_listening)
+        m_watcher->setReader(m_changeReader);
     return m_listening;
 }
 
 void X11Clipboard::removeFormatListener() {
     m_listening = false;
+    if (m_watcher)
+        m_watcher->setReader({});
+}
+
+bool X11Clipboard::setChangeReader(ChangeReader reader) {
+    m_changeReader = std::move(reader);
+    if (!m_watcher)
+        return false;
+    if (m_listening)
+        m_watcher->setReader(m_changeReader);
+    return true;
+}
+
+int X11Clipboard::deliverWaitingChanges() {
+    if (!m_watcher)
+        return 0;
+    // One at a time: a handler may call this again, and the changes it
+    // takes in there are not delivered twice.
+    int delivered = 0;
+    while (std::optional<ClipboardWatcher::Taken> taken = m_watcher->take()) {
+        ++delivered;
+        deliverChange(taken->sequence, std::move(taken->change));
+    }
+    return delivered;
 }
 
 // --- The event pump -------------------------------------------------------
@@ -167,7 +196,7 @@ void X11Clipboard::queueEvent(Event event) {
         const auto *notify =
             reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
         if (notify->selection == m_clipboard) {
-            if (!isSilentTakeover(event.get()))
+            if (!m_watcher && !isSilentTakeover(event.get()))
                 ++m_sequence;
             m_currentOwner = notify->owner;
         }
@@ -210,8 +239,8 @@ bool X11Clipboard::isSilentTakeover(const xcb_generic_event_t *event) const {
 void X11Clipboard::dispatch(const xcb_generic_event_t *event) {
     if (isXfixesNotify(event)) {
         const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
-        if (notify->selection == m_clipboard && !isSilentTakeover(event))
-            deliverChange();
+        if (notify->selection == m_clipboard && !m_watcher && !isSilentTakeover(event))
+            deliverChange(m_sequence, {});
         return;
     }
     switch (responseType(event)) {
@@ -256,37 +285,20 @@ void X11Clipboard::dispatch(const xcb_generic_event_t *event) {
     }
 }
 
-void X11Clipboard::deliverChange() {
+void X11Clipboard::deliverChange(quint32 sequence, std::shared_ptr<const ClipboardChange> change) {
     if (!m_listening || !m_handler)
         return;
-    // The handler may replace itself.
+    // The handler may replace itself, and deliver further changes inside
+    // this one.
     const MessageHandler handler = m_handler;
-    handler(ClipboardMessage{ClipboardMessage::ClipboardUpdate, 0, 0});
-}
-
-X11Clipboard::Event
-X11Clipboard::waitForEvent(const std::function<bool(const xcb_generic_event_t *)> &match,
-                           Clock::time_point deadline) {
-    xcb_connection_t *c = m_connection.get();
-    xcb_flush(c);
-    for (;;) {
-        while (xcb_generic_event_t *raw = xcb_poll_for_event(c)) {
-            Event event(raw);
-            if (match(event.get()))
-                return event;
-            queueEvent(std::move(event));
-        }
-        if (xcb_connection_has_error(c))
-            return {};
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return {};
-        pollfd fd{m_connection.fileDescriptor(), POLLIN, 0};
-        const int ready = ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, 60000)));
-        if (ready < 0 && errno != EINTR)
-            return {};
-    }
+    const ClipboardMessage message{ClipboardMessage::ClipboardUpdate, 0, 0, sequence, change};
+    const std::shared_ptr<const ClipboardChange> outer = std::exchange(m_delivering, change);
+    struct Restore {
+        std::shared_ptr<const ClipboardChange> &current;
+        std::shared_ptr<const ClipboardChange> outer;
+        ~Restore() { current = std::move(outer); }
+    } restore{m_delivering, outer};
+    handler(message);
 }
 
 // --- Reading --------------------------------------------------------------
@@ -303,7 +315,7 @@ ClipboardFormats X11Clipboard::offeredFormats(std::chrono::milliseconds deadline
     if (ownsClipboard())
         return ClipboardTargets::formatsOf(m_offer->targets());
     bool timedOut = false;
-    const auto targets = readTargets(Clock::now() + deadline, timedOut);
+    const auto targets = m_transfer->readTargets(Clock::now() + deadline, timedOut);
     return targets ? ClipboardTargets::formatsOf(*targets) : ClipboardFormats();
 }
 
@@ -340,7 +352,7 @@ ClipboardSnapshot X11Clipboard::snapshot(const ClipboardFormats &wanted,
     }
 
     bool timedOut = false;
-    const auto targets = readTargets(until, timedOut);
+    const auto targets = m_transfer->readTargets(until, timedOut);
     if (!targets) {
         // No owner, or one that refuses even TARGETS: an empty clipboard.
         snapshot.complete = !timedOut;
@@ -351,10 +363,10 @@ ClipboardSnapshot X11Clipboard::snapshot(const ClipboardFormats &wanted,
         const xcb_atom_t atom = m_connection.atom(target);
         if (atom == XCB_NONE)
             return reply;
-        Transfer transfer = convert(atom, until);
+        SelectionTransfer::Result transfer = m_transfer->convert(atom, until);
         reply.status = transfer.status;
         if (transfer.status == SnapshotReader::Status::Ok) {
-            reply.type = atomNames({transfer.type}).value(0);
+            reply.type = m_transfer->atomNames({transfer.type}).value(0);
             reply.data = std::move(transfer.data);
         }
         return reply;
@@ -363,168 +375,12 @@ ClipboardSnapshot X11Clipboard::snapshot(const ClipboardFormats &wanted,
     return snapshot;
 }
 
-std::optional<QByteArrayList> X11Clipboard::readTargets(Clock::time_point deadline,
-                                                        bool &timedOut) {
-    const Transfer transfer = convert(m_targets, deadline);
-    timedOut = transfer.status == SnapshotReader::Status::TimedOut;
-    if (transfer.status != SnapshotReader::Status::Ok || transfer.format != 32)
-        return std::nullopt;
-    QList<xcb_atom_t> atoms(transfer.data.size() / 4);
-    if (!atoms.isEmpty()) // an empty list has no storage to copy into
-        std::memcpy(atoms.data(), transfer.data.constData(), size_t(atoms.size()) * 4);
-    atoms.removeAll(XCB_NONE);
-    return atomNames(atoms);
-}
-
-X11Clipboard::Transfer X11Clipboard::convert(xcb_atom_t target, Clock::time_point deadline) {
-    xcb_connection_t *c = m_connection.get();
-    const xcb_atom_t property = m_transferProperties.at(m_nextTransferProperty);
-    m_nextTransferProperty = (m_nextTransferProperty + 1) % TransferPropertyCount;
-
-    xcb_delete_property(c, m_window, property);
-    xcb_convert_selection(c, m_window, m_clipboard, target, property, XCB_CURRENT_TIME);
-    const Event answer = waitForEvent(
-        [&](const xcb_generic_event_t *event) {
-            if (responseType(event) != XCB_SELECTION_NOTIFY)
-                return false;
-            const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
-            return notify->requestor == m_window && notify->selection == m_clipboard &&
-                   notify->target == target &&
-                   (notify->property == property || notify->property == XCB_NONE);
-        },
-        deadline);
-    Transfer transfer;
-    if (!answer) {
-        transfer.status = SnapshotReader::Status::TimedOut;
-        retireTransferProperty(property);
-        return transfer;
-    }
-    if (reinterpret_cast<const xcb_selection_notify_event_t *>(answer.get())->property == XCB_NONE)
-        return transfer; // refused
-
-    const uint32_t longs = uint32_t(std::min<qsizetype>(m_limits.maxTransferBytes / 4 + 1,
-                                                        std::numeric_limits<uint32_t>::max()));
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
-        nullptr));
-    if (!reply || reply->type == XCB_NONE)
-        return transfer;
-    if (reply->type == m_incr) {
-        // The value is a lower bound of the size; refuse early when even that
-        // is too much. Reading the INCR property deleted it, which starts the
-        // transfer.
-        uint32_t lowerBound = 0;
-        if (xcb_get_property_value_length(reply.get()) >= 4)
-            std::memcpy(&lowerBound, xcb_get_property_value(reply.get()), 4);
-        if (qsizetype(lowerBound) > m_limits.maxTransferBytes) {
-            retireTransferProperty(property);
-            return transfer;
-        }
-        return readIncr(property, deadline);
-    }
-    if (reply->bytes_after > 0) {
-        xcb_delete_property(c, m_window, property);
-        return transfer; // too large
-    }
-    transfer.status = SnapshotReader::Status::Ok;
-    transfer.type = reply->type;
-    transfer.format = reply->format;
-    transfer.data = propertyBytes(reply.get());
-    return transfer;
-}
-
-X11Clipboard::Transfer X11Clipboard::readIncr(xcb_atom_t property, Clock::time_point deadline) {
-    xcb_connection_t *c = m_connection.get();
-    const uint32_t longs = uint32_t(std::min<qsizetype>(m_limits.maxTransferBytes / 4 + 1,
-                                                        std::numeric_limits<uint32_t>::max()));
-    Transfer transfer;
-    QByteArray data;
-    for (;;) {
-        const Event event = waitForEvent(
-            [&](const xcb_generic_event_t *e) {
-                if (responseType(e) != XCB_PROPERTY_NOTIFY)
-                    return false;
-                const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(e);
-                return notify->window == m_window && notify->atom == property &&
-                       notify->state == XCB_PROPERTY_NEW_VALUE;
-            },
-            deadline);
-        if (!event) {
-            transfer.status = SnapshotReader::Status::TimedOut;
-            retireTransferProperty(property);
-            return transfer;
-        }
-        XcbReply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
-            c, xcb_get_property(c, 1, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
-            nullptr));
-        if (!piece || piece->type == XCB_NONE)
-            continue; // already gone: a notification of an earlier value
-        const int length = xcb_get_property_value_length(piece.get());
-        if (length == 0) {
-            transfer.status = SnapshotReader::Status::Ok;
-            transfer.type = piece->type;
-            transfer.format = piece->format;
-            transfer.data = std::move(data);
-            return transfer;
-        }
-        if (piece->bytes_after > 0 || data.size() + length > m_limits.maxTransferBytes) {
-            // Too large: stop taking pieces. The owner stalls and gives up;
-            // its pieces must not land in a later transfer.
-            retireTransferProperty(property);
-            return transfer;
-        }
-        data.append(static_cast<const char *>(xcb_get_property_value(piece.get())), length);
-    }
-}
-
-void X11Clipboard::retireTransferProperty(xcb_atom_t property) {
-    // An owner may still write to this property; later transfers use a new
-    // one. This costs one atom per abandoned transfer, which is rare.
-    const qsizetype index = m_transferProperties.indexOf(property);
-    if (index < 0)
-        return;
-    const xcb_atom_t fresh = nextTransferProperty();
-    if (fresh != XCB_NONE)
-        m_transferProperties[index] = fresh;
-}
-
-xcb_atom_t X11Clipboard::nextTransferProperty() {
-    return m_connection.atom(QByteArrayLiteral("_VB_CLIPBOARD_") +
-                             QByteArray::number(m_transferPropertyNames++));
-}
-
-QByteArrayList X11Clipboard::atomNames(const QList<xcb_atom_t> &atoms) {
-    xcb_connection_t *c = m_connection.get();
-    // Ask for every unknown name at once, then collect the answers.
-    std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> requests;
-    for (const xcb_atom_t atom : atoms) {
-        if (atom == XCB_NONE || m_atomNames.contains(atom) ||
-            std::any_of(requests.cbegin(), requests.cend(),
-                        [atom](const auto &r) { return r.first == atom; }))
-            continue;
-        requests.emplace_back(atom, xcb_get_atom_name(c, atom));
-    }
-    for (const auto &[atom, cookie] : requests) {
-        XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, cookie, nullptr));
-        if (reply)
-            m_atomNames.insert(atom, QByteArray(xcb_get_atom_name_name(reply.get()),
-                                                xcb_get_atom_name_name_length(reply.get())));
-    }
-    QByteArrayList names;
-    for (const xcb_atom_t atom : atoms) {
-        const auto it = m_atomNames.constFind(atom);
-        if (it != m_atomNames.cend() && !it->isEmpty())
-            names.append(*it);
-    }
-    return names;
-}
-
 std::optional<xcb_timestamp_t> X11Clipboard::serverTime(Clock::time_point deadline) {
     // A zero-length append changes nothing but is answered with a property
     // notification that carries the server's time.
     xcb_change_property(m_connection.get(), XCB_PROP_MODE_APPEND, m_window, m_timeProperty,
                         XCB_ATOM_STRING, 8, 0, nullptr);
-    const Event event = waitForEvent(
+    const Event event = m_transfer->waitForEvent(
         [&](const xcb_generic_event_t *e) {
             if (responseType(e) != XCB_PROPERTY_NOTIFY)
                 return false;
@@ -556,8 +412,9 @@ bool X11Clipboard::write(const ClipboardContent &content) {
     m_ownedSince = *time;
 
     // The server sent the owner-change notification before the reply above,
-    // so it is in xcb's queue now. It is delivered inside this call, ahead of
-    // older queued events, so that a caller's skip flag meets this change.
+    // so it is in xcb's queue now. The change is delivered inside this call,
+    // ahead of changes still waiting, so that a caller's skip flag meets this
+    // change (the watcher leaves the program's own changes to this call).
     pullEvents();
     const auto own = std::find_if(m_pending.begin(), m_pending.end(), [&](const Event &event) {
         if (!isXfixesNotify(event.get()))
@@ -567,11 +424,14 @@ bool X11Clipboard::write(const ClipboardContent &content) {
         return notify->selection == m_clipboard && notify->owner == m_window &&
                notify->selection_timestamp == *time;
     });
-    if (own != m_pending.end()) {
-        const Event event = std::move(*own);
+    const bool heard = own != m_pending.end();
+    if (heard)
         m_pending.erase(own);
-        dispatch(event.get());
-    }
+    m_currentOwner = m_window;
+    if (m_watcher)
+        deliverChange(++m_sequence, {});
+    else if (heard)
+        deliverChange(m_sequence, {});
     return true;
 }
 
@@ -653,7 +513,7 @@ bool X11Clipboard::answerTarget(ClipboardOffer &offer, xcb_timestamp_t ownedSinc
         return true;
     }
 
-    const QByteArray name = atomNames({target}).value(0);
+    const QByteArray name = m_transfer->atomNames({target}).value(0);
     const auto answer = name.isEmpty() ? std::nullopt : offer.answer(name);
     if (!answer)
         return false;
@@ -830,12 +690,12 @@ bool X11Clipboard::takeOver(xcb_window_t requestor, xcb_atom_t property) {
             QList<xcb_atom_t> atoms(xcb_get_property_value_length(listed.get()) / 4);
             std::memcpy(atoms.data(), xcb_get_property_value(listed.get()),
                         size_t(atoms.size()) * 4);
-            targets = atomNames(atoms);
+            targets = m_transfer->atomNames(atoms);
         }
     }
     if (targets.isEmpty()) {
         bool timedOut = false;
-        const auto advertised = readTargets(deadline, timedOut);
+        const auto advertised = m_transfer->readTargets(deadline, timedOut);
         if (!advertised)
             return false;
         targets = *advertised;
@@ -843,7 +703,7 @@ bool X11Clipboard::takeOver(xcb_window_t requestor, xcb_atom_t property) {
 
     if (targets.contains(ClipboardTargets::PasswordHint)) {
         const xcb_atom_t hint = m_connection.atom(ClipboardTargets::PasswordHint);
-        const Transfer transfer = convert(hint, deadline);
+        const SelectionTransfer::Result transfer = m_transfer->convert(hint, deadline);
         QByteArray value = transfer.data;
         while (value.endsWith('\0'))
             value.chop(1);
@@ -861,7 +721,7 @@ bool X11Clipboard::takeOver(xcb_window_t requestor, xcb_atom_t property) {
         const xcb_atom_t atom = m_connection.atom(target);
         if (atom == XCB_NONE)
             continue;
-        Transfer transfer = convert(atom, deadline);
+        SelectionTransfer::Result transfer = m_transfer->convert(atom, deadline);
         if (transfer.status == SnapshotReader::Status::TimedOut)
             break;
         if (transfer.status != SnapshotReader::Status::Ok)
@@ -870,7 +730,7 @@ bool X11Clipboard::takeOver(xcb_window_t requestor, xcb_atom_t property) {
         if (total > m_limits.maxTransferBytes)
             break;
         ClipboardOffer::Answer answer;
-        answer.type = atomNames({transfer.type}).value(0);
+        answer.type = m_transfer->atomNames({transfer.type}).value(0);
         answer.data = std::move(transfer.data);
         answer.format = transfer.format == 0 ? 8 : transfer.format;
         if (answer.type.isEmpty())

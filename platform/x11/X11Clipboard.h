@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 #include <QHash>
 #include <QObject>
+#include <atomic>
 
 #include <chrono>
 #include <deque>
@@ -21,6 +22,8 @@ class QTimer;
 namespace vb {
 
 class ClipboardOffer;
+class ClipboardWatcher;
+class SelectionTransfer;
 
 // The CLIPBOARD selection of the X server, as the program's clipboard.
 //
@@ -28,9 +31,15 @@ class ClipboardOffer;
 // hidden window that is the application window: it owns the selection when
 // the program writes and receives the answers when it reads. XFixes tells of
 // every change of the selection's owner (a new owner, the owner's window
-// destroyed, the owner's connection closed); each change counts up the
-// sequence number at once and becomes one ClipboardUpdate, delivered from
-// the event loop. There is no viewer chain.
+// destroyed, the owner's connection closed). Other programs' changes are
+// heard by a ClipboardWatcher on a thread and connection of its own, which
+// counts up the sequence number at once and, while the format listener is
+// registered, runs the change reader on the change right away; each becomes
+// one ClipboardUpdate carrying its number and what was read, delivered from
+// the event loop in order (or earlier, through deliverWaitingChanges). The
+// program's own write is counted and delivered inside write(). Should the
+// watcher not start, changes are heard on the main connection instead and
+// carry nothing read. There is no viewer chain.
 //
 // Reading is synchronous and bounded: snapshot() and offeredFormats() ask
 // the owner one target at a time and wait for its answers, never longer
@@ -83,7 +92,14 @@ public:
     void sendDrawClipboard(WindowHandle) override {}
     void sendChangeCbChain(WindowHandle, WindowHandle, WindowHandle) override {}
 
-    quint32 sequenceNumber() const override { return m_sequence; }
+    quint32 sequenceNumber() const override { return m_sequence.load(); }
+    // Registered with the watcher while the format listener is; false when
+    // there is no watcher (then changes are read when asked).
+    bool setChangeReader(ChangeReader reader) override;
+    std::shared_ptr<const ClipboardChange> changeBeingDelivered() const override {
+        return m_delivering;
+    }
+    int deliverWaitingChanges() override;
     ClipboardFormats offeredFormats(std::chrono::milliseconds deadline) override;
     ClipboardSnapshot snapshot(const ClipboardFormats &wanted,
                                std::chrono::milliseconds deadline) override;
@@ -113,12 +129,6 @@ private:
     using Event = XcbReply<xcb_generic_event_t>;
     using Clock = std::chrono::steady_clock;
 
-    struct Transfer {
-        SnapshotReader::Status status = SnapshotReader::Status::Refused;
-        xcb_atom_t type = XCB_NONE;
-        uint8_t format = 0;
-        QByteArray data;
-    };
     // An answer going out in INCR pieces.
     struct IncrSend {
         xcb_window_t requestor = XCB_NONE;
@@ -138,21 +148,11 @@ private:
     void dispatchPending();
     void dispatch(const xcb_generic_event_t *event);
     void scheduleDispatch();
-    void deliverChange();
-    // Waits until an event satisfies `match` (that event is returned, not
-    // queued) or the deadline passes (null). Every other event is queued.
-    Event waitForEvent(const std::function<bool(const xcb_generic_event_t *)> &match,
-                       Clock::time_point deadline);
+    void deliverChange(quint32 sequence, std::shared_ptr<const ClipboardChange> change);
     bool isXfixesNotify(const xcb_generic_event_t *event) const;
 
     // Reading another owner's selection.
     bool ownsClipboard() const;
-    std::optional<QByteArrayList> readTargets(Clock::time_point deadline, bool &timedOut);
-    Transfer convert(xcb_atom_t target, Clock::time_point deadline);
-    Transfer readIncr(xcb_atom_t property, Clock::time_point deadline);
-    void retireTransferProperty(xcb_atom_t property);
-    xcb_atom_t nextTransferProperty();
-    QByteArrayList atomNames(const QList<xcb_atom_t> &atoms);
     std::optional<xcb_timestamp_t> serverTime(Clock::time_point deadline);
 
     // Answering for the program's own selection.
@@ -170,6 +170,7 @@ private:
     bool isSilentTakeover(const xcb_generic_event_t *event) const;
 
     Limits m_limits;
+    QByteArray m_display;
     XcbConnection m_connection;
     bool m_valid = false;
     xcb_window_t m_window = XCB_NONE;
@@ -182,10 +183,9 @@ private:
     xcb_atom_t m_multiple = XCB_NONE;
     xcb_atom_t m_incr = XCB_NONE;
     xcb_atom_t m_timeProperty = XCB_NONE;
-    QList<xcb_atom_t> m_transferProperties;
-    int m_nextTransferProperty = 0;
-    int m_transferPropertyNames = 0;
-    QHash<xcb_atom_t, QByteArray> m_atomNames;
+    // Reads other owners' selections with the hidden window as requestor;
+    // what arrives meanwhile is queued.
+    std::unique_ptr<SelectionTransfer> m_transfer;
 
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_incrTimer = nullptr;
@@ -194,7 +194,12 @@ private:
 
     MessageHandler m_handler;
     bool m_listening = false;
-    quint32 m_sequence = 0;
+    ChangeReader m_changeReader;
+    std::unique_ptr<ClipboardWatcher> m_watcher;
+    std::shared_ptr<const ClipboardChange> m_delivering;
+    // Counted by the watcher for other programs' changes and by write() for
+    // the program's own (here alone when there is no watcher).
+    std::atomic<quint32> m_sequence{0};
     xcb_window_t m_currentOwner = XCB_NONE;
 
     xcb_atom_t m_clipboardManager = XCB_NONE;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/x11/SnapshotReader.h"
+#include "platform/x11/XcbConnection.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QHash>
+#include <QList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace vb {
+
+// Reads another program's selection over one connection, into properties of
+// one window of that connection (the requestor): the TARGETS list, and any
+// target, also when it arrives in INCR pieces. Every wait is bounded by a
+// deadline, and an answer larger than the size limit is refused.
+//
+// Events that arrive while it waits and are not the answer it waits for go
+// to the sink, in arrival order, for the connection's owner to handle
+// afterwards; answers that come after their request timed out land in
+// properties that are no longer used (each abandoned property is replaced
+// by a fresh one), so they are never taken for a later answer.
+//
+// One instance per connection; not thread-safe (use it on the thread that
+// reads the connection's events).
+class SelectionTransfer {
+public:
+    using Event = XcbReply<xcb_generic_event_t>;
+    using EventSink = std::function<void(Event)>;
+    using Clock = std::chrono::steady_clock;
+
+    struct Result {
+        SnapshotReader::Status status = SnapshotReader::Status::Refused;
+        xcb_atom_t type = XCB_NONE;
+        uint8_t format = 0;
+        QByteArray data;
+    };
+
+    // `requestor` must select PropertyChange events (INCR pieces are
+    // announced by them). `propertyPrefix` names the transfer properties.
+    SelectionTransfer(XcbConnection &connection, xcb_window_t requestor, xcb_atom_t selection,
+                      qsizetype maxBytes, const QByteArray &propertyPrefix, EventSink sink);
+    SelectionTransfer(const SelectionTransfer &) = delete;
+    SelectionTransfer &operator=(const SelectionTransfer &) = delete;
+
+    // False when the atoms it needs could not be interned.
+    bool isValid() const { return m_valid; }
+
+    // Asks the selection's owner for `target` as of `time`. XCB_CURRENT_TIME
+    // asks whoever owns it now; the time a change of owner was announced
+    // with asks that owner only: once a later owner has taken the
+    // selection, the server refuses the request, so a later copy's content
+    // is never taken for an earlier one's.
+    Result convert(xcb_atom_t target, Clock::time_point deadline,
+                   xcb_timestamp_t time = XCB_CURRENT_TIME);
+    // The targets the owner advertises; nothing when there is no owner, it
+    // refuses, or it does not answer in time (then `timedOut`).
+    std::optional<QByteArrayList> readTargets(Clock::time_point deadline, bool &timedOut,
+                                              xcb_timestamp_t time = XCB_CURRENT_TIME);
+    // Names of atoms (cached); unknown ones are left out.
+    QByteArrayList atomNames(const QList<xcb_atom_t> &atoms);
+
+    // Waits until an event satisfies `match` (that event is returned, not
+    // sunk) or the deadline passes (null). Every other event goes to the
+    // sink.
+    Event waitForEvent(const std::function<bool(const xcb_generic_event_t *)> &match,
+                       Clock::time_point deadline);
+
+private:
+    Result readIncr(xcb_atom_t property, Clock::time_point deadline);
+    void retireProperty(xcb_atom_t property);
+    xcb_atom_t newProperty();
+
+    XcbConnection &m_connection;
+    xcb_window_t m_requestor;
+    xcb_atom_t m_selection;
+    qsizetype m_maxBytes;
+    QByteArray m_propertyPrefix;
+    EventSink m_sink;
+    bool m_valid = false;
+    xcb_atom_t m_targets = XCB_NONE;
+    xcb_atom_t m_incr = XCB_NONE;
+    QList<xcb_atom_t> m_properties;
+    int m_nextProperty = 0;
+    int m_propertyNames = 0;
+    QHash<xcb_atom_t, QByteArray> m_atomNames;
+};
+
+} // namespace vb
