@@ -18,6 +18,9 @@
 #include "store/StoreTransaction.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
+
+#include <atomic>
 
 namespace vb {
 
@@ -25,6 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using F = ClipboardFormat;
+
+Q_LOGGING_CATEGORY(lcCapture, "vb.capture")
+
+constexpr QLatin1String kNotesUpdate("UPDATE CLIPDATA SET Notes=? WHERE ROWID=");
 
 // A failure that stops the capture and is shown to the user (a rule's
 // replacement that could not be applied).
@@ -59,7 +66,12 @@ QStringList cutPaths(const QStringList &paths) {
 } // namespace
 
 struct CaptureEngine::Context {
+    // Sampled when the change was taken.
+    WindowHandle foreground = 0;
     QString title;
+    bool webShowing = false;
+    QString webAddress;
+
     QString url;
     QString htmlNotes;
     QString name;
@@ -68,52 +80,321 @@ struct CaptureEngine::Context {
     CaptureKind kind = CaptureKind::None;
     QString clipText;
     RuleOutcome outcome;
-    bool forwarded = false;
-    // The gate refused the change: the end steps before forwarding are
-    // skipped.
-    bool refused = false;
+};
+
+// What the backend's reading thread may know of the program's state. The
+// engine refreshes it whenever it runs; a value a moment old only decides
+// whether a copy is read at its change or when it is handled.
+struct CaptureEngine::Policy {
+    // The capture switch: with capture off, copies are not read.
+    std::atomic<bool> read{true};
+    std::atomic<bool> readFileLists{true};
+};
+
+// The record and payload of a new clip, kept so that it can be written
+// again on its own when the transaction it was written in fails to commit.
+struct CaptureEngine::Insert {
+    NewClip record;
+    QByteArray payload;
+    // Notes written with the record (empty: none).
+    QString notes;
+};
+
+// A taken change being handled: the steps after storing wait until its
+// batch has committed.
+struct CaptureEngine::Finishing {
+    Context context;
+    std::optional<ClipToStore> clip;
+    std::optional<Insert> insert;
+    std::optional<StoredClip> stored;
+    QStringList errors;
 };
 
 CaptureEngine::CaptureEngine(const CaptureServices &services)
-    : m_services(services) {}
+    : m_services(services)
+    , m_policy(std::make_shared<Policy>()) {
+    m_policy->readFileLists = !m_services.settings.ignoreHdrops;
+    // The reader keeps only the policy alive, so it may outlive the engine
+    // on the backend's thread.
+    m_services.clipboard.setChangeReader([policy = m_policy](ClipboardReader &reader,
+                                                             WindowSystem &windows) {
+        ClipboardChange change;
+        // The content first: its owner may be gone at the next copy, while
+        // the window in front changes at the user's pace.
+        if (policy->read.load())
+            change.snapshot = readForCapture(reader, kReadDeadline, policy->readFileLists.load());
+        change.foreground = windows.foregroundWindow();
+        if (change.foreground != 0)
+            change.foregroundTitle = windows.windowTitle(change.foreground);
+        return change;
+    });
+}
 
-void CaptureEngine::forwardOnce(Context &context) {
-    if (context.forwarded)
-        return;
-    context.forwarded = true;
-    if (m_forward)
-        m_forward();
+CaptureEngine::~CaptureEngine() {
+    m_services.clipboard.setChangeReader({});
+}
+
+void CaptureEngine::refreshPolicy() {
+    m_policy->read = m_services.host.isCaptureOn();
+    m_policy->readFileLists = !m_services.settings.ignoreHdrops;
+}
+
+ClipboardSnapshot CaptureEngine::readForCapture(ClipboardReader &reader,
+                                                std::chrono::milliseconds deadline,
+                                                bool readFileLists) {
+    const Clock::time_point until = Clock::now() + deadline;
+    const auto remaining = [&until] {
+        return std::max(
+            std::chrono::milliseconds(0),
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
+    };
+    const ClipboardFormats offered = reader.offeredFormats(deadline);
+    ClipboardFormats wanted;
+    if (offered.contains(F::RichText)) {
+        wanted = {F::RichText, F::UnicodeText};
+        if (!offered.contains(F::UnicodeText))
+            wanted << F::Bitmap << F::Metafile;
+    } else if (offered.contains(F::UnicodeText)) {
+        wanted = {F::UnicodeText};
+    } else if (offered.contains(F::Bitmap)) {
+        wanted = {F::Bitmap};
+    } else if (offered.contains(F::Metafile)) {
+        wanted = {F::Metafile};
+    } else if (offered.contains(F::FileList) && readFileLists) {
+        wanted = {F::FileList};
+    }
+    if (offered.contains(F::Html))
+        wanted << F::Html;
+    ClipboardSnapshot snapshot = reader.snapshot(wanted, remaining());
+    if (snapshot.secret)
+        return snapshot;
+    if (snapshot.isOffered(F::RichText) && snapshot.richText && !snapshot.text &&
+        snapshot.isOffered(F::UnicodeText) && !snapshot.bitmap && !snapshot.metafile &&
+        (snapshot.isOffered(F::Bitmap) || snapshot.isOffered(F::Metafile))) {
+        // The text was offered but could not be read: the pictures stand in.
+        const ClipboardSnapshot pictures = reader.snapshot({F::Bitmap, F::Metafile}, remaining());
+        snapshot.bitmap = pictures.bitmap;
+        snapshot.metafile = pictures.metafile;
+    }
+    return snapshot;
 }
 
 void CaptureEngine::onClipboardChange() {
     ++m_copyCount;
-    Context context;
+    try {
+        refreshPolicy();
+        Waiting waiting;
+        if (take(waiting))
+            enqueue(std::move(waiting));
+    } catch (const std::exception &error) {
+        // Taking a change only reads the desktop; a failure there loses
+        // the change and nothing else.
+        qCWarning(lcCapture, "a clipboard change could not be taken: %s", error.what());
+    }
+    if (!m_draining)
+        drain();
+}
 
-    // The steps that close every notification, whatever happened in it.
-    struct EndOfNotification {
+bool CaptureEngine::take(Waiting &waiting) {
+    CaptureFlags &flags = m_services.flags;
+    CaptureHost &host = m_services.host;
+    const std::shared_ptr<const ClipboardChange> change =
+        m_services.clipboard.changeBeingDelivered();
+    const auto forward = [this] {
+        if (m_forward)
+            m_forward();
+    };
+
+    waiting.foreground = change ? change->foreground : m_services.windows.foregroundWindow();
+    const bool passes = passesGate(waiting.foreground);
+    // The one-shot flags belong to this change, whatever becomes of it.
+    flags.skipNextCapture = false;
+    flags.allowOwnCapture = false;
+    if (!passes) {
+        forward();
+        return false;
+    }
+    waiting.title =
+        change ? change->foregroundTitle : m_services.windows.windowTitle(waiting.foreground);
+    waiting.webShowing = host.isWebShowing();
+    if (waiting.webShowing)
+        waiting.webAddress = host.webPageAddress();
+
+    const HeldSettings &settings = m_services.settings;
+    if (change && change->snapshot)
+        waiting.snapshot = *change->snapshot;
+    else
+        waiting.snapshot =
+            readForCapture(m_services.clipboard, kReadDeadline, !settings.ignoreHdrops);
+    // The clipboard is read: the viewer chain hears of the change now.
+    forward();
+    if (!waiting.snapshot.complete)
+        qCDebug(lcCapture, "change %u: the clipboard's owner did not answer (in time)",
+                waiting.snapshot.sequence);
+
+    // While it waits, a copy keeps no more than its size limits let through.
+    ClipboardSnapshot &snapshot = waiting.snapshot;
+    const bool textLike = snapshot.isOffered(F::RichText) ? snapshot.richText.has_value()
+                                                          : snapshot.isOffered(F::UnicodeText);
+    if (settings.ignoreText && textLike && snapshot.text &&
+        snapshot.text->size() > settings.textSize) {
+        waiting.textOverLimit =
+            normalisedText(*snapshot.text).left(qsizetype(settings.textSize) + 1);
+        ClipboardSnapshot refused;
+        refused.sequence = snapshot.sequence;
+        refused.offered = snapshot.offered;
+        snapshot = std::move(refused);
+    }
+    if (settings.ignoreImage && snapshot.metafile && snapshot.metafile->size() > settings.imageSize)
+        snapshot.metafile.reset(); // the payload is these bytes: over the limit
+    waiting.bytes = snapshot.approximateBytes() +
+                    (waiting.textOverLimit ? waiting.textOverLimit->size() * 2 : 0);
+    return true;
+}
+
+void CaptureEngine::enqueue(Waiting waiting) {
+    m_waitingBytes += waiting.bytes;
+    m_waiting.push_back(std::move(waiting));
+    while (qsizetype(m_waiting.size()) > kMaxWaiting ||
+           (m_waitingBytes > kMaxWaitingBytes && m_waiting.size() > 1)) {
+        m_waitingBytes -= m_waiting.front().bytes;
+        m_waiting.pop_front();
+        ++m_dropped;
+        ++m_droppedUnreported;
+    }
+}
+
+void CaptureEngine::drain() {
+    struct Draining {
         CaptureEngine &engine;
-        Context &context;
-        EndOfNotification(CaptureEngine &e, Context &c)
-            : engine(e)
-            , context(c) {}
-        ~EndOfNotification() {
-            try {
-                engine.forwardOnce(context);
-            } catch (...) {
-                // Forwarding is a send to another window; nothing to report.
-            }
+        explicit Draining(CaptureEngine &e)
+            : engine(e) {
+            engine.m_draining = true;
+            if (engine.m_probe)
+                engine.m_probe->setTimerEnabled(false);
+        }
+        ~Draining() {
             if (engine.m_probe)
                 engine.m_probe->setTimerEnabled(true);
-            engine.m_services.flags.skipNextCapture = false;
-            engine.m_services.flags.allowOwnCapture = false;
+            engine.m_draining = false;
         }
-        EndOfNotification(const EndOfNotification &) = delete;
-        EndOfNotification &operator=(const EndOfNotification &) = delete;
-    } end(*this, context);
+        Draining(const Draining &) = delete;
+        Draining &operator=(const Draining &) = delete;
+    } draining(*this);
 
-    if (m_probe)
-        m_probe->setTimerEnabled(false);
+    for (;;) {
+        // What has been taken meanwhile joins the queue first, so that it
+        // is sampled as close to its change as the handling allows.
+        m_services.clipboard.deliverWaitingChanges();
+        if (m_waiting.empty())
+            break;
+        handleBatch();
+    }
+    if (m_droppedUnreported > 0) {
+        qCWarning(lcCapture,
+                  "%d clipboard changes were dropped unhandled: more were waiting than %d (or "
+                  "%lld bytes); %d dropped in all",
+                  m_droppedUnreported, kMaxWaiting, static_cast<long long>(kMaxWaitingBytes),
+                  m_dropped);
+        m_droppedUnreported = 0;
+    }
+}
 
+void CaptureEngine::handleBatch() {
+    // In append mode a text clip may join the one before it, so each
+    // change is written on its own.
+    const std::size_t limit = m_services.host.isAppendMode() ? 1 : std::size_t(kMaxClipsPerCommit);
+    std::vector<Finishing> batch;
+    std::optional<StoreTransaction> transaction;
+    QString beginError;
+    while (!m_waiting.empty() && batch.size() < limit) {
+        Waiting waiting = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        m_waitingBytes -= waiting.bytes;
+
+        Finishing &finishing = batch.emplace_back();
+        Context &context = finishing.context;
+        context.foreground = waiting.foreground;
+        context.title = waiting.title;
+        context.webShowing = waiting.webShowing;
+        context.webAddress = waiting.webAddress;
+        try {
+            if (waiting.textOverLimit) {
+                // Refused by the limit; the duplicate check still sees it.
+                m_services.flags.lastClipText = *waiting.textOverLimit;
+                continue;
+            }
+            finishing.clip = capture(context, waiting.snapshot);
+            if (!finishing.clip)
+                continue;
+            if (!transaction)
+                transaction.emplace(m_services.store);
+            const ClipToStore &clip = *finishing.clip;
+            const QDateTime now = QDateTime::currentDateTime();
+            if (const qint64 target = appendTarget(clip); target > 0) {
+                writeAppend(clip, target);
+                finishing.stored = StoredClip{target,
+                                              clip.catId,
+                                              false,
+                                              clip.name,
+                                              clip.sizeText,
+                                              now,
+                                              ClipWriter::dateText(now),
+                                              clip.window,
+                                              clip.type,
+                                              clip.url};
+            } else {
+                finishing.insert = prepareInsert(clip, now);
+                const qint64 clipId = writeInsert(*finishing.insert);
+                finishing.stored = StoredClip{clipId,
+                                              clip.catId,
+                                              true,
+                                              clip.name,
+                                              clip.sizeText,
+                                              now,
+                                              finishing.insert->record.date,
+                                              clip.window,
+                                              clip.type,
+                                              clip.url};
+            }
+        } catch (const StoreError &error) {
+            finishing.errors.append(error.message());
+        } catch (const CaptureFailure &error) {
+            finishing.errors.append(error.message());
+        } catch (const std::exception &error) {
+            finishing.errors.append(QString::fromLocal8Bit(error.what()));
+        }
+    }
+
+    if (transaction) {
+        try {
+            transaction->commit();
+        } catch (const StoreError &error) {
+            // The batch is rolled back; each insert is tried again on its own,
+            // so that one clip the database refuses costs only itself.
+            transaction.reset();
+            for (Finishing &finishing : batch) {
+                if (!finishing.stored)
+                    continue;
+                if (!finishing.insert) {
+                    finishing.stored.reset();
+                    finishing.errors.append(error.message());
+                    continue;
+                }
+                try {
+                    finishing.stored->clipId = writeInsert(*finishing.insert);
+                } catch (const StoreError &again) {
+                    finishing.stored.reset();
+                    finishing.errors.append(again.message());
+                }
+            }
+        }
+    }
+    for (Finishing &finishing : batch)
+        finish(finishing);
+}
+
+void CaptureEngine::finish(Finishing &finishing) {
     CaptureHost &host = m_services.host;
     const auto report = [&host](const QString &message) {
         try {
@@ -122,21 +403,28 @@ void CaptureEngine::onClipboardChange() {
         }
     };
     try {
-        capture(context);
+        if (finishing.stored) {
+            const ClipToStore &clip = *finishing.clip;
+            if (clip.prompt) {
+                // Asked only now, with nothing left open in the database.
+                if (const std::optional<QString> comments = host.askForComments())
+                    m_services.store.execute(
+                        kNotesUpdate + QString::number(finishing.stored->clipId), {*comments});
+            }
+            host.clipStored(*finishing.stored);
+            if (m_services.settings.playWav)
+                m_services.sound.playSync(m_services.settings.wavFile);
+        }
     } catch (const StoreError &error) {
-        report(error.message());
-    } catch (const CaptureFailure &error) {
-        report(error.message());
+        finishing.errors.append(error.message());
     } catch (const std::exception &error) {
-        report(QString::fromLocal8Bit(error.what()));
+        finishing.errors.append(QString::fromLocal8Bit(error.what()));
     }
-    if (context.refused)
-        return;
-
-    forwardOnce(context);
+    for (const QString &error : std::as_const(finishing.errors))
+        report(error);
     try {
-        if (!context.outcome.pasteWin.isEmpty())
-            host.pasteIntoWindow(context.outcome.pasteWin);
+        if (!finishing.context.outcome.pasteWin.isEmpty())
+            host.pasteIntoWindow(finishing.context.outcome.pasteWin);
         host.captureFinished();
     } catch (const StoreError &error) {
         report(error.message());
@@ -153,13 +441,13 @@ bool CaptureEngine::passesGate(WindowHandle foreground) const {
            flags.allowOwnCapture || m_services.host.isWebShowing();
 }
 
-void CaptureEngine::readSourceAddress(Context &context, WindowHandle foreground,
-                                      const ClipboardSnapshot &snapshot) const {
+void CaptureEngine::readSourceAddress(Context &context, const ClipboardSnapshot &snapshot) const {
     if (snapshot.html) {
         const CapturedHtml html = CapturedHtml::parse(*snapshot.html);
         context.htmlNotes = html.notes;
         context.url = html.sourceUrl;
     }
+    const WindowHandle foreground = context.foreground;
     const QString &title = context.title;
     const QString &browserUrl = m_services.flags.browserUrl;
     if ((context.url.isEmpty() && title.contains(SourceProbe::ieWindowTitle())) ||
@@ -170,9 +458,9 @@ void CaptureEngine::readSourceAddress(Context &context, WindowHandle foreground,
     const QString &altIe = m_services.settings.altIE;
     if (context.url.isEmpty() && !altIe.isEmpty() && title.contains(altIe))
         context.url = browserUrl;
-    if (context.url.isEmpty() && foreground != 0 && m_services.windows.isOwnWindow(foreground) &&
-        m_services.host.isWebShowing())
-        context.url = m_services.host.webPageAddress();
+    if (context.url.isEmpty() && foreground != 0 && context.webShowing &&
+        m_services.windows.isOwnWindow(foreground))
+        context.url = context.webAddress;
 }
 
 void CaptureEngine::applyNameAddress(Context &context) const {
@@ -307,59 +595,12 @@ bool CaptureEngine::takeFiles(Context &context, const QStringList &files) {
     return withinLimits(context);
 }
 
-void CaptureEngine::capture(Context &context) {
-    WindowSystem &windows = m_services.windows;
-    Clipboard &clipboard = m_services.clipboard;
+std::optional<CaptureEngine::ClipToStore>
+CaptureEngine::capture(Context &context, const ClipboardSnapshot &snapshot) {
     const HeldSettings &settings = m_services.settings;
-
-    const WindowHandle foreground = windows.foregroundWindow();
-    if (!passesGate(foreground)) {
-        context.refused = true;
-        return;
-    }
-    context.title = windows.windowTitle(foreground);
-
-    // One bounded read: the list of formats, then only what the first
-    // supported one needs (and the HTML block for the page address).
-    const Clock::time_point deadline = Clock::now() + kReadDeadline;
-    const ClipboardFormats offered = clipboard.offeredFormats(kReadDeadline);
-    ClipboardFormats wanted;
-    if (offered.contains(F::RichText)) {
-        wanted = {F::RichText, F::UnicodeText};
-        if (!offered.contains(F::UnicodeText))
-            wanted << F::Bitmap << F::Metafile;
-    } else if (offered.contains(F::UnicodeText)) {
-        wanted = {F::UnicodeText};
-    } else if (offered.contains(F::Bitmap)) {
-        wanted = {F::Bitmap};
-    } else if (offered.contains(F::Metafile)) {
-        wanted = {F::Metafile};
-    } else if (offered.contains(F::FileList) && !settings.ignoreHdrops) {
-        wanted = {F::FileList};
-    }
-    if (offered.contains(F::Html))
-        wanted << F::Html;
-    const auto remaining = [&deadline] {
-        return std::max(
-            std::chrono::milliseconds(0),
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
-    };
-    ClipboardSnapshot snapshot = clipboard.snapshot(wanted, remaining());
     if (snapshot.secret)
-        return;
-    if (snapshot.isOffered(F::RichText) && snapshot.richText && !snapshot.text &&
-        snapshot.isOffered(F::UnicodeText) && !snapshot.bitmap && !snapshot.metafile &&
-        (snapshot.isOffered(F::Bitmap) || snapshot.isOffered(F::Metafile))) {
-        // The text was offered but could not be read: the pictures stand in.
-        const ClipboardSnapshot pictures =
-            clipboard.snapshot({F::Bitmap, F::Metafile}, remaining());
-        snapshot.bitmap = pictures.bitmap;
-        snapshot.metafile = pictures.metafile;
-    }
-    // The clipboard is read: the viewer chain hears of the change now.
-    forwardOnce(context);
-
-    readSourceAddress(context, foreground, snapshot);
+        return std::nullopt;
+    readSourceAddress(context, snapshot);
 
     bool taken = false;
     if (snapshot.isOffered(F::RichText)) {
@@ -374,12 +615,12 @@ void CaptureEngine::capture(Context &context) {
         taken = !settings.ignoreHdrops && snapshot.files && takeFiles(context, *snapshot.files);
     }
     if (!taken)
-        return;
+        return std::nullopt;
 
     context.outcome = m_services.rules.evaluate(context.name, context.title, context.url,
                                                 context.clipText, context.kind);
     if (context.outcome.discard)
-        return;
+        return std::nullopt;
 
     if (context.kind != CaptureKind::Image && context.outcome.hasReplacements()) {
         const RuleOutcome &outcome = context.outcome;
@@ -395,78 +636,89 @@ void CaptureEngine::capture(Context &context) {
         m_services.editCache.setPlainText(text);
         context.name = name;
     }
+    return ClipToStore{
+        context.name, QString::number(context.size), context.title,     context.type,
+        context.url,  context.outcome.catId,         context.htmlNotes, context.outcome.prompt};
+}
 
-    storeClip({context.name, QString::number(context.size), context.title, context.type,
-               context.url, context.outcome.catId, context.htmlNotes, context.outcome.prompt});
+qint64 CaptureEngine::appendTarget(const ClipToStore &clip) const {
+    if (!m_services.host.isAppendMode() || clip.type != ClipType::Text)
+        return 0;
+    Cursor newest = m_services.store.query(
+        QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CATID=") + QString::number(clip.catId) +
+        QStringLiteral(" ORDER BY ROWID DESC LIMIT 1"));
+    return newest.step() ? newest.int64(0) : 0;
+}
 
-    if (settings.playWav)
-        m_services.sound.playSync(settings.wavFile);
+CaptureEngine::Insert CaptureEngine::prepareInsert(const ClipToStore &clip,
+                                                   const QDateTime &now) const {
+    Insert insert;
+    switch (clip.type) {
+    case ClipType::Metafile:
+        insert.payload = m_services.imageCache.metafilePayload();
+        break;
+    case ClipType::Bitmap:
+        insert.payload = m_services.imageCache.bitmapPayload();
+        break;
+    default:
+        insert.payload = m_services.editCache.payload();
+        break;
+    }
+    insert.record = NewClip{clip.catId,
+                            clip.name,
+                            clip.sizeText.toLongLong(),
+                            ClipWriter::dateText(now),
+                            clip.window,
+                            clipTypeName(clip.type),
+                            clip.url};
+    if (!clip.prompt)
+        insert.notes = clip.notes;
+    return insert;
+}
+
+qint64 CaptureEngine::writeInsert(const Insert &insert) {
+    ClipStore &store = m_services.store;
+    StoreTransaction transaction(store);
+    const qint64 clipId = ClipWriter(store).insert(insert.record, insert.payload);
+    if (!insert.notes.isEmpty())
+        store.execute(kNotesUpdate + QString::number(clipId), {insert.notes});
+    transaction.commit();
+    return clipId;
+}
+
+void CaptureEngine::writeAppend(const ClipToStore &clip, qint64 clipId) {
+    // The text joins the category's newest clip, as plain text.
+    ClipStore &store = m_services.store;
+    EditCache &editCache = m_services.editCache;
+    const QString newText = editCache.plainText();
+    editCache.loadPayload(store.readPayload(clipId));
+    editCache.setPlainText(editCache.plainText() + QLatin1Char('\n') + newText);
+    const QByteArray buffer = editCache.payload();
+    const QString id = QString::number(clipId);
+    StoreTransaction transaction(store);
+    store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=") + id);
+    store.rewritePayload(clipId, buffer);
+    store.execute(QStringLiteral("UPDATE CLIPDATA SET SIZE=? WHERE ROWID=") + id,
+                  {QString::number(buffer.size())});
+    if (!clip.prompt && !clip.notes.isEmpty())
+        store.execute(kNotesUpdate + id, {clip.notes});
+    transaction.commit();
 }
 
 qint64 CaptureEngine::storeClip(const ClipToStore &clip) {
-    ClipStore &store = m_services.store;
-    EditCache &editCache = m_services.editCache;
     const QDateTime now = QDateTime::currentDateTime();
     const QString date = ClipWriter::dateText(now);
-
-    const QString notesUpdate = QStringLiteral("UPDATE CLIPDATA SET Notes=? WHERE ROWID=");
-    const bool writeNotes = !clip.prompt && !clip.notes.isEmpty();
-    qint64 clipId = 0;
-    bool inserted = true;
-
-    if (m_services.host.isAppendMode() && clip.type == ClipType::Text) {
-        Cursor newest = store.query(QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CATID=") +
-                                    QString::number(clip.catId) +
-                                    QStringLiteral(" ORDER BY ROWID DESC LIMIT 1"));
-        if (newest.step())
-            clipId = newest.int64(0);
-    }
-
-    if (clipId > 0) {
-        // Append: the text joins the category's newest clip, as plain text.
-        const QString newText = editCache.plainText();
-        editCache.loadPayload(store.readPayload(clipId));
-        editCache.setPlainText(editCache.plainText() + QLatin1Char('\n') + newText);
-        const QByteArray buffer = editCache.payload();
-        const QString id = QString::number(clipId);
-        StoreTransaction transaction(store);
-        store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=") + id);
-        store.rewritePayload(clipId, buffer);
-        store.execute(QStringLiteral("UPDATE CLIPDATA SET SIZE=? WHERE ROWID=") + id,
-                      {QString::number(buffer.size())});
-        if (writeNotes)
-            store.execute(notesUpdate + id, {clip.notes});
-        transaction.commit();
-        inserted = false;
-    } else {
-        // A new clip (in append mode too, when the category holds none yet).
-        QByteArray payload;
-        switch (clip.type) {
-        case ClipType::Metafile:
-            payload = m_services.imageCache.metafilePayload();
-            break;
-        case ClipType::Bitmap:
-            payload = m_services.imageCache.bitmapPayload();
-            break;
-        default:
-            payload = editCache.payload();
-            break;
-        }
-        StoreTransaction transaction(store);
-        clipId =
-            ClipWriter(store).insert(NewClip{clip.catId, clip.name, clip.sizeText.toLongLong(),
-                                             date, clip.window, clipTypeName(clip.type), clip.url},
-                                     payload);
-        if (writeNotes)
-            store.execute(notesUpdate + QString::number(clipId), {clip.notes});
-        transaction.commit();
-    }
+    qint64 clipId = appendTarget(clip);
+    const bool inserted = clipId == 0;
+    if (inserted)
+        clipId = writeInsert(prepareInsert(clip, now));
+    else
+        writeAppend(clip, clipId);
 
     if (clip.prompt) {
         if (const std::optional<QString> comments = m_services.host.askForComments())
-            store.execute(notesUpdate + QString::number(clipId), {*comments});
+            m_services.store.execute(kNotesUpdate + QString::number(clipId), {*comments});
     }
-
     m_services.host.clipStored(StoredClip{clipId, clip.catId, inserted, clip.name, clip.sizeText,
                                           now, date, clip.window, clip.type, clip.url});
     return clipId;

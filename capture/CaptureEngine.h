@@ -6,15 +6,20 @@
 #include "platform/PlatformTypes.h"
 #include "store/ClipType.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace vb {
 
 class CaptureHost;
 class Clipboard;
+class ClipboardReader;
 class ClipStore;
 class EditCache;
 class ImageCache;
@@ -41,27 +46,48 @@ struct CaptureServices {
     CaptureHost &host;
 };
 
-// Turns one clipboard change into at most one stored clip, synchronously,
-// on the UI thread: the gate, the source window and page address, one
-// bounded snapshot of the clipboard, the first supported format in priority
-// order (rich text, text, bitmap, metafile, file list), the duplicate check,
-// the size limits, the rules and their replacements, storing, the capture
-// sound and the rule's paste. The only writer of clips.
+// Turns clipboard changes into stored clips, at most one per change: the
+// gate, the source window and page address, one bounded snapshot of the
+// clipboard, the first supported format in priority order (rich text, text,
+// bitmap, metafile, file list), the duplicate check, the size limits, the
+// rules and their replacements, storing, the capture sound and the rule's
+// paste. The only writer of clips. All on the UI thread, except the reading
+// of a change that the backend does on its own thread (changeReader()).
 //
-// Whatever happens inside a notification (a refusal, a duplicate, a
-// database or pattern failure), it ends the same way: failures are shown
-// through the host, the rule's paste runs, the change is forwarded down the
-// viewer chain exactly once, the source timer is switched back on, and the
-// one-shot flags are lowered.
+// A change is taken when it is notified, before anything slow: the gate
+// (capture switch, skip flag, own window in front) decides then, the one-shot
+// flags are lowered then, the source window and title are those of that
+// moment, and the content is the snapshot the backend read at the change or,
+// where it reads none, the clipboard as it is at the notification. The rest
+// runs from a queue of such taken changes, in order, one at a time, each
+// exactly as if it were alone; notifications that arrive meanwhile (while a
+// clip is committed, a sound plays, a dialog is open) join the queue instead
+// of running nested. Clips of consecutive waiting changes are written in one
+// transaction where nothing asks for the user or the append mode in between;
+// each is still all-or-nothing, and a failing one costs only itself.
+//
+// Whatever happens to a change (a refusal, a duplicate, a database or
+// pattern failure), it ends the same way: failures are shown through the
+// host, the rule's paste runs, the change is forwarded down the viewer chain
+// exactly once (when it is taken), the source timer is on again once the
+// queue is empty, and the one-shot flags are down.
 //
 // A copy marked secret by its owner is never stored, and nothing but the
 // mark is read from it.
 class CaptureEngine {
 public:
-    // Longest the engine waits for the clipboard's owner per notification;
-    // an owner that does not answer in time yields no clip (or the part that
+    // Longest the engine waits for the clipboard's owner per change; an
+    // owner that does not answer in time yields no clip (or the part that
     // came in time), never a frozen program.
     static constexpr std::chrono::milliseconds kReadDeadline{1500};
+    // Taken changes that may wait at once. Beyond either bound the oldest
+    // waiting change is dropped (counted and logged) so that memory stays
+    // bounded however fast copies come; with the size limits on, a copy over
+    // its limit keeps nothing of its content while it waits.
+    static constexpr int kMaxWaiting = 500;
+    static constexpr qsizetype kMaxWaitingBytes = qsizetype(128) << 20;
+    // Most clips written in one transaction.
+    static constexpr int kMaxClipsPerCommit = 64;
 
     // The clip storing is given, built by a capture or by another command
     // that filled the scratch holders (the welcome clip, merge to clip).
@@ -79,18 +105,25 @@ public:
         bool prompt = false;
     };
 
+    // Registers the engine's change reader with the clipboard.
     explicit CaptureEngine(const CaptureServices &services);
+    // Unregisters it; changes still waiting are dropped.
+    ~CaptureEngine();
     CaptureEngine(const CaptureEngine &) = delete;
     CaptureEngine &operator=(const CaptureEngine &) = delete;
 
-    // The probe whose timer is off while a notification is handled.
+    // The probe whose timer is off while changes are handled.
     void setSourceProbe(SourceProbe *probe) { m_probe = probe; }
     // Passes the current change on down the viewer chain (the monitor's
-    // forwardChange). Called once the clipboard has been read, or at the end
-    // when it never was; the monitor sends at most one per notification.
+    // forwardChange). Called once the clipboard has been read, or at once
+    // when the gate refuses the change; the monitor sends at most one per
+    // notification.
     void setForwarder(std::function<void()> forward) { m_forward = std::move(forward); }
 
-    // One clipboard change. Never throws.
+    // One clipboard change, being notified now (the change the clipboard is
+    // delivering, if it took one). Takes it, then, unless changes are being
+    // handled already further up the stack, handles the queue until it is
+    // empty. Never throws.
     void onClipboardChange();
 
     // Writes the clip from the scratch holders: a new record and its payload
@@ -104,17 +137,51 @@ public:
 
     // Notifications that reached the engine since it was made.
     int copyCount() const { return m_copyCount; }
+    // Taken changes waiting to be handled, and how many were dropped.
+    int waitingCount() const { return int(m_waiting.size()); }
+    int droppedCount() const { return m_dropped; }
+
+    // What a capture reads of the clipboard: the offered formats, then only
+    // what the first supported one needs (and the HTML block, for the page
+    // address), within `deadline` in all. Safe on any thread.
+    static ClipboardSnapshot readForCapture(ClipboardReader &reader,
+                                            std::chrono::milliseconds deadline, bool readFileLists);
 
 private:
     struct Context;
+    struct Finishing;
+    struct Policy;
+    // A change as it was taken at its notification.
+    struct Waiting {
+        quint32 sequence = 0;
+        WindowHandle foreground = 0;
+        QString title;
+        bool webShowing = false;
+        QString webAddress;
+        ClipboardSnapshot snapshot;
+        // With IgnoreText on, a text over TextSize is refused whatever
+        // comes before it; only the duplicate check's text is kept of it
+        // (cut one character past the limit, which keeps every comparison).
+        std::optional<QString> textOverLimit;
+        qsizetype bytes = 0;
+    };
 
-    // The body of a notification; throws on failures the end steps report.
-    void capture(Context &context);
+    bool take(Waiting &waiting);
+    void enqueue(Waiting waiting);
+    void drain();
+    // Handles waiting changes from the front of the queue: one batch of
+    // plain inserts in one transaction, or one change that needs to be
+    // alone.
+    void handleBatch();
+    void finish(Finishing &finishing);
+    void refreshPolicy();
+
+    // The pipeline of one taken change up to storing: fills the scratch
+    // holders and the context; nothing when nothing is to be stored.
+    // Throws on failures the end steps report.
+    std::optional<ClipToStore> capture(Context &context, const ClipboardSnapshot &snapshot);
     bool passesGate(WindowHandle foreground) const;
-    void readSourceAddress(Context &context, WindowHandle foreground,
-                           const ClipboardSnapshot &snapshot) const;
-    // Fills the scratch holders and the context from the first supported
-    // format; false when nothing is to be captured.
+    void readSourceAddress(Context &context, const ClipboardSnapshot &snapshot) const;
     bool takeRichText(Context &context, const ClipboardSnapshot &snapshot);
     bool takeText(Context &context, const ClipboardSnapshot &snapshot);
     bool takeBitmap(Context &context, const QImage &image);
@@ -124,12 +191,27 @@ private:
     bool isDuplicate(const QString &previousText);
     void applyNameAddress(Context &context) const;
     bool withinLimits(const Context &context) const;
-    void forwardOnce(Context &context);
+
+    // Storing, in parts: the clip a capture appends to (0: none, a new clip
+    // is inserted), the insert's record and payload taken from the scratch
+    // holders, and writing either, each in a transaction of its own (a
+    // savepoint inside a batch's).
+    qint64 appendTarget(const ClipToStore &clip) const;
+    struct Insert;
+    Insert prepareInsert(const ClipToStore &clip, const QDateTime &now) const;
+    qint64 writeInsert(const Insert &insert);
+    void writeAppend(const ClipToStore &clip, qint64 clipId);
 
     CaptureServices m_services;
     SourceProbe *m_probe = nullptr;
     std::function<void()> m_forward;
+    std::shared_ptr<Policy> m_policy;
+    std::deque<Waiting> m_waiting;
+    qsizetype m_waitingBytes = 0;
+    bool m_draining = false;
     int m_copyCount = 0;
+    int m_dropped = 0;
+    int m_droppedUnreported = 0;
 };
 
 } // namespace vb
