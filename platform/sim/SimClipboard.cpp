@@ -148,11 +148,33 @@ void SimClipboard::changed(bool own) {
         deliver(m_firstViewer, draw);
         return;
     }
-    if (m_listening)
-        postToApplication(update);
+    if (m_listening) {
+        // Waits for the pump, unless the program takes it in earlier
+        // (deliverWaitingChanges); either way it is delivered once.
+        m_waitingUpdates.push_back(update);
+        const WindowHandle self = applicationWindow();
+        m_queue.post([this, self] {
+            if (m_waitingUpdates.empty())
+                return;
+            const ClipboardMessage message = m_waitingUpdates.front();
+            m_waitingUpdates.pop_front();
+            deliver(self, message);
+        });
+    }
     // The system sends to whichever window is first when the message is
     // handled, not when the change happened.
     m_queue.post([this, draw] { deliver(m_firstViewer, draw); });
+}
+
+int SimClipboard::deliverWaitingChanges() {
+    int delivered = 0;
+    while (!m_waitingUpdates.empty()) {
+        const ClipboardMessage message = m_waitingUpdates.front();
+        m_waitingUpdates.pop_front();
+        deliver(applicationWindow(), message);
+        ++delivered;
+    }
+    return delivered;
 }
 
 bool SimClipboard::request(std::chrono::milliseconds deadline) {

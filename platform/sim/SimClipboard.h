@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <deque>
+
 namespace vb {
 
 class SimMessageQueue;
@@ -63,10 +65,12 @@ struct SimSentMessage {
 // deadline; nothing sleeps.
 //
 // A change reader runs inside setFromOtherProgram, that is at the moment of
-// the copy, and its result travels with the change's messages. With
-// setOwnWritesNotifiedAtOnce the program's own write is notified inside
-// write(), ahead of messages still waiting, as the X11 backend does;
-// otherwise its messages are posted like any other.
+// the copy, and its result travels with the change's messages. A change's
+// ClipboardUpdate waits for the pump like any message, but
+// deliverWaitingChanges hands the waiting ones over at once, ahead of other
+// messages. With setOwnWritesNotifiedAtOnce the program's own write is
+// notified inside write(), ahead of messages still waiting, as the X11
+// backend does; otherwise its messages are posted like any other.
 class SimClipboard final : public Clipboard {
 public:
     SimClipboard(SimMessageQueue &queue, SimWindows &windows);
@@ -89,6 +93,7 @@ public:
     std::shared_ptr<const ClipboardChange> changeBeingDelivered() const override {
         return m_delivering;
     }
+    int deliverWaitingChanges() override;
 
     void setOwnWritesNotifiedAtOnce(bool atOnce) { m_ownWritesAtOnce = atOnce; }
     bool hasPrimarySelection() const override { return m_primaryAvailable; }
@@ -185,6 +190,8 @@ private:
     // Requests the current owner has answered.
     int m_requestsAnswered = 0;
     ChangeReader m_changeReader;
+    // ClipboardUpdates of changes, posted and not yet delivered.
+    std::deque<ClipboardMessage> m_waitingUpdates;
     std::shared_ptr<const ClipboardChange> m_delivering;
     bool m_ownWritesAtOnce = false;
 };
