@@ -255,8 +255,8 @@ bool CaptureEngine::take(Waiting &waiting) {
 void CaptureEngine::enqueue(Waiting waiting) {
     m_waitingBytes += waiting.bytes;
     m_waiting.push_back(std::move(waiting));
-    while (qsizetype(m_waiting.size()) > kMaxWaiting ||
-           (m_waitingBytes > kMaxWaitingBytes && m_waiting.size() > 1)) {
+    while (qsizetype(m_waiting.size()) > m_limits.maxWaiting ||
+           (m_waitingBytes > m_limits.maxWaitingBytes && m_waiting.size() > 1)) {
         m_waitingBytes -= m_waiting.front().bytes;
         m_waiting.pop_front();
         ++m_dropped;
@@ -294,8 +294,8 @@ void CaptureEngine::drain() {
         qCWarning(lcCapture,
                   "%d clipboard changes were dropped unhandled: more were waiting than %d (or "
                   "%lld bytes); %d dropped in all",
-                  m_droppedUnreported, kMaxWaiting, static_cast<long long>(kMaxWaitingBytes),
-                  m_dropped);
+                  m_droppedUnreported, m_limits.maxWaiting,
+                  static_cast<long long>(m_limits.maxWaitingBytes), m_dropped);
         m_droppedUnreported = 0;
     }
 }
@@ -303,7 +303,8 @@ void CaptureEngine::drain() {
 void CaptureEngine::handleBatch() {
     // In append mode a text clip may join the one before it, so each
     // change is written on its own.
-    const std::size_t limit = m_services.host.isAppendMode() ? 1 : std::size_t(kMaxClipsPerCommit);
+    const std::size_t limit =
+        m_services.host.isAppendMode() ? 1 : std::size_t(std::max(1, m_limits.maxClipsPerCommit));
     std::vector<Finishing> batch;
     std::optional<StoreTransaction> transaction;
     QString beginError;

@@ -80,14 +80,18 @@ public:
     // owner that does not answer in time yields no clip (or the part that
     // came in time), never a frozen program.
     static constexpr std::chrono::milliseconds kReadDeadline{1500};
-    // Taken changes that may wait at once. Beyond either bound the oldest
-    // waiting change is dropped (counted and logged) so that memory stays
-    // bounded however fast copies come; with the size limits on, a copy over
-    // its limit keeps nothing of its content while it waits.
-    static constexpr int kMaxWaiting = 500;
-    static constexpr qsizetype kMaxWaitingBytes = qsizetype(128) << 20;
-    // Most clips written in one transaction.
-    static constexpr int kMaxClipsPerCommit = 64;
+    // How much may wait, and how much is written at once.
+    struct QueueLimits {
+        // Taken changes that may wait, and the memory their content may
+        // take. Beyond either bound the oldest waiting change is dropped
+        // (counted and logged) so that memory stays bounded however fast
+        // copies come; with the size limits on, a copy over its limit keeps
+        // nothing of its content while it waits.
+        int maxWaiting = 500;
+        qsizetype maxWaitingBytes = qsizetype(128) << 20;
+        // Clips written in one transaction at most.
+        int maxClipsPerCommit = 64;
+    };
 
     // The clip storing is given, built by a capture or by another command
     // that filled the scratch holders (the welcome clip, merge to clip).
@@ -111,6 +115,8 @@ public:
     ~CaptureEngine();
     CaptureEngine(const CaptureEngine &) = delete;
     CaptureEngine &operator=(const CaptureEngine &) = delete;
+
+    void setQueueLimits(const QueueLimits &limits) { m_limits = limits; }
 
     // The probe whose timer is off while changes are handled.
     void setSourceProbe(SourceProbe *probe) { m_probe = probe; }
@@ -206,6 +212,7 @@ private:
     SourceProbe *m_probe = nullptr;
     std::function<void()> m_forward;
     std::shared_ptr<Policy> m_policy;
+    QueueLimits m_limits;
     std::deque<Waiting> m_waiting;
     qsizetype m_waitingBytes = 0;
     bool m_draining = false;

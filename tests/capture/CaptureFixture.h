@@ -29,6 +29,8 @@ struct RecordingHost final : CaptureHost {
     std::optional<QString> comments;
     // Runs inside clipStored (to provoke a failure after storing).
     std::function<void()> onStored;
+    // Runs inside the comments prompt, as the dialog's own event loop would.
+    std::function<void()> onPrompt;
 
     QList<StoredClip> stored;
     QStringList errors;
@@ -49,6 +51,8 @@ struct RecordingHost final : CaptureHost {
     }
     std::optional<QString> askForComments() override {
         ++commentPrompts;
+        if (onPrompt)
+            onPrompt();
         return comments;
     }
     void showError(const QString &message) override { errors.append(message); }
@@ -77,6 +81,8 @@ protected:
         editor = desktop.windows().createWindow(
             {QStringLiteral("notes.txt - Editor"), QStringLiteral("Editor")});
         desktop.windows().setForeground(editor);
+        // As on X11: the program's own write is heard inside the write.
+        desktop.clipboard().setOwnWritesNotifiedAtOnce(true);
         engine.setForwarder([this] { monitor.forwardChange(); });
         monitor.start();
     }
@@ -86,10 +92,17 @@ protected:
         desktop.clipboard().setFromOtherProgram(content, editor);
         desktop.deliverPending();
     }
-    void copyText(const QString &text) {
+    void copyText(const QString &text) { copy(textContent(text)); }
+    static SimClipboardContent textContent(const QString &text) {
         SimClipboardContent content;
         content.text = text;
-        copy(content);
+        return content;
+    }
+    QStringList storedNames() {
+        QStringList names;
+        for (const StoredRow &row : rows())
+            names.append(row.name);
+        return names;
     }
 
     void addRule(RuleRecord rule) {
