@@ -9,7 +9,10 @@
 //    own time.
 // 2. Burst: 200 distinct texts, each copied by a separate xclip process,
 //    10 ms apart. Counts the copies whose snapshot was complete and held
-//    exactly that copy's text; the goal is all of them.
+//    exactly that copy's text; the goal is all of them. Run twice: read by
+//    the handler when the notification reaches the UI thread, and read by
+//    the backend's watcher the moment the change happens (a change reader,
+//    as the capture installs one).
 #include "platform/x11/X11Clipboard.h"
 
 #include <QBuffer>
@@ -21,6 +24,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -84,12 +88,25 @@ void reap(const std::vector<pid_t> &pids) {
     }
 }
 
+// Runs the event loop, waiting for events rather than spinning (a spinning
+// loop would take a core from the backend's own thread), and looks at the
+// clock at least every few milliseconds.
+void pumpOnce() {
+    static QTimer *tick = [] {
+        auto *timer = new QTimer(QCoreApplication::instance());
+        timer->start(5);
+        return timer;
+    }();
+    Q_UNUSED(tick);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 bool pumpUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
     const Clock::time_point until = Clock::now() + timeout;
     while (!condition()) {
         if (Clock::now() > until)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        pumpOnce();
     }
     return true;
 }
@@ -172,11 +189,11 @@ int main(int argc, char **argv) {
         return 1;
     }
     int updates = 0;
-    std::function<void()> onChange;
-    clipboard.setMessageHandler([&](const vb::ClipboardMessage &) {
+    std::function<void(const vb::ClipboardMessage &)> onChange;
+    clipboard.setMessageHandler([&](const vb::ClipboardMessage &message) {
         ++updates;
         if (onChange)
-            onChange();
+            onChange(message);
     });
     clipboard.addFormatListener();
 
@@ -212,9 +229,10 @@ int main(int argc, char **argv) {
     printSamples("png 2 MB", measureLatency(clipboard, updates, std::max(1, rounds / 3), pngFile,
                                             "image/png", vb::ClipboardFormat::Bitmap));
 
-    // The burst: the handler behaves as the clipboard monitor does (a
-    // notification whose sequence number was already seen is a repeat) and
-    // takes one snapshot per change, at once.
+    // The burst, twice: the handler behaves as the clipboard monitor does (a
+    // notification whose change number was already seen is a repeat) and
+    // takes one snapshot per change, either read at once when it handles
+    // the notification, or read by the watcher at the change.
     constexpr int Copies = 200;
     QList<QByteArray> files;
     for (int i = 0; i < Copies; ++i) {
@@ -223,69 +241,89 @@ int main(int argc, char **argv) {
         file.open(QIODevice::WriteOnly);
         file.write("burst copy " + QByteArray::number(i) + " of the clipboard benchmark");
     }
-    QList<bool> seen(Copies, false);
-    int snapshots = 0;
-    int incomplete = 0;
-    quint32 lastSequence = clipboard.sequenceNumber();
-    onChange = [&] {
-        if (clipboard.sequenceNumber() == lastSequence)
-            return;
-        lastSequence = clipboard.sequenceNumber();
-        const vb::ClipboardSnapshot snapshot = clipboard.snapshot(
-            {vb::ClipboardFormat::UnicodeText}, vb::X11Clipboard::RecommendedDeadline);
-        ++snapshots;
-        if (!snapshot.complete || !snapshot.text) {
-            ++incomplete;
-            return;
+    const auto burst = [&](bool readAtChange) {
+        QList<bool> seen(Copies, false);
+        int snapshots = 0;
+        int incomplete = 0;
+        quint32 lastSequence = clipboard.sequenceNumber();
+        if (readAtChange) {
+            clipboard.setChangeReader([](vb::ClipboardReader &reader, vb::WindowSystem &) {
+                vb::ClipboardChange change;
+                change.snapshot = reader.snapshot({vb::ClipboardFormat::UnicodeText},
+                                                  vb::X11Clipboard::RecommendedDeadline);
+                return change;
+            });
         }
-        const QStringList words = snapshot.text->split(u' ');
-        bool ok = false;
-        const int index = words.value(2).toInt(&ok);
-        if (ok && index >= 0 && index < Copies &&
-            *snapshot.text == QString::fromLatin1("burst copy " + QByteArray::number(index) +
-                                                  " of the clipboard benchmark"))
-            seen[index] = true;
+        onChange = [&](const vb::ClipboardMessage &message) {
+            const quint32 sequence =
+                message.sequence != 0 ? message.sequence : clipboard.sequenceNumber();
+            if (sequence == lastSequence)
+                return;
+            lastSequence = sequence;
+            const vb::ClipboardSnapshot snapshot =
+                message.change && message.change->snapshot
+                    ? *message.change->snapshot
+                    : clipboard.snapshot({vb::ClipboardFormat::UnicodeText},
+                                         vb::X11Clipboard::RecommendedDeadline);
+            ++snapshots;
+            if (!snapshot.complete || !snapshot.text) {
+                ++incomplete;
+                return;
+            }
+            const QStringList words = snapshot.text->split(u' ');
+            bool ok = false;
+            const int index = words.value(2).toInt(&ok);
+            if (ok && index >= 0 && index < Copies &&
+                *snapshot.text == QString::fromLatin1("burst copy " + QByteArray::number(index) +
+                                                      " of the clipboard benchmark"))
+                seen[index] = true;
+        };
+        std::atomic<bool> spawned = false;
+        std::atomic<bool> burstOver = false;
+        const int updatesBefore = updates;
+        const Clock::time_point burstStart = Clock::now();
+        std::thread spawner([&] {
+            std::vector<pid_t> pids;
+            Clock::time_point next = Clock::now();
+            for (int i = 0; i < Copies; ++i) {
+                std::this_thread::sleep_until(next);
+                next += 10ms;
+                pids.push_back(spawnXclip(files.at(i)));
+            }
+            spawned = true;
+            // The last copy keeps the selection until the reading is over.
+            while (!burstOver)
+                std::this_thread::sleep_for(10ms);
+            reap(pids);
+        });
+        // Until the last copy has been read (or nothing has changed for 2 s).
+        int lastUpdates = -1;
+        Clock::time_point quietSince = Clock::now();
+        while (!spawned || Clock::now() - quietSince < 2s) {
+            pumpOnce();
+            if (updates != lastUpdates) {
+                lastUpdates = updates;
+                quietSince = Clock::now();
+            }
+        }
+        const double burstMs = ms(quietSince - burstStart);
+        onChange = nullptr;
+        clipboard.setChangeReader({});
+        burstOver = true;
+        spawner.join();
+        // The last owner's exit is one more change; let it pass unheard.
+        pumpUntil([] { return false; }, 300ms);
+        const auto correct = std::count(seen.cbegin(), seen.cend(), true);
+        std::printf("burst, read %s: %d copies 10 ms apart by separate xclip processes: %lld "
+                    "read complete and correct; %d notifications, %d snapshots (%d incomplete), "
+                    "%.0f ms from the first copy to the last change\n",
+                    readAtChange ? "at the change" : "when handled", Copies,
+                    static_cast<long long>(correct), updates - updatesBefore, snapshots, incomplete,
+                    burstMs);
+        return correct;
     };
-    std::atomic<bool> spawnerDone = false;
-    std::atomic<bool> spawned = false;
-    std::atomic<bool> burstOver = false;
-    const int updatesBefore = updates;
-    const Clock::time_point burstStart = Clock::now();
-    std::thread spawner([&] {
-        std::vector<pid_t> pids;
-        Clock::time_point next = Clock::now();
-        for (int i = 0; i < Copies; ++i) {
-            std::this_thread::sleep_until(next);
-            next += 10ms;
-            pids.push_back(spawnXclip(files.at(i)));
-        }
-        spawned = true;
-        // The last copy keeps the selection until the reading is over.
-        while (!burstOver)
-            std::this_thread::sleep_for(10ms);
-        reap(pids);
-        spawnerDone = true;
-    });
-    // Until the last copy has been read (or nothing has changed for 2 s).
-    int lastUpdates = -1;
-    Clock::time_point quietSince = Clock::now();
-    while (!spawned || Clock::now() - quietSince < 2s) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (updates != lastUpdates) {
-            lastUpdates = updates;
-            quietSince = Clock::now();
-        }
-    }
-    const double burstMs = ms(quietSince - burstStart);
-    onChange = nullptr;
-    burstOver = true;
-    spawner.join();
-    const auto correct = std::count(seen.cbegin(), seen.cend(), true);
-    std::printf("burst      %d copies 10 ms apart by separate xclip processes: %lld read complete "
-                "and correct; %d notifications, %d snapshots (%d incomplete), %.0f ms from the "
-                "first copy to the last change\n",
-                Copies, static_cast<long long>(correct), updates - updatesBefore, snapshots,
-                incomplete, burstMs);
+    burst(false);
+    const auto correct = burst(true);
     reap(spawnedProcesses);
     return correct == Copies ? 0 : 2;
 }
