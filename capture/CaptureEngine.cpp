@@ -29,7 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using F = ClipboardFormat;
 
-Q_LOGGING_CATEGORY(lcCapture, "vb.capture")
+Q_LOGGING_CATEGORY(lcCapture, "vb.capture", QtWarningMsg)
 
 constexpr QLatin1String kNotesUpdate("UPDATE CLIPDATA SET Notes=? WHERE ROWID=");
 

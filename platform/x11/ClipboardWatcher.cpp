@@ -22,7 +22,7 @@ namespace vb {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcWatcher, "vb.clipboard")
+Q_LOGGING_CATEGORY(lcWatcher, "vb.clipboard", QtWarningMsg)
 
 using Clock = std::chrono::steady_clock;
 using Event = SelectionTransfer::Event;

@@ -6,9 +6,11 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -81,6 +83,7 @@ protected:
         clipboard->setMessageHandler([this](const ClipboardMessage &message) {
             EXPECT_EQ(message.type, ClipboardMessage::ClipboardUpdate);
             ++updates;
+            messages.append(message);
         });
         ASSERT_TRUE(clipboard->addFormatListener());
         ASSERT_FALSE(clipboard->hasViewerChain());
@@ -99,8 +102,43 @@ protected:
         return clipboard->snapshot(wanted, X11Clipboard::RecommendedDeadline);
     }
 
+    // Reads the text of each change the moment it happens, as the capture's
+    // reader does, within `deadline`.
+    void readTextAtEachChange(std::chrono::milliseconds deadline) {
+        ASSERT_TRUE(
+            clipboard->setChangeReader([deadline](vb::ClipboardReader &reader, vb::WindowSystem &) {
+                vb::ClipboardChange change;
+                change.snapshot = reader.snapshot({F::UnicodeText}, deadline);
+                return change;
+            }));
+    }
+
+    // Starts xclip offering `text` from a file (nothing on its standard
+    // input, which would wait for the event loop) and waits, without running
+    // the event loop, until it owns the clipboard.
+    std::unique_ptr<DesktopProcess> copyWithoutTheEventLoop(const QByteArray &text) {
+        const QString file = dir.filePath(QString::number(++files));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+        out.close();
+        const quint32 before = clipboardOwner();
+        auto xclip = std::make_unique<DesktopProcess>(QStringLiteral("xclip"),
+                                                      QStringList{QStringLiteral("-selection"),
+                                                                  QStringLiteral("clipboard"),
+                                                                  QStringLiteral("-quiet"), file});
+        QElapsedTimer waited;
+        waited.start();
+        while (clipboardOwner() == before && waited.elapsed() < 10000)
+            QThread::msleep(2);
+        EXPECT_NE(clipboardOwner(), before) << "xclip did not take the clipboard";
+        return xclip;
+    }
+
     std::unique_ptr<X11Clipboard> clipboard;
     int updates = 0;
+    QList<ClipboardMessage> messages;
+    int files = 0;
     QTemporaryDir dir;
 };
 
@@ -329,6 +367,71 @@ TEST_F(X11ClipboardTest, OwnerExitIsAChangeAndLeavesNothing) {
     EXPECT_TRUE(empty.complete);
     EXPECT_TRUE(empty.offered.isEmpty());
     EXPECT_FALSE(empty.text);
+}
+
+// The UI thread is blocked (a commit, a dialog) while copies come and go:
+// each is read by the watcher the moment it is made, and handed over in
+// order once the event loop runs again.
+TEST_F(X11ClipboardTest, CopiesMadeWhileTheEventLoopIsBlockedAreReadAtTheirChange) {
+    readTextAtEachChange(X11Clipboard::RecommendedDeadline);
+    const quint32 sequence = clipboard->sequenceNumber();
+    std::vector<std::unique_ptr<DesktopProcess>> owners;
+    for (const char *text : {"first blocked copy", "second blocked copy", "third blocked copy"}) {
+        owners.push_back(copyWithoutTheEventLoop(text));
+        // Each owner leaves as soon as the next one takes the clipboard.
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(updates, 0) << "nothing is delivered outside the event loop";
+    ASSERT_TRUE(waitUntil([&] { return updates >= 3; }));
+    ASSERT_EQ(messages.size(), 3);
+    const QString expected[] = {QStringLiteral("first blocked copy"),
+                                QStringLiteral("second blocked copy"),
+                                QStringLiteral("third blocked copy")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const ClipboardMessage &message = messages[i];
+        EXPECT_EQ(message.sequence, sequence + 1 + quint32(i));
+        ASSERT_TRUE(message.change && message.change->snapshot);
+        EXPECT_TRUE(message.change->snapshot->complete);
+        EXPECT_EQ(message.change->snapshot->text, expected[i]);
+    }
+
+    // The program's own write is not read by the watcher: it is notified
+    // inside write(), with the next number.
+    ClipboardContent own;
+    own.text = QStringLiteral("own write");
+    ASSERT_TRUE(clipboard->write(own));
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_EQ(messages[3].sequence, sequence + 4);
+    EXPECT_FALSE(messages[3].change);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updates, 4) << "heard once";
+}
+
+// While the watcher waits for an owner that never answers, two more copies
+// are made: the first of them is already gone when the watcher gets to it,
+// and is left unread rather than read from its successor.
+TEST_F(X11ClipboardTest, ACopySupersededBeforeItCouldBeReadIsLeftUnread) {
+    readTextAtEachChange(3000ms);
+    DesktopProcess silent(clipOwner(),
+                          {QStringLiteral("--silent"),
+                           fixtureArg("UTF8_STRING", "clipboard/mousepad/UTF8_STRING.bin")});
+    QElapsedTimer waited;
+    waited.start();
+    while (clipboardOwner() == 0 && waited.elapsed() < 10000)
+        QThread::msleep(2);
+    const auto gone = copyWithoutTheEventLoop("superseded copy");
+    const auto last = copyWithoutTheEventLoop("last copy");
+    ASSERT_LT(waited.elapsed(), 2500) << "too slow to overtake the watcher's wait";
+    ASSERT_TRUE(waitUntil([&] { return updates >= 3; }));
+    ASSERT_EQ(messages.size(), 3);
+    for (const ClipboardMessage &message : messages)
+        ASSERT_TRUE(message.change && message.change->snapshot);
+    EXPECT_FALSE(messages[0].change->snapshot->complete) << "the silent owner";
+    EXPECT_FALSE(messages[1].change->snapshot->complete);
+    EXPECT_FALSE(messages[1].change->snapshot->text);
+    EXPECT_TRUE(messages[2].change->snapshot->complete);
+    EXPECT_EQ(messages[2].change->snapshot->text, QStringLiteral("last copy"));
 }
 
 TEST_F(X11ClipboardTest, WrittenTextAndRichTextReadBackTargetByTarget) {
