@@ -14,9 +14,21 @@
 #include "store/ImageCache.h"
 #include "store/SettingsStore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 using namespace vb;
 using namespace vb::test;
@@ -26,9 +38,14 @@ namespace {
 
 struct Host final : CaptureHost {
     QStringList errors;
+    // Runs inside clipStored, as the main window's list and viewer work do.
+    std::function<void()> onStored;
     bool isCaptureOn() const override { return true; }
     bool isAppendMode() const override { return false; }
-    void clipStored(const StoredClip &) override {}
+    void clipStored(const StoredClip &) override {
+        if (onStored)
+            onStored();
+    }
     std::optional<QString> askForComments() override { return std::nullopt; }
     void showError(const QString &message) override { errors.append(message); }
     void pasteIntoWindow(const QString &) override {}
@@ -92,6 +109,23 @@ protected:
     ClipboardMonitor monitor{platform.clipboard(), flags, [this] { engine.onClipboardChange(); }};
 };
 
+// Starts `xclip -quiet FILE` from any thread; it serves the copy until the
+// next one takes the clipboard.
+pid_t spawnXclip(const QString &file) {
+    QByteArray path = QFile::encodeName(file);
+    QByteArray args[] = {"xclip", "-selection", "clipboard", "-quiet", path};
+    char *argv[] = {args[0].data(), args[1].data(), args[2].data(),
+                    args[3].data(), args[4].data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, "xclip", &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    return failed ? -1 : pid;
+}
+
 TEST_F(CaptureDesktopTest, TextCopyBecomesATextClipWithTheWindowTitle) {
     DesktopProcess xterm(u"xterm"_s,
                          {u"-title"_s, u"Capture Source"_s, u"-e"_s, u"sleep"_s, u"120"_s});
@@ -122,6 +156,66 @@ TEST_F(CaptureDesktopTest, TextCopyBecomesATextClipWithTheWindowTitle) {
     check.loadPayload(stored[0].payload);
     EXPECT_EQ(check.plainText(), u"copied on the desktop"_s);
     EXPECT_EQ(stored[1].name, u"https://example.org/ second"_s);
+    EXPECT_TRUE(host.errors.isEmpty());
+}
+
+// The program's UI thread is busy (here inside the list step of the first
+// clip) while three more copies come and go, each owner leaving as the next
+// one copies: all are stored, in order, with the window they came from.
+TEST_F(CaptureDesktopTest, CopiesMadeWhileTheProgramIsBusyAreAllStored) {
+    DesktopProcess xterm(u"xterm"_s,
+                         {u"-title"_s, u"Busy Source"_s, u"-e"_s, u"sleep"_s, u"120"_s});
+    ASSERT_TRUE(xterm.started());
+    const WindowHandle source = waitForWindow(u"Busy Source"_s);
+    ASSERT_NE(source, 0u);
+    platform.windows().activateWindow(source);
+    ASSERT_TRUE(waitUntil([&] { return platform.windows().foregroundWindow() == source; }));
+
+    QStringList files;
+    for (int i = 0; i < 4; ++i) {
+        files.append(dir.filePath(u"copy-%1.txt"_s.arg(i)));
+        QFile file(files.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("copy " + QByteArray::number(i) + " made while the program was busy");
+    }
+    std::vector<pid_t> owners;
+    std::mutex ownersMutex;
+    const auto copy = [&](int i) {
+        const pid_t pid = spawnXclip(files.at(i));
+        const std::lock_guard lock(ownersMutex);
+        owners.push_back(pid);
+    };
+    bool busy = false;
+    host.onStored = [&] {
+        if (busy)
+            return;
+        busy = true;
+        std::thread copier([&] {
+            for (int i = 1; i < 4; ++i) {
+                copy(i);
+                std::this_thread::sleep_for(150ms);
+            }
+        });
+        copier.join(); // the UI thread is held all along
+    };
+    copy(0);
+    ASSERT_TRUE(waitUntil([&] { return clips().size() >= 4; }, 20s)) << clips().size();
+    {
+        const std::lock_guard lock(ownersMutex);
+        for (const pid_t pid : owners) {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+    const QList<Clip> stored = clips();
+    ASSERT_EQ(stored.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[i].name, u"copy %1 made while the program was busy"_s.arg(i));
+        EXPECT_EQ(stored[i].window, u"Busy Source"_s);
+    }
     EXPECT_TRUE(host.errors.isEmpty());
 }
 
