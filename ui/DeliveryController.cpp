@@ -10,6 +10,7 @@
 #include "ui/ClipListView.h"
 #include "ui/ClipViewer.h"
 #include "ui/Hint.h"
+#include "ui/PastePicker.h"
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -60,8 +61,11 @@ DeliveryController::DeliveryController(DeliveryContext context, QObject *parent)
           .picker = m_picker,
           .paste = m_paste,
           .host = *this,
-      }) {
+      })
+    , m_pastePicker(std::make_unique<PastePicker>(*this, m_context.store, m_context.settings,
+                                                  m_context.platform.windows)) {
     buildActions();
+    m_dispatch.setPastePicker([this] { m_pastePicker->run(); });
 }
 
 DeliveryController::~DeliveryController() {
@@ -127,8 +131,21 @@ void DeliveryController::deleteAtoms() {
     m_dispatch.deleteClipCyclingAtoms();
 }
 
-void DeliveryController::setPastePicker(std::function<void()> pastePicker) {
-    m_dispatch.setPastePicker(std::move(pastePicker));
+void DeliveryController::cancelPastePicker() {
+    m_pastePicker->cancel();
+}
+
+bool DeliveryController::isMainWindowForeground() const {
+    return m_context.platform.windows.foregroundWindow() == mainWindow();
+}
+
+void DeliveryController::hideMainWindow() {
+    if (m_context.hideMainWindow)
+        m_context.hideMainWindow();
+}
+
+std::optional<qint64> DeliveryController::trashCategoryId() const {
+    return m_context.trashCategoryId ? m_context.trashCategoryId() : std::nullopt;
 }
 
 void DeliveryController::sendPaste(WindowHandle target) {

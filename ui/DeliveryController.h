@@ -8,10 +8,13 @@
 #include "delivery/PasteKeys.h"
 #include "delivery/PickerHotkey.h"
 #include "platform/Platform.h"
+#include "ui/PastePickerHost.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -25,6 +28,7 @@ class ClipStore;
 class ClipViewer;
 class EditCache;
 class ImageCache;
+class PastePicker;
 class SettingsStore;
 struct CaptureFlags;
 struct HeldSettings;
@@ -51,6 +55,11 @@ struct DeliveryContext {
     std::function<void(const QString &)> showError;
     // Deletes the selected clips, as the list's Delete (the Cut command).
     std::function<void()> deleteSelectedClips;
+    // Hides the main window to the tray, raising its hidden flag (the paste
+    // picker goes up in place of the window).
+    std::function<void()> hideMainWindow;
+    // The Trash category's id, when there is one.
+    std::function<std::optional<qint64>()> trashCategoryId;
 };
 
 // The delivery commands of the main window, and the objects behind them:
@@ -63,7 +72,10 @@ struct DeliveryContext {
 //
 // Store failures are shown through the context's error hook and end the
 // command; nothing is thrown out of a command.
-class DeliveryController final : public QObject, public CopyBackHost, public DeliveryHost {
+class DeliveryController final : public QObject,
+                                 public CopyBackHost,
+                                 public DeliveryHost,
+                                 public PastePickerHost {
     Q_OBJECT
 public:
     explicit DeliveryController(DeliveryContext context, QObject *parent = nullptr);
@@ -111,12 +123,17 @@ public:
     // Enables the clip-dependent delivery commands with a selection.
     void updateCommandStates(bool clipSelected);
 
-    // -- for the paste picker --
-    void setPastePicker(std::function<void()> pastePicker);
-    void copyClipToClipboard(qint64 clipId) { m_copyBack.CopyClipToClipboard(clipId); }
+    // -- the paste picker (its hotkey's press runs it) --
+    PastePicker &pastePicker() { return *m_pastePicker; }
+    // Closes an open picker as cancelled (the program is closing).
+    void cancelPastePicker();
+    void copyClipToClipboard(qint64 clipId) override { m_copyBack.CopyClipToClipboard(clipId); }
     // Pastes into the window in front (`target`, already brought forward),
     // with the keystroke its kind of window takes.
-    void sendPaste(WindowHandle target);
+    void sendPaste(WindowHandle target) override;
+    bool isMainWindowForeground() const override;
+    void hideMainWindow() override;
+    std::optional<qint64> trashCategoryId() const override;
 
     QAction *copyClipAction() const { return popCopy; }
     QAction *relayPasteAction() const { return mnuRelayPaste; }
@@ -152,6 +169,7 @@ private:
     CopyBack m_copyBack;
     HotKeyTable m_table;
     HotkeyDispatch m_dispatch;
+    std::unique_ptr<PastePicker> m_pastePicker;
 
     // Both RelayPaste marks show this.
     bool m_relayPaste = false;

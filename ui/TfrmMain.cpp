@@ -18,14 +18,17 @@
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
 #include "ui/ClipViewer.h"
+#include "ui/ColorValue.h"
 #include "ui/DeliveryController.h"
 #include "ui/Hint.h"
+#include "ui/MoveLastClip.h"
 #include "ui/RulesEnabledAction.h"
 #include "ui/TfrmAbout.h"
 #include "ui/TfrmComments.h"
 #include "ui/TfrmOptions.h"
 #include "ui/TfrmProperties.h"
 #include "ui/TfrmRules.h"
+#include "ui/UrlCellDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,6 +63,7 @@ const QString kReformatUndoFile = QStringLiteral("bak.tmp");
 const QString kPressF1 = QStringLiteral("Press F1 for Help");
 constexpr int kSplitterWidth = 3;
 constexpr int kToolbarHeight = 23;
+constexpr int kListRowHeight = 19;
 
 int sizeOrZero(const QList<int> &sizes, int index) {
     return index < sizes.size() ? sizes[index] : 0;
@@ -123,6 +127,19 @@ void TfrmMain::buildActions() {
         connect(action, &QAction::triggered, this, &TfrmMain::mnuItemPropertiesClick);
     }
     mnuProcessRules->setEnabled(false);
+
+    mnuLaunchURL = makeAction(this, QStringLiteral("mnuLaunchURL"), QStringLiteral("&Launch URL"));
+    mnuLaunchURL->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuLaunchURL->setEnabled(false);
+    connect(mnuLaunchURL, &QAction::triggered, this, &TfrmMain::mnuLaunchURLClick);
+    // Not stored: off at every start.
+    mnuURLOnSelect =
+        makeAction(this, QStringLiteral("mnuURLOnSelect"), QStringLiteral("Launch &URL on Select"));
+    mnuURLOnSelect->setCheckable(true);
+    trayMoveClip =
+        makeAction(this, QStringLiteral("trayMoveClip"), QStringLiteral("Move Last Clip ..."));
+    connect(trayMoveClip, &QAction::triggered, this,
+            [this] { guarded([this] { m_categories->mnuMoveLastClipClick(); }); });
     connect(mnuProcessRules, &QAction::triggered, this, &TfrmMain::mnuProcessRulesClick);
 
     mnuSelectAll = makeAction(this, QStringLiteral("mnuSelectAll"), QStringLiteral("Se&lect All"));
@@ -179,6 +196,12 @@ void TfrmMain::buildCategoryPane() {
         .editProperties = {},
         .pickCategory = {},
     });
+    // The category picker opens at the pointer, one at a time.
+    m_moveLastClip = std::make_unique<MoveLastClip>(m_context.platform.windows);
+    m_categoryContext->pickCategory = [this](QWidget *parent, TfrmMoveClip::Mode mode,
+                                             const CategoryTreeModel &tree) {
+        return m_moveLastClip->pick(parent, mode, tree);
+    };
     m_categories =
         std::make_unique<CategoryController>(*m_categoryContext, *this, *etCategories, this);
     m_rules = std::make_unique<RuleEngine>(
@@ -242,6 +265,8 @@ void TfrmMain::buildDelivery() {
             .setStatusText = [this](const QString &text) { setStatusText(2, text); },
             .showError = [this](const QString &text) { showError(text); },
             .deleteSelectedClips = [this] { popDetDelClick(); },
+            .hideMainWindow = [this] { hideToTray(); },
+            .trashCategoryId = [this] { return m_categories->trashCategoryId(); },
         },
         this);
     // The viewer's Copy and Cut (and its pop-up Copy without a selection)
@@ -311,12 +336,15 @@ void TfrmMain::buildMenus() {
     m_toolsMenu->addAction(mnuRules);
     m_toolsMenu->addAction(m_categories->emptyTrashAction());
     m_toolsMenu->addSeparator();
+    m_toolsMenu->addAction(mnuLaunchURL);
+    m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuCaptureOn);
     m_toolsMenu->addAction(mnuProcessRules);
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuRulesOn);
     m_toolsMenu->addAction(m_delivery->relayPasteAction());
     m_toolsMenu->addAction(mnuAppend);
+    m_toolsMenu->addAction(mnuURLOnSelect);
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuOptions);
 
@@ -359,13 +387,22 @@ void TfrmMain::buildToolbar() {
                                 QStringLiteral("Copy|Copy clip or selected text"));
     tbCopy->setObjectName(QStringLiteral("tbCopy"));
     tbCopy->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), tbCopy->icon()));
+    addButton(m_viewer->fontAction(), QStyle::SP_FileDialogContentsView,
+              QStringLiteral("Font|Modify properties of clip font"))
+        ->setObjectName(QStringLiteral("tbFont"));
     m_toolbar->addSeparator();
     addButton(m_categories->newCategoryAction(), QStyle::SP_FileDialogNewFolder,
               QStringLiteral("New Category|Create a new category"));
+    addButton(mnuItemProperties, QStyle::SP_FileDialogInfoView,
+              QStringLiteral("Clip Properties|Display/Edit Clip properties"))
+        ->setObjectName(QStringLiteral("tbProperties"));
     addButton(mnuRules, QStyle::SP_FileDialogDetailedView,
               QStringLiteral("Filters and Rules|Edit filters and rules"));
     addButton(m_categories->emptyTrashAction(), QStyle::SP_TrashIcon,
               QStringLiteral("Empty Trash|Empty Trash folder"));
+    addButton(mnuLaunchURL, QStyle::SP_DriveNetIcon,
+              QStringLiteral("Launch URL|Choose browser in options"))
+        ->setObjectName(QStringLiteral("tbLaunchURL"));
 }
 
 void TfrmMain::buildPanes() {
@@ -398,6 +435,12 @@ void TfrmMain::buildPanes() {
             if (!m_listEventsSuspended)
                 refreshListStatus();
         });
+    // URL cells are links; every row is 19 pixels high.
+    m_listDelegate = new UrlCellDelegate(ClipListModel::Url, lstDetails);
+    m_listDelegate->setRowHeight(kListRowHeight);
+    lstDetails->setItemDelegate(m_listDelegate);
+    lstDetails->setUniformRowHeights(true);
+    connect(m_listDelegate, &UrlCellDelegate::linkClicked, this, &TfrmMain::LaunchURL);
     lstDetails->setColumnHidden(ClipListModel::ClipId, true);
     for (int column = 0; column < WindowLayout::kColumnCount; ++column)
         lstDetails->header()->resizeSection(column, m_layout.columns[column]);
@@ -406,6 +449,7 @@ void TfrmMain::buildPanes() {
     m_viewer = new ClipViewer(m_store, m_settings, *this);
     m_viewer->setObjectName(QStringLiteral("ClipViewer"));
     connect(m_viewer, &ClipViewer::fullViewRequested, this, &TfrmMain::mnuFullPaneClick);
+    m_viewer->setLaunchUrlHook([this](const QString &url) { LaunchURL(url); });
     // Going over to the category tree ends the edit of the shown clip.
     connect(etCategories, &CategoryTreeView::entered, m_viewer, [this] { m_viewer->saveClip(); });
     connect(m_viewer, &ClipViewer::clipSaved, this,
@@ -466,6 +510,7 @@ void TfrmMain::buildTray() {
     m_trayMenu->addSeparator();
     m_trayMenu->addAction(trayExit);
     m_trayMenu->addSeparator();
+    m_trayMenu->addAction(trayMoveClip);
     m_trayMenu->addAction(m_delivery->trayRecentClipsAction());
     // Whichever button opened it, the first entry says what it will do.
     connect(m_trayMenu, &QMenu::aboutToShow, this, [this] {
@@ -547,6 +592,11 @@ void TfrmMain::loadSettings() {
     };
 
     lstDetails->setFont(fontOf(m_held.clipListFont, m_held.sizeClipListFont));
+    m_listDelegate->setLinksEnabled(!m_held.disableUrls);
+    m_listDelegate->setLinkColor(colorOf(m_held.urlColor));
+    lstDetails->viewport()->update();
+    // Without a web tab addresses always open in the desktop's browser.
+    m_urlLauncher.setLaunchInWebTab(m_held.urlLaunch == 1);
     etCategories->setFont(fontOf(m_held.catFont, m_held.sizeCatFont));
     setStatusText(2, m_held.relayPaste ? QStringLiteral("RelayPaste On")
                                        : QStringLiteral("RelayPaste Off"));
@@ -612,6 +662,7 @@ void TfrmMain::shutdown() {
 }
 
 void TfrmMain::FormCloseQuery() {
+    m_delivery->cancelPastePicker();
     m_delivery->removeFilter();
     m_monitor->stop();
     m_probe->stop();
@@ -983,13 +1034,10 @@ void TfrmMain::clearClipList() {
 }
 
 std::optional<qint64> TfrmMain::selectedClipId() const {
-    const QModelIndexList rows = lstDetails->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return std::nullopt;
     // The selected clip is the clip of the first selected row.
-    int first = rows.front().row();
-    for (const QModelIndex &row : rows)
-        first = qMin(first, row.row());
+    const int first = lstDetails->firstSelectedRow();
+    if (first < 0)
+        return std::nullopt;
     return m_clipList->clipIdAt(first);
 }
 
@@ -998,12 +1046,9 @@ void TfrmMain::resetViewer() {
 }
 
 std::optional<ViewerClip> TfrmMain::selectedClip() const {
-    const QModelIndexList rows = lstDetails->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    const int first = lstDetails->firstSelectedRow();
+    if (first < 0)
         return std::nullopt;
-    int first = rows.front().row();
-    for (const QModelIndex &row : rows)
-        first = qMin(first, row.row());
     return ViewerClip{m_clipList->clipIdAt(first), m_clipList->typeAt(first)};
 }
 
@@ -1152,9 +1197,9 @@ void TfrmMain::SelectAll1Click() {
 }
 
 void TfrmMain::lstDetailsClick() {
-    const std::optional<ViewerClip> clip = selectedClip();
-    const int row = clip ? m_clipList->rowOf(clip->id) : -1;
-    if (clip && row != m_shownRow) {
+    const int row = lstDetails->firstSelectedRow();
+    if (row >= 0 && row != m_shownRow) {
+        mnuLaunchURL->setEnabled(!urlOfRow(row).isEmpty());
         // Show the clip and stay on the tab the user was on.
         const int tab = m_viewer->currentTab();
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1166,6 +1211,26 @@ void TfrmMain::lstDetailsClick() {
         }
     }
     m_shownRow = row;
+    if (row >= 0 && mnuURLOnSelect->isChecked() && !urlOfRow(row).isEmpty())
+        LaunchURL(urlOfRow(row));
+}
+
+QString TfrmMain::urlOfRow(int row) const {
+    if (row < 0 || row >= m_clipList->rowCount())
+        return {};
+    return m_clipList->index(row, ClipListModel::Url).data().toString().trimmed();
+}
+
+void TfrmMain::mnuLaunchURLClick() {
+    const int row = lstDetails->firstSelectedRow();
+    if (row >= 0 && !urlOfRow(row).isEmpty())
+        LaunchURL(urlOfRow(row));
+}
+
+void TfrmMain::LaunchURL(const QString &address) {
+    if (m_urlLauncher.LaunchURL(address) == UrlLauncher::Outcome::Refused &&
+        !address.trimmed().isEmpty())
+        showInformation(UrlLauncher::refusedMessage(address));
 }
 
 void TfrmMain::lstDetailsChange() {
@@ -1177,6 +1242,8 @@ void TfrmMain::lstDetailsChange() {
           m_viewer->copyAction(), m_viewer->cutAction()})
         action->setEnabled(any);
     m_delivery->updateCommandStates(any);
+    if (!any)
+        mnuLaunchURL->setEnabled(false);
 }
 
 void TfrmMain::lstDetailsColumnClick(int column) {

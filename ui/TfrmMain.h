@@ -7,6 +7,7 @@
 #include "store/HeldSettings.h"
 #include "store/ImageCache.h"
 #include "store/SettingsStore.h"
+#include "tools/UrlLauncher.h"
 #include "ui/CategoryHost.h"
 #include "ui/MainContext.h"
 #include "ui/ViewerHost.h"
@@ -41,6 +42,8 @@ class CategoryTreeView;
 class ClipListModel;
 class ClipListView;
 class ClipViewer;
+class MoveLastClip;
+class UrlCellDelegate;
 class DeliveryController;
 
 // The program's one long-lived window. It owns the clip database, the held
@@ -104,6 +107,11 @@ public:
     void mnuRulesClick();
     void mnuItemPropertiesClick();
     void mnuProcessRulesClick();
+    // "&Launch URL": opens the selected clip's address.
+    void mnuLaunchURLClick();
+    // Opens an address (a link in the list or the editor, the Launch URL
+    // command); a refused address is explained in an information box.
+    void LaunchURL(const QString &address);
     void lstDetailsDblClick();
     void trayShowHideClick();
     void trayIconClick();
@@ -176,6 +184,8 @@ private:
     void buildCapture();
     void buildDelivery();
     void refreshListStatus();
+    // The URL cell of a list row, trimmed; empty for no row.
+    QString urlOfRow(int row) const;
     // Takes the selected rows from the first selected one down, running
     // `each` on each clip id before its row leaves the list.
     void takeSelectedRows(const std::function<void(qint64 clipId)> &each);
@@ -278,6 +288,9 @@ private:
     QAction *popItemProperties = nullptr;
     QAction *mnuProcessRules = nullptr;
     QAction *mnuHotkeyOnly = nullptr;
+    QAction *mnuLaunchURL = nullptr;
+    QAction *mnuURLOnSelect = nullptr;
+    QAction *trayMoveClip = nullptr;
     QAction *mnuReconnect = nullptr;
     QAction *mnuReconnectSeparator = nullptr;
     QAction *trayShow = nullptr;
@@ -301,6 +314,9 @@ private:
 
     // Delivery (after the capture's flags and holders it shares).
     std::unique_ptr<DeliveryController> m_delivery;
+    std::unique_ptr<MoveLastClip> m_moveLastClip;
+    UrlLauncher m_urlLauncher{m_context.platform.shell};
+    UrlCellDelegate *m_listDelegate = nullptr;
 };
 
 } // namespace vb

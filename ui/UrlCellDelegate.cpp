@@ -26,6 +26,14 @@ void UrlCellDelegate::initStyleOption(QStyleOptionViewItem *option,
     option->palette.setColor(QPalette::Text, m_color);
 }
 
+QSize UrlCellDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (m_rowHeight > 0)
+        size.setHeight(m_rowHeight);
+    return size;
+}
+
 bool UrlCellDelegate::isOverLink(const QStyleOptionViewItem &option, const QModelIndex &index,
                                  const QPoint &pos) const {
     if (!isLinkCell(index))

@@ -19,6 +19,9 @@ public:
     bool linksEnabled() const { return m_enabled; }
     void setLinkColor(const QColor &color) { m_color = color; }
     QColor linkColor() const { return m_color; }
+    // Every row's height in pixels (0: the style's own).
+    void setRowHeight(int pixels) { m_rowHeight = pixels; }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // Whether `pos` (view coordinates) lies on the drawn text of a link cell.
     bool isOverLink(const QStyleOptionViewItem &option, const QModelIndex &index,
@@ -38,6 +41,7 @@ private:
     int m_column;
     bool m_enabled = true;
     QColor m_color = Qt::blue;
+    int m_rowHeight = 0;
 };
 
 } // namespace vb

@@ -13,6 +13,8 @@
 #include "ui/ClipListModel.h"
 #include "ui/ClipViewer.h"
 #include "ui/DeliveryController.h"
+#include "ui/PastePicker.h"
+#include "ui/TfrmCTRLV.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,7 +68,8 @@ protected:
             .trayAvailable = [] { return true; },
             .quit = [] {},
             .showError = [this](QWidget *, const QString &text) { errors.append(text); },
-            .showInformation = [](QWidget *, const QString &) {},
+            .showInformation = [this](QWidget *,
+                                      const QString &text) { informations.append(text); },
             .askYesNo = [](QWidget *, const QString &) { return true; },
         });
         window->create();
@@ -144,6 +147,7 @@ protected:
     QTemporaryDir keyDir;
     KeyFileSecretStore secrets{keyDir.filePath(u"key"_s)};
     QStringList errors;
+    QStringList informations;
     std::unique_ptr<TfrmMain> window;
     WindowHandle editor = 0;
 };
@@ -358,3 +362,63 @@ TEST_F(DeliveryWiring, ARulesPasteIntoATerminalUsesItsOwnKeys) {
 }
 
 } // namespace
+
+TEST_F(DeliveryWiring, ThePickerHotkeyOpensThePickerAndPastesTheChosenClipIntoTheWindowInFront) {
+    start({{u"PastePicker"_s, u"1"_s}, {u"PPickerHK"_s, u"CTRL+V"_s}});
+    addClip(u"older"_s);
+    addClip(u"newest"_s);
+    desktop.windows().setForeground(editor);
+    QStringList listed;
+    window->delivery().pastePicker().setShowModal([&](TfrmCTRLV &picker) {
+        for (int row = 0; row < picker.entryCount(); ++row)
+            listed << picker.entry(row).name;
+        picker.selectEntry(1);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(desktop.hotkeys().press(ModControl, 'V'));
+    desktop.deliverPending();
+    EXPECT_EQ(listed.mid(0, 2), (QStringList{u"newest"_s, u"older"_s}));
+    EXPECT_EQ(clipboardText(), u"older"_s);
+    EXPECT_EQ(desktop.windows().foregroundWindow(), editor);
+    EXPECT_TRUE(window->isHiddenToTray());
+    // The hotkey is back for the next paste.
+    EXPECT_TRUE(desktop.hotkeys().isRegistered(ModControl, 'V'));
+}
+
+TEST_F(DeliveryWiring, AddressesInTheListOpenByLinkByCommandAndOnSelect) {
+    start();
+    EditCache cache;
+    cache.setPlainText(u"page text"_s);
+    const auto addWithUrl = [&](const QString &url) {
+        NewClip clip;
+        clip.catId = defaultCategory();
+        clip.name = url;
+        clip.type = u"Text"_s;
+        clip.url = url;
+        ClipWriter(window->store()).insert(clip, cache.payload());
+    };
+    addWithUrl(u"steam://run/1"_s);
+    addWithUrl(u"http://example.com/page"_s);
+    addClip(u"no address"_s);
+
+    QAction *launch = action(u"mnuLaunchURL"_s);
+    ASSERT_NE(launch, nullptr);
+    ASSERT_NE(toolbarButton(u"tbLaunchURL"_s), nullptr);
+    selectRow(0);
+    EXPECT_FALSE(launch->isEnabled());
+    selectRow(1);
+    EXPECT_TRUE(launch->isEnabled());
+    EXPECT_TRUE(toolbarButton(u"tbLaunchURL"_s)->isEnabled());
+    launch->trigger();
+    EXPECT_EQ(desktop.shell().opened(), QStringList{u"http://example.com/page"_s});
+
+    // With "Launch URL on Select" a selection opens its address; a scheme
+    // that would start a program is refused and explained, not handed on.
+    action(u"mnuURLOnSelect"_s)->setChecked(true);
+    selectRow(2);
+    EXPECT_EQ(desktop.shell().opened().size(), 1);
+    ASSERT_EQ(informations.size(), 1);
+    EXPECT_TRUE(informations.front().contains(u"steam://run/1"_s));
+    selectRow(1);
+    EXPECT_EQ(desktop.shell().opened().size(), 2);
+}
