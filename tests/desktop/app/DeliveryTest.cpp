@@ -226,3 +226,21 @@ TEST_F(DeliveryOnTheDesktop, RelayPastePastesAnAltUpCopyIntoTheLastWindow) {
 }
 
 } // namespace
+
+TEST_F(DeliveryOnTheDesktop, ThePastePickerPastesTheThirdEntryAfterTwoDownKeysAndEnter) {
+    startWith(
+        {textClip(u"first"_s), textClip(u"second"_s), textClip(u"third"_s), textClip(u"fourth"_s)},
+        {{u"PastePicker"_s, u"1"_s}, {u"PPickerHK"_s, u"CTRL+V"_s}});
+    startTextWindow();
+    press(u"ctrl+v"_s);
+    ASSERT_TRUE(pollUntil([] { return !visibleWindow(u"^PastePicker$"_s).isEmpty(); }))
+        << "no picker came up";
+    // Newest first: fourth, third, second.
+    press(u"Down"_s);
+    press(u"Down"_s);
+    press(u"Return"_s);
+    EXPECT_TRUE(pollUntil([&] { return outputText() == u"second"_s; }))
+        << "the text window holds \"" << outputText().toStdString() << "\"";
+    EXPECT_TRUE(pollUntil([] { return visibleWindow(u"^PastePicker$"_s).isEmpty(); }));
+    EXPECT_EQ(readTarget(u"UTF8_STRING"_s), "second");
+}
