@@ -200,7 +200,8 @@ TEST_F(ScreenshotOfTheMainWindow, ACopiedPictureIsDrawnAsTheFirstRowAndInTheView
     // up from the picture: the viewer's own changes (its editor toolbar went
     // away) reach down to the picture; then come unchanged lines (the tab
     // bar, the splitter, the list's empty part); then the one row the list
-    // holds, and nothing else up to the top of the window.
+    // holds; then the list's unchanged header. Above the header only the
+    // main toolbar may change (its clip buttons follow the selection).
     const int left = box->left() + 2;
     const int right = qMin(after.width() - 1, box->left() + 180);
     const std::vector<Band> bands = changedBands(before, after, left, right, box->top());
@@ -212,9 +213,13 @@ TEST_F(ScreenshotOfTheMainWindow, ACopiedPictureIsDrawnAsTheFirstRowAndInTheView
     int below = box->top();
     while (index >= 0 && below - bands[static_cast<size_t>(index)].bottom < 20)
         below = bands[static_cast<size_t>(index--)].top;
-    ASSERT_EQ(index, 0) << "expected one changed band above the viewer's, found " << index + 1
-                        << shots();
-    const Band row = bands.front();
+    ASSERT_GE(index, 0) << "no changed band above the viewer's" << shots();
+    const Band row = bands[static_cast<size_t>(index)];
+    if (index > 0) {
+        const Band above = bands[static_cast<size_t>(index - 1)];
+        EXPECT_GE(row.top - above.bottom, 12)
+            << "a second change in the list, at " << above.top << shots();
+    }
     EXPECT_GE(row.bottom - row.top, 10) << "row at " << row.top << shots();
     EXPECT_LE(row.bottom - row.top, 40) << "row at " << row.top << shots();
 
