@@ -534,6 +534,7 @@ int main(int argc, char **argv) {
                                     " of the capture benchmark");
     reap(bench.owners());
     bench.waitQuiet(2s, 10s);
+    const Process beforeBurst = readProcess(bench.pid());
     const Clock::time_point burstStart = Clock::now();
     Clock::time_point next = burstStart;
     for (int i = 0; i < Copies; ++i) {
@@ -544,9 +545,12 @@ int main(int argc, char **argv) {
     const double spawnMs = ms(Clock::now() - burstStart);
     bench.waitQuiet(3s, 120s);
     const double settledMs = ms(Clock::now() - burstStart) - 3000.0;
+    const Process afterBurst = readProcess(bench.pid());
     std::printf("burst: %d distinct texts copied 10 ms apart (spawning took %.0f ms): %d stored; "
-                "the last commit about %.0f ms after the first copy\n",
-                Copies, spawnMs, bench.countClips(QStringLiteral("burst copy %")), settledMs);
+                "the last commit about %.0f ms after the first copy; the program's CPU time "
+                "%.0f ms\n",
+                Copies, spawnMs, bench.countClips(QStringLiteral("burst copy %")), settledMs,
+                afterBurst.cpuMs - beforeBurst.cpuMs);
 
     // 3. Idle. The last copy's owner keeps the clipboard: nothing changes.
     bench.waitQuiet(3s, 30s);
