@@ -9,6 +9,7 @@
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
 #include "ui/ClipViewer.h"
+#include "ui/Guarded.h"
 #include "ui/Hint.h"
 #include "ui/PastePicker.h"
 
@@ -292,13 +293,7 @@ void DeliveryController::moveSelection(int from, int to) {
 }
 
 bool DeliveryController::guarded(const std::function<void()> &step) {
-    try {
-        step();
-        return true;
-    } catch (const StoreError &failure) {
-        showError(failure.message());
-        return false;
-    }
+    return runGuarded(step, [this](const QString &text) { showError(text); });
 }
 
 } // namespace vb

@@ -20,6 +20,7 @@
 #include "ui/ClipViewer.h"
 #include "ui/ColorValue.h"
 #include "ui/DeliveryController.h"
+#include "ui/Guarded.h"
 #include "ui/Hint.h"
 #include "ui/MoveLastClip.h"
 #include "ui/RulesEnabledAction.h"
@@ -1281,13 +1282,7 @@ void TfrmMain::batched(const std::function<void()> &work) {
 }
 
 bool TfrmMain::guarded(const std::function<void()> &step) {
-    try {
-        step();
-        return true;
-    } catch (const StoreError &failure) {
-        showError(failure.message());
-        return false;
-    }
+    return runGuarded(step, [this](const QString &text) { showError(text); });
 }
 
 void TfrmMain::showError(const QString &text) {

@@ -395,18 +395,25 @@ std::optional<xcb_timestamp_t> X11Clipboard::serverTime(Clock::time_point deadli
 
 // --- Writing and answering ------------------------------------------------
 
-bool X11Clipboard::write(const ClipboardContent &content) {
-    if (!m_valid)
-        return false;
+std::optional<xcb_timestamp_t> X11Clipboard::takeSelection(xcb_atom_t selection) {
     xcb_connection_t *c = m_connection.get();
     const auto time = serverTime(Clock::now() + RecommendedDeadline);
     scheduleDispatch();
     if (!time)
-        return false;
-    xcb_set_selection_owner(c, m_window, m_clipboard, *time);
+        return std::nullopt;
+    xcb_set_selection_owner(c, m_window, selection, *time);
     XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     if (!owner || owner->owner != m_window)
+        return std::nullopt;
+    return time;
+}
+
+bool X11Clipboard::write(const ClipboardContent &content) {
+    if (!m_valid)
+        return false;
+    const auto time = takeSelection(m_clipboard);
+    if (!time)
         return false;
     m_offer = std::make_unique<ClipboardOffer>(content);
     m_ownedSince = *time;
@@ -438,15 +445,8 @@ bool X11Clipboard::write(const ClipboardContent &content) {
 bool X11Clipboard::setPrimaryText(const QString &text) {
     if (!m_valid)
         return false;
-    xcb_connection_t *c = m_connection.get();
-    const auto time = serverTime(Clock::now() + RecommendedDeadline);
-    scheduleDispatch();
+    const auto time = takeSelection(XCB_ATOM_PRIMARY);
     if (!time)
-        return false;
-    xcb_set_selection_owner(c, m_window, XCB_ATOM_PRIMARY, *time);
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr));
-    if (!owner || owner->owner != m_window)
         return false;
     ClipboardContent content;
     content.text = text;

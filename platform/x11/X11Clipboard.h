@@ -154,6 +154,9 @@ private:
     // Reading another owner's selection.
     bool ownsClipboard() const;
     std::optional<xcb_timestamp_t> serverTime(Clock::time_point deadline);
+    // Makes the program's window the owner of `selection` as of the server's
+    // time now; that time, or nothing when ownership could not be had.
+    std::optional<xcb_timestamp_t> takeSelection(xcb_atom_t selection);
 
     // Answering for the program's own selection.
     void answerRequest(const xcb_selection_request_event_t *request);
