@@ -380,32 +380,8 @@ void ClipboardWatcher::keep(Taken taken) {
     int dropped = 0;
     {
         const std::lock_guard lock(m_mutex);
-        wasEmpty = m_waiting.empty();
-        if (taken.change && taken.change->snapshot)
-            m_waitingBytes += taken.change->snapshot->approximateBytes();
-        m_waiting.push_back(std::move(taken));
-        // Too much waits: the oldest changes give up their content first,
-        // then, past the count, whole changes go.
-        for (Taken &old : m_waiting) {
-            if (m_waitingBytes <= MaxWaitingBytes)
-                break;
-            if (!old.change || !old.change->snapshot ||
-                old.change->snapshot->approximateBytes() == 0)
-                continue;
-            m_waitingBytes -= old.change->snapshot->approximateBytes();
-            ClipboardChange emptied = *old.change;
-            emptied.snapshot = ClipboardSnapshot{};
-            emptied.snapshot->sequence = old.sequence;
-            emptied.snapshot->complete = false;
-            old.change = std::make_shared<const ClipboardChange>(std::move(emptied));
-            ++dropped;
-        }
-        while (qsizetype(m_waiting.size()) > MaxWaiting) {
-            if (m_waiting.front().change && m_waiting.front().change->snapshot)
-                m_waitingBytes -= m_waiting.front().change->snapshot->approximateBytes();
-            m_waiting.pop_front();
-            ++dropped;
-        }
+        wasEmpty = m_waiting.isEmpty();
+        dropped = m_waiting.push(std::move(taken));
     }
     if (dropped > 0) {
         // Logged at the first drop and then once a hundred, not per copy.
@@ -421,13 +397,7 @@ void ClipboardWatcher::keep(Taken taken) {
 
 std::optional<ClipboardWatcher::Taken> ClipboardWatcher::take() {
     const std::lock_guard lock(m_mutex);
-    if (m_waiting.empty())
-        return std::nullopt;
-    Taken taken = std::move(m_waiting.front());
-    m_waiting.pop_front();
-    if (taken.change && taken.change->snapshot)
-        m_waitingBytes -= taken.change->snapshot->approximateBytes();
-    return taken;
+    return m_waiting.take();
 }
 
 } // namespace vb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clipboard.h"
+#include "platform/x11/WaitingChanges.h"
 
 #include <QByteArray>
 
@@ -29,20 +30,11 @@ namespace vb {
 // takeovers as clipboard manager) are neither numbered nor read: the program
 // notifies its own writes itself.
 //
-// What waits is bounded: beyond MaxWaiting changes, or MaxWaitingBytes of
-// content, the oldest waiting change keeps its number and source but loses
-// its content (an empty, incomplete snapshot); such drops are counted and
-// logged.
+// What waits is bounded (WaitingChanges, with its default limits); what
+// the bounds drop is counted and logged.
 class ClipboardWatcher {
 public:
-    static constexpr int MaxWaiting = 1000;
-    static constexpr qsizetype MaxWaitingBytes = qsizetype(256) << 20;
-
-    struct Taken {
-        quint32 sequence = 0;
-        // Null when no reader was set.
-        std::shared_ptr<const ClipboardChange> change;
-    };
+    using Taken = WaitingChanges::Taken;
 
     // `display` (empty: $DISPLAY). `ownWindow`: the program's window. The
     // sequence counter is shared with the program's own writes. `wake` runs
@@ -82,8 +74,7 @@ private:
 
     std::mutex m_mutex;
     Clipboard::ChangeReader m_reader;
-    std::deque<Taken> m_waiting;
-    qsizetype m_waitingBytes = 0;
+    WaitingChanges m_waiting;
     std::atomic<int> m_dropped{0};
 
     int m_stopFd = -1;
