@@ -202,9 +202,10 @@ public:
         xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_connection.root(), -10, -10, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                           &eventMask);
-        m_transfer.emplace(m_connection, m_window, m_clipboard, m_owner.m_maxTransferBytes,
-                           QByteArrayLiteral("_VB_CLIPBOARD_WATCH_"),
-                           [this](Event event) { m_backlog.push_back(std::move(event)); });
+        m_transfer.emplace(
+            m_connection, m_window, m_clipboard, m_owner.m_maxTransferBytes,
+            QByteArrayLiteral("_VB_CLIPBOARD_WATCH_"),
+            [this](Event event) { m_backlog.push_back(std::move(event)); }, m_owner.m_stopFd);
         if (!m_transfer->isValid())
             return false;
         // The window manager announces another active window on the root.

@@ -31,13 +31,15 @@ QByteArray propertyBytes(const xcb_get_property_reply_t *reply) {
 
 SelectionTransfer::SelectionTransfer(XcbConnection &connection, xcb_window_t requestor,
                                      xcb_atom_t selection, qsizetype maxBytes,
-                                     const QByteArray &propertyPrefix, EventSink sink)
+                                     const QByteArray &propertyPrefix, EventSink sink,
+                                     int interruptFd)
     : m_connection(connection)
     , m_requestor(requestor)
     , m_selection(selection)
     , m_maxBytes(maxBytes)
     , m_propertyPrefix(propertyPrefix)
-    , m_sink(std::move(sink)) {
+    , m_sink(std::move(sink))
+    , m_interruptFd(interruptFd) {
     if (!m_connection.isValid())
         return;
     m_targets = m_connection.atom("TARGETS");
@@ -67,9 +69,12 @@ SelectionTransfer::waitForEvent(const std::function<bool(const xcb_generic_event
             std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return {};
-        pollfd fd{m_connection.fileDescriptor(), POLLIN, 0};
-        const int ready = ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, 60000)));
+        pollfd fds[2] = {{m_connection.fileDescriptor(), POLLIN, 0}, {m_interruptFd, POLLIN, 0}};
+        const int ready = ::poll(fds, m_interruptFd >= 0 ? 2 : 1,
+                                 static_cast<int>(std::min<long long>(left, 60000)));
         if (ready < 0 && errno != EINTR)
+            return {};
+        if (m_interruptFd >= 0 && (fds[1].revents & POLLIN))
             return {};
     }
 }

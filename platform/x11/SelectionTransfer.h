@@ -42,8 +42,11 @@ public:
 
     // `requestor` must select PropertyChange events (INCR pieces are
     // announced by them). `propertyPrefix` names the transfer properties.
+    // When `interruptFd` (if any) becomes readable, every wait ends at once
+    // as if its deadline had passed.
     SelectionTransfer(XcbConnection &connection, xcb_window_t requestor, xcb_atom_t selection,
-                      qsizetype maxBytes, const QByteArray &propertyPrefix, EventSink sink);
+                      qsizetype maxBytes, const QByteArray &propertyPrefix, EventSink sink,
+                      int interruptFd = -1);
     SelectionTransfer(const SelectionTransfer &) = delete;
     SelectionTransfer &operator=(const SelectionTransfer &) = delete;
 
@@ -81,6 +84,7 @@ private:
     qsizetype m_maxBytes;
     QByteArray m_propertyPrefix;
     EventSink m_sink;
+    int m_interruptFd = -1;
     bool m_valid = false;
     xcb_atom_t m_targets = XCB_NONE;
     xcb_atom_t m_incr = XCB_NONE;

@@ -434,6 +434,18 @@ TEST_F(X11ClipboardTest, ACopySupersededBeforeItCouldBeReadIsLeftUnread) {
     EXPECT_EQ(messages[2].change->snapshot->text, QStringLiteral("last copy"));
 }
 
+TEST_F(X11ClipboardTest, ClosingDoesNotWaitForAnOwnerThatNeverAnswers) {
+    readTextAtEachChange(10s);
+    DesktopProcess silent(clipOwner(),
+                          {QStringLiteral("--silent"),
+                           fixtureArg("UTF8_STRING", "clipboard/mousepad/UTF8_STRING.bin")});
+    ASSERT_TRUE(silent.waitForOutput("request TARGETS")) << "the watcher is waiting for it";
+    QElapsedTimer closing;
+    closing.start();
+    clipboard.reset();
+    EXPECT_LT(closing.elapsed(), 2000);
+}
+
 TEST_F(X11ClipboardTest, WrittenTextAndRichTextReadBackTargetByTarget) {
     ClipboardContent content;
     content.text = QStringLiteral("Gr\u00fc\u00dfe \u20ac\nzweite Zeile");
