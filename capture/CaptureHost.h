@@ -29,8 +29,11 @@ struct StoredClip {
 };
 
 // What the capture needs of the main window. Every call is made on the UI
-// thread from inside a clipboard notification (or a storeClip call), and may
-// run a nested event loop (the comments dialog, the paste).
+// thread while the capture handles its queue of changes (from inside a
+// clipboard notification) or a storeClip call, and may run a nested event
+// loop (the comments dialog, the paste, an error box): notifications that
+// arrive meanwhile wait in the queue, so the capture makes no call nested
+// inside another of its calls, and holds no transaction open during any.
 class CaptureHost {
 public:
     CaptureHost() = default;
@@ -69,9 +72,10 @@ public:
     // (Delivery does the keystrokes; capture cannot link it.)
     virtual void pasteIntoWindow(const QString &title) = 0;
 
-    // The end of every notification the capture handled: let pending window
-    // messages run and reset the clip list's remembered selection index to
-    // -1, so the next selection change redraws the viewer.
+    // The end of every change the capture handled (not of those the gate
+    // refused): let pending window messages run and reset the clip list's
+    // remembered selection index to -1, so the next selection change redraws
+    // the viewer.
     virtual void captureFinished() {}
 
     // Status bar panel 2 while RelayPaste is on: "RelayPaste : " + title.
