@@ -307,8 +307,8 @@ void CaptureEngine::handleBatch() {
         m_services.host.isAppendMode() ? 1 : std::size_t(std::max(1, m_limits.maxClipsPerCommit));
     std::vector<Finishing> batch;
     std::optional<StoreTransaction> transaction;
-    QString beginError;
-    while (!m_waiting.empty() && batch.size() < limit) {
+    bool databaseFailed = false;
+    while (!m_waiting.empty() && batch.size() < limit && !databaseFailed) {
         Waiting waiting = std::move(m_waiting.front());
         m_waiting.pop_front();
         m_waitingBytes -= waiting.bytes;
@@ -360,6 +360,10 @@ void CaptureEngine::handleBatch() {
             }
         } catch (const StoreError &error) {
             finishing.errors.append(error.message());
+            // Some failures (a full disk, an I/O error) make SQLite roll the
+            // whole transaction back on its own: the batch ends here, and
+            // what follows starts afresh.
+            databaseFailed = true;
         } catch (const CaptureFailure &error) {
             finishing.errors.append(error.message());
         } catch (const std::exception &error) {
@@ -368,9 +372,15 @@ void CaptureEngine::handleBatch() {
     }
 
     if (transaction) {
+        std::optional<QString> commitError;
         try {
             transaction->commit();
         } catch (const StoreError &error) {
+            commitError = error.message();
+        } catch (const std::exception &error) {
+            commitError = QString::fromLocal8Bit(error.what());
+        }
+        if (commitError) {
             // The batch is rolled back; each insert is tried again on its own,
             // so that one clip the database refuses costs only itself.
             transaction.reset();
@@ -379,7 +389,7 @@ void CaptureEngine::handleBatch() {
                     continue;
                 if (!finishing.insert) {
                     finishing.stored.reset();
-                    finishing.errors.append(error.message());
+                    finishing.errors.append(*commitError);
                     continue;
                 }
                 try {
