@@ -101,26 +101,42 @@ private:
 };
 
 // The window system for change readers. Asking for the foreground window
-// takes several round trips, which a burst of copies cannot spare between
-// one copy's read and the next: the window and its title are taken again
-// only when the window manager announces another active window, or when
-// the last answer is older than kFreshFor (which also covers desktops
-// without that announcement). Everything else is asked each time.
+// and its title takes several round trips, which a burst of copies cannot
+// spare between one copy's read and the next, so the answers are kept: the
+// window until the window manager announces another active window, the
+// title until the window announces another title (the watcher hears both
+// and calls the invalidate functions). As a safety net, and on desktops
+// whose window manager announces nothing, an answer older than kFreshFor
+// (kFreshForAnnounced when announcements come) is asked again. Everything
+// else is asked each time.
 class CachedForeground final : public WindowSystem {
 public:
     static constexpr std::chrono::milliseconds kFreshFor{40};
+    static constexpr std::chrono::milliseconds kFreshForAnnounced{1000};
+    // Told which window is in front now, to hear its title changes.
+    using Follow = std::function<void(WindowHandle previous, WindowHandle current)>;
 
-    explicit CachedForeground(WindowSystem &windows)
-        : m_windows(windows) {}
+    CachedForeground(WindowSystem &windows, Follow follow)
+        : m_windows(windows)
+        , m_follow(std::move(follow)) {}
 
+    void setAnnounced(bool announced) { m_announced = announced; }
     void invalidate() { m_takenAt.reset(); }
+    void invalidateTitle(WindowHandle window) {
+        if (window == m_foreground)
+            m_title.reset();
+    }
+    WindowHandle cachedForeground() const { return m_takenAt ? m_foreground : 0; }
 
     WindowHandle foregroundWindow() override {
         const Clock::time_point now = Clock::now();
-        if (!m_takenAt || now - *m_takenAt > kFreshFor) {
+        if (!m_takenAt || now - *m_takenAt > (m_announced ? kFreshForAnnounced : kFreshFor)) {
+            const WindowHandle previous = m_foreground;
             m_foreground = m_windows.foregroundWindow();
             m_title.reset();
             m_takenAt = now;
+            if (m_follow && previous != m_foreground)
+                m_follow(previous, m_foreground);
         }
         return m_foreground;
     }
@@ -156,6 +172,8 @@ public:
 
 private:
     WindowSystem &m_windows;
+    Follow m_follow;
+    bool m_announced = false;
     std::optional<Clock::time_point> m_takenAt;
     WindowHandle m_foreground = 0;
     std::optional<QString> m_title;
@@ -170,7 +188,9 @@ public:
         : m_owner(owner)
         , m_connection(display.isEmpty() ? nullptr : display.constData())
         , m_windows(display.isEmpty() ? nullptr : display.constData())
-        , m_foreground(m_windows) {}
+        , m_foreground(m_windows, [this](WindowHandle previous, WindowHandle current) {
+            follow(previous, current);
+        }) {}
 
     ~Worker() {
         if (m_window != XCB_NONE) {
@@ -210,8 +230,13 @@ public:
             return false;
         // The window manager announces another active window on the root.
         m_activeWindow = m_connection.atom("_NET_ACTIVE_WINDOW");
+        m_netWmName = m_connection.atom("_NET_WM_NAME");
         const uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, m_connection.root(), XCB_CW_EVENT_MASK, &rootMask);
+        XcbReply<xcb_get_property_reply_t> active(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, m_connection.root(), m_activeWindow, XCB_ATOM_WINDOW, 0, 1),
+            nullptr));
+        m_foreground.setAnnounced(active && active->type == XCB_ATOM_WINDOW);
         xcb_xfixes_select_selection_input(
             c, m_window, m_clipboard,
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
@@ -259,8 +284,13 @@ private:
         }
         if (responseType(event) == XCB_PROPERTY_NOTIFY) {
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            if (notify->window == m_connection.root() && notify->atom == m_activeWindow)
+            if (notify->window == m_connection.root() && notify->atom == m_activeWindow) {
+                m_foreground.setAnnounced(true);
                 m_foreground.invalidate();
+            } else if (notify->window == m_foreground.cachedForeground() &&
+                       (notify->atom == m_netWmName || notify->atom == XCB_ATOM_WM_NAME)) {
+                m_foreground.invalidateTitle(notify->window);
+            }
             return;
         }
         if (responseType(event) == XCB_SELECTION_NOTIFY) {
@@ -303,6 +333,24 @@ private:
         m_owner.keep(std::move(taken));
     }
 
+    // Hears the title changes of the window in front, and no longer those of
+    // the one before (a window that has gone answers with an error event,
+    // which is ignored).
+    void follow(WindowHandle previous, WindowHandle current) {
+        xcb_connection_t *c = m_connection.get();
+        const auto isOurs = [this](WindowHandle window) {
+            return window == 0 || window == m_connection.root() || window == m_window;
+        };
+        if (!isOurs(previous)) {
+            const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+            xcb_change_window_attributes(c, xcb_window_t(previous), XCB_CW_EVENT_MASK, &none);
+        }
+        if (!isOurs(current)) {
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(c, xcb_window_t(current), XCB_CW_EVENT_MASK, &mask);
+        }
+    }
+
     // Whether another program has taken the clipboard since the change
     // being handled: its announcement is among the events already received.
     // Reading the earlier change now would only take time from reading the
@@ -328,6 +376,7 @@ private:
     CachedForeground m_foreground;
     xcb_window_t m_window = XCB_NONE;
     xcb_atom_t m_activeWindow = XCB_NONE;
+    xcb_atom_t m_netWmName = XCB_NONE;
     uint8_t m_xfixesEventBase = 0;
     xcb_atom_t m_clipboard = XCB_NONE;
     std::optional<SelectionTransfer> m_transfer;
