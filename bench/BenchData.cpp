@@ -1,5 +1,7 @@
 #include "bench/BenchData.h"
 
+#include "store/EditCache.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QTextCharFormat>
@@ -15,12 +17,12 @@ namespace vb::bench {
 namespace {
 
 const std::array<const char *, 48> kWords = {
-    "the",     "clipboard", "of",      "and",    "report",  "meeting", "value",   "server",
-    "to",      "a",         "in",      "is",     "that",    "for",     "it",      "with",
-    "as",      "was",       "on",      "budget", "project", "draft",   "review",  "customer",
-    "invoice", "address",   "number",  "table",  "figure",  "release", "version", "notes",
-    "über",    "Straße",    "café",    "naïve",  "€10",     "señor",   "déjà",    "Zürich",
-    "function", "return",   "const",   "int",    "query",   "SELECT",  "https",   "email",
+    "the",      "clipboard", "of",     "and",    "report",  "meeting", "value",   "server",
+    "to",       "a",         "in",     "is",     "that",    "for",     "it",      "with",
+    "as",       "was",       "on",     "budget", "project", "draft",   "review",  "customer",
+    "invoice",  "address",   "number", "table",  "figure",  "release", "version", "notes",
+    "über",     "Straße",    "café",   "naïve",  "€10",     "señor",   "déjà",    "Zürich",
+    "function", "return",    "const",  "int",    "query",   "SELECT",  "https",   "email",
 };
 
 const std::array<const char *, 10> kTitles = {
@@ -42,25 +44,20 @@ const std::array<const char *, 6> kSites = {
     "https://wiki.example.org/wiki/",    "http://intranet.example.local/pages/",
 };
 
-void put32(QByteArray &out, qsizetype at, quint32 value)
-{
+void put32(QByteArray &out, qsizetype at, quint32 value) {
     qToLittleEndian(value, out.data() + at);
 }
 
 } // namespace
 
 BenchData::BenchData(quint32 seed)
-    : m_random(seed)
-{
-}
+    : m_random(seed) {}
 
-QString BenchData::word()
-{
+QString BenchData::word() {
     return QString::fromUtf8(kWords[m_random.bounded(static_cast<quint32>(kWords.size()))]);
 }
 
-QString BenchData::text(qsizetype chars)
-{
+QString BenchData::text(qsizetype chars) {
     QString out;
     out.reserve(chars + 32);
     int wordsInSentence = 0;
@@ -89,8 +86,7 @@ QString BenchData::text(qsizetype chars)
     return out;
 }
 
-void BenchData::formattedDocument(QTextDocument &document, qsizetype chars)
-{
+void BenchData::formattedDocument(QTextDocument &document, qsizetype chars) {
     document.clear();
     QTextCursor cursor(&document);
     const QColor colours[] = {Qt::black, Qt::darkBlue, Qt::darkRed, Qt::darkGreen};
@@ -125,8 +121,7 @@ void BenchData::formattedDocument(QTextDocument &document, qsizetype chars)
     }
 }
 
-QImage BenchData::picture(int width, int height)
-{
+QImage BenchData::picture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     const quint32 base = m_random.generate();
     for (int y = 0; y < height; ++y) {
@@ -144,8 +139,7 @@ QImage BenchData::picture(int width, int height)
     return image;
 }
 
-QByteArray BenchData::metafile(int width, int height)
-{
+QByteArray BenchData::metafile(int width, int height) {
     // Header (88 bytes), one rectangle and one ellipse (24 bytes each), end
     // of file (20 bytes). Reference device 1920 x 1080 pixels on a screen of
     // 508 x 286 mm, so the frame in 0.01 mm maps back to width x height.
@@ -154,20 +148,20 @@ QByteArray BenchData::metafile(int width, int height)
     QByteArray out(total, '\0');
     const auto frameX = static_cast<quint32>(width * 50800 / 1920);
     const auto frameY = static_cast<quint32>(height * 28600 / 1080);
-    put32(out, 0, 1);                     // EMR_HEADER
+    put32(out, 0, 1); // EMR_HEADER
     put32(out, 4, kHeader);
     put32(out, 16, static_cast<quint32>(width - 1));  // bounds right
     put32(out, 20, static_cast<quint32>(height - 1)); // bounds bottom
-    put32(out, 32, frameX);               // frame right
-    put32(out, 36, frameY);               // frame bottom
-    put32(out, 40, 0x464D4520);           // " EMF"
-    put32(out, 44, 0x10000);              // version
-    put32(out, 48, total);                // bytes
-    put32(out, 52, 4);                    // records
-    qToLittleEndian<quint16>(1, out.data() + 56); // handles
-    put32(out, 72, 1920);                 // device width, pixels
+    put32(out, 32, frameX);                           // frame right
+    put32(out, 36, frameY);                           // frame bottom
+    put32(out, 40, 0x464D4520);                       // " EMF"
+    put32(out, 44, 0x10000);                          // version
+    put32(out, 48, total);                            // bytes
+    put32(out, 52, 4);                                // records
+    qToLittleEndian<quint16>(1, out.data() + 56);     // handles
+    put32(out, 72, 1920);                             // device width, pixels
     put32(out, 76, 1080);
-    put32(out, 80, 508);                  // device width, mm
+    put32(out, 80, 508); // device width, mm
     put32(out, 84, 286);
     for (int i = 0; i < 2; ++i) {
         const int at = kHeader + i * kShape;
@@ -179,28 +173,39 @@ QByteArray BenchData::metafile(int width, int height)
         put32(out, at + 20, static_cast<quint32>(height - 1 - i * height / 4));
     }
     const int eof = kHeader + 2 * kShape;
-    put32(out, eof, 14);                  // EMR_EOF
+    put32(out, eof, 14); // EMR_EOF
     put32(out, eof + 4, kEof);
-    put32(out, eof + 12, 16);             // offPalEntries
-    put32(out, eof + 16, kEof);           // nSizeLast
+    put32(out, eof + 12, 16);   // offPalEntries
+    put32(out, eof + 16, kEof); // nSizeLast
     return out;
 }
 
-QString BenchData::windowTitle()
-{
+QString BenchData::windowTitle() {
     return QString::fromUtf8(kTitles[m_random.bounded(static_cast<quint32>(kTitles.size()))]);
 }
 
-QString BenchData::url()
-{
-    return QString::fromUtf8(kSites[m_random.bounded(static_cast<quint32>(kSites.size()))])
-           + word().toLower() + u'-' + QString::number(m_random.bounded(100000u));
+QString BenchData::url() {
+    return QString::fromUtf8(kSites[m_random.bounded(static_cast<quint32>(kSites.size()))]) +
+           word().toLower() + u'-' + QString::number(m_random.bounded(100000u));
 }
 
-QString BenchData::filePath()
-{
-    return QStringLiteral("/home/user/Documents/") + word() + u'_'
-           + QString::number(m_random.bounded(1000u)) + QStringLiteral(".odt");
+QString BenchData::filePath() {
+    return QStringLiteral("/home/user/Documents/") + word() + u'_' +
+           QString::number(m_random.bounded(1000u)) + QStringLiteral(".odt");
+}
+
+QByteArray BenchData::richPayload(qint64 bytes) {
+    EditCache edit;
+    // Formatting roughly doubles the text; aim a little low and grow until
+    // the payload reaches the size.
+    qsizetype chars = bytes / 3;
+    QByteArray payload;
+    do {
+        formattedDocument(edit.document(), chars);
+        payload = edit.payload();
+        chars += chars / 4 + 64;
+    } while (payload.size() < bytes);
+    return payload;
 }
 
 } // namespace vb::bench

@@ -24,6 +24,8 @@ public:
     // italic, underline, colours, two fonts and sizes, some centred
     // paragraphs and bulleted lists.
     void formattedDocument(QTextDocument &document, qsizetype chars);
+    // A formatted rich-text clip payload of at least `bytes` bytes.
+    QByteArray richPayload(qint64 bytes);
     // A picture of the given size with gradients and noise (compresses like
     // a screenshot, not like a flat colour).
     QImage picture(int width, int height);

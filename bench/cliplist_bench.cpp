@@ -74,20 +74,6 @@ qint64 scalar(ClipStore &store, const QString &sql) {
     return cursor.step() ? cursor.int64(0) : 0;
 }
 
-// A formatted rich-text payload of at least `bytes` bytes.
-QByteArray richPayload(qint64 bytes) {
-    bench::BenchData data(11);
-    EditCache edit;
-    qsizetype chars = bytes / 3;
-    QByteArray payload;
-    do {
-        data.formattedDocument(edit.document(), chars);
-        payload = edit.payload();
-        chars += chars / 4 + 64;
-    } while (payload.size() < bytes);
-    return payload;
-}
-
 // A bitmap payload (a complete BMP file) of at least `bytes` bytes.
 QByteArray picturePayload(qint64 bytes) {
     bench::BenchData data(12);
@@ -113,7 +99,7 @@ public:
         settings = std::make_unique<SettingsStore>(store);
         category = settings->get(u"DefCat40"_s).toLongLong();
         transaction = std::make_unique<StoreTransaction>(store);
-        richClip = addClip(u"RTF"_s, richPayload(100 << 10));
+        richClip = addClip(u"RTF"_s, bench::BenchData(11).richPayload(100 << 10));
         pictureClip = addClip(u"Bitmap"_s, picturePayload(5 << 20));
         clips = scalar(store,
                        u"SELECT COUNT(*) FROM CLIPDATA WHERE CATID="_s + QString::number(category));

@@ -26,17 +26,7 @@ const QByteArray &richPayload(qint64 bytes)
     static std::map<qint64, QByteArray> cache;
     auto it = cache.find(bytes);
     if (it == cache.end()) {
-        bench::BenchData data(7);
-        EditCache edit;
-        // Formatting roughly doubles the text; aim a little low and trim by
-        // growing until the payload reaches the size.
-        qsizetype chars = bytes / 3;
-        QByteArray payload;
-        do {
-            data.formattedDocument(edit.document(), chars);
-            payload = edit.payload();
-            chars += chars / 4 + 64;
-        } while (payload.size() < bytes);
+        const QByteArray payload = bench::BenchData(7).richPayload(bytes);
         it = cache.emplace(bytes, payload).first;
     }
     return it->second;
