@@ -320,15 +320,21 @@ private:
                         taken.sequence);
             ChangeReaderAt at(m_connection, *m_transfer, notify.selection_timestamp, owner,
                               taken.sequence);
+            const uint32_t before = m_transfer->lastRequest();
+            ClipboardChange change;
             try {
-                taken.change = std::make_shared<const ClipboardChange>(reader(at, m_foreground));
+                change = reader(at, m_foreground);
             } catch (const std::exception &error) {
                 qCWarning(lcWatcher, "a clipboard change could not be read: %s", error.what());
-                ClipboardChange unread;
-                unread.snapshot = ClipboardSnapshot{};
-                unread.snapshot->complete = false;
-                taken.change = std::make_shared<const ClipboardChange>(std::move(unread));
+                change.snapshot = unreadSnapshot(taken.sequence);
             }
+            if (change.snapshot && m_transfer->lastRequest() != before &&
+                isAnsweredByLater(m_transfer->lastRequest())) {
+                qCDebug(lcWatcher, "change %u was superseded while it was read",
+                        taken.sequence);
+                change.snapshot = unreadSnapshot(taken.sequence);
+            }
+            taken.change = std::make_shared<const ClipboardChange>(std::move(change));
         }
         m_owner.keep(std::move(taken));
     }
@@ -349,6 +355,35 @@ private:
             const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(c, xcb_window_t(current), XCB_CW_EVENT_MASK, &mask);
         }
+    }
+
+    static ClipboardSnapshot unreadSnapshot(quint32 sequence) {
+        ClipboardSnapshot snapshot;
+        snapshot.sequence = sequence;
+        snapshot.complete = false;
+        return snapshot;
+    }
+
+    // Whether the clipboard changed hands (to anyone, the program included)
+    // before the server handled the read's request numbered `request`: the
+    // server then routed it, and perhaps requests before it, to the later
+    // owner, whose answer is another copy's content. Every such change was
+    // announced before the answer arrived, so it is among the events
+    // received, with the number of the last request handled when it was made.
+    bool isAnsweredByLater(uint32_t request) {
+        while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection.get()))
+            m_backlog.emplace_back(raw);
+        return std::any_of(m_backlog.cbegin(), m_backlog.cend(), [&](const Event &event) {
+            if (responseType(event.get()) != m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY)
+                return false;
+            const auto *later =
+                reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
+            // Numbers wrap around; the difference's sign orders them.
+            return later->selection == m_clipboard &&
+                   later->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
+                   later->owner != XCB_NONE &&
+                   int32_t(event->full_sequence - request) < 0;
+        });
     }
 
     // Whether another program has taken the clipboard since the change

@@ -102,7 +102,8 @@ SelectionTransfer::Result SelectionTransfer::convert(xcb_atom_t target, Clock::t
     m_nextProperty = (m_nextProperty + 1) % kPropertyCount;
 
     xcb_delete_property(c, m_requestor, property);
-    xcb_convert_selection(c, m_requestor, m_selection, target, property, time);
+    m_lastRequest =
+        xcb_convert_selection(c, m_requestor, m_selection, target, property, time).sequence;
     const Event answer = waitForEvent(
         [&](const xcb_generic_event_t *event) {
             if (responseType(event) != XCB_SELECTION_NOTIFY)

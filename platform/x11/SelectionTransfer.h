@@ -64,6 +64,11 @@ public:
     // refuses, or it does not answer in time (then `timedOut`).
     std::optional<QByteArrayList> readTargets(Clock::time_point deadline, bool &timedOut,
                                               xcb_timestamp_t time = XCB_CURRENT_TIME);
+    // The sequence number of the last conversion request sent (0: none
+    // yet). Events carry the number of the last request the server had
+    // handled when it made them, which tells whether the owner changed
+    // before or after a request was routed.
+    uint32_t lastRequest() const { return m_lastRequest; }
     // Names of atoms (cached); unknown ones are left out.
     QByteArrayList atomNames(const QList<xcb_atom_t> &atoms);
 
@@ -91,6 +96,7 @@ private:
     QList<xcb_atom_t> m_properties;
     int m_nextProperty = 0;
     int m_propertyNames = 0;
+    uint32_t m_lastRequest = 0;
     QHash<xcb_atom_t, QByteArray> m_atomNames;
 };
 

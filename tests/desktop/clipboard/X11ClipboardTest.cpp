@@ -434,6 +434,33 @@ TEST_F(X11ClipboardTest, ACopySupersededBeforeItCouldBeReadIsLeftUnread) {
     EXPECT_EQ(messages[2].change->snapshot->text, QStringLiteral("last copy"));
 }
 
+// The next copy is made between the first copy's TARGETS and its text: the
+// server routes the text request to the new owner, and that answer must not
+// pass for the first copy's content.
+TEST_F(X11ClipboardTest, ACopyReplacedWhileItIsReadIsNotReadFromItsSuccessor) {
+    std::unique_ptr<DesktopProcess> successor;
+    int reads = 0;
+    ASSERT_TRUE(clipboard->setChangeReader([&](vb::ClipboardReader &reader, vb::WindowSystem &) {
+        vb::ClipboardChange change;
+        const ClipboardFormats offered = reader.offeredFormats(X11Clipboard::RecommendedDeadline);
+        if (++reads == 1) {
+            EXPECT_TRUE(offered.contains(F::UnicodeText));
+            successor = copyWithoutTheEventLoop("successor copy");
+        }
+        change.snapshot = reader.snapshot({F::UnicodeText}, X11Clipboard::RecommendedDeadline);
+        return change;
+    }));
+    const auto first = copyWithoutTheEventLoop("first copy");
+    ASSERT_TRUE(waitUntil([&] { return updates >= 2; }));
+    ASSERT_EQ(messages.size(), 2);
+    for (const ClipboardMessage &message : messages)
+        ASSERT_TRUE(message.change && message.change->snapshot);
+    EXPECT_FALSE(messages[0].change->snapshot->complete);
+    EXPECT_FALSE(messages[0].change->snapshot->text) << "read from the successor";
+    EXPECT_TRUE(messages[1].change->snapshot->complete);
+    EXPECT_EQ(messages[1].change->snapshot->text, QStringLiteral("successor copy"));
+}
+
 TEST_F(X11ClipboardTest, ClosingDoesNotWaitForAnOwnerThatNeverAnswers) {
     readTextAtEachChange(10s);
     DesktopProcess silent(clipOwner(),
