@@ -234,6 +234,12 @@ void TfrmMain::buildCapture() {
         m_capture->onClipboardChange();
     });
     m_capture->setForwarder([this] { m_monitor->forwardChange(); });
+    // A stored clip is shown once the capture yields to the event loop: of
+    // a burst of copies stored together, only the last is drawn.
+    m_showStoredClip = new QTimer(this);
+    m_showStoredClip->setSingleShot(true);
+    m_showStoredClip->setInterval(0);
+    connect(m_showStoredClip, &QTimer::timeout, this, &TfrmMain::lstDetailsClick);
 
     mnuHotkeyOnly =
         makeAction(this, QStringLiteral("mnuHotkeyOnly"), QStringLiteral("&HotKey Items Only"));
@@ -1026,7 +1032,7 @@ void TfrmMain::selectFirstClip() {
         return;
     lstDetails->setCurrentIndex(m_clipList->index(0, 0));
     m_shownRow = -1;
-    lstDetailsClick();
+    m_showStoredClip->start();
 }
 
 void TfrmMain::clearClipList() {
@@ -1086,7 +1092,7 @@ void TfrmMain::clipStored(const StoredClip &clip) {
     lstDetails->selectionModel()->clearSelection();
     lstDetails->setCurrentIndex(m_clipList->index(0, 0));
     m_shownRow = -1;
-    lstDetailsClick();
+    m_showStoredClip->start();
 }
 
 std::optional<QString> TfrmMain::askForComments() {

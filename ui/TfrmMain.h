@@ -27,6 +27,7 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTextEdit;
+class QTimer;
 class QToolBar;
 class QTreeView;
 
@@ -244,6 +245,7 @@ private:
     bool m_sortDescending = false;
     int m_shownRow = -1;
     bool m_deleting = false;
+    QTimer *m_showStoredClip = nullptr;
     // The layout as last applied, for saving a window that was never shown.
     WindowLayout m_layout;
     QList<int> m_fullPaneTreeSizes;

@@ -12,6 +12,7 @@
 #include "ui/ClipListModel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,8 @@ TEST_F(MainWindowFixture, FirstStartCreatesTheDatabaseAndShowsTheDefaultFrame) {
     EXPECT_EQ(window->statusText(3), u"Vellumbox - 1 items     "_s);
     ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
-    // ...and the viewer shows it.
+    // ...and the viewer shows it once the event loop runs.
+    QCoreApplication::processEvents();
     auto *editor = window->findChild<QTextEdit *>(u"EditView"_s);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->toPlainText().contains(u"Vellumbox"_s));
@@ -474,6 +476,7 @@ TEST_F(ClipListFixture, ACopyInAnotherProgramBecomesTheTopRowAndIsShown) {
         content.text = text;
         desktop.clipboard().setFromOtherProgram(content, editor);
         desktop.deliverPending();
+        QCoreApplication::processEvents(); // the viewer shows the stored clip
     };
     copy(u"fresh from the editor"_s);
     EXPECT_EQ(window->copyCount(), 1);
