@@ -16,9 +16,12 @@
 //    second SQLite connection. The database is read only between commits: a
 //    reader holding its lock while the program commits would make the
 //    program's write fail, as it sets no busy timeout.
-// 2. Burst: 200 distinct texts copied 10 ms apart by separate xclip
-//    processes; once the program has been quiet for 3 s, how many of them
-//    are stored. The goal is all 200.
+// 2. Burst: 200 distinct texts copied 10 ms apart; once the program has
+//    been quiet for 3 s, how many of them are stored. The goal is all 200.
+//    Made twice: by vb_burst_copier, which stands for 200 programs already
+//    running (each copy its own window, readable only until the next), and
+//    by 200 xclip processes started 10 ms apart, whose copies land as each
+//    finishes starting.
 // 3. Idle: CPU time and resident memory of the program over a quiet period
 //    (its 500 ms source timer runs), from /proc/<pid>/stat and status.
 #include "store/ClipStore.h"
@@ -525,32 +528,54 @@ int main(int argc, char **argv) {
     report(QByteArray("PNG " + pngSize + " bytes: copy to commit").constData(), picture,
            std::max(1, rounds / 2));
 
-    // 2. Burst.
+    // 2. Bursts.
     constexpr int Copies = 200;
+    const auto burst = [&](const char *how, const std::function<void()> &copy,
+                           const QString &pattern) {
+        reap(bench.owners());
+        bench.waitQuiet(2s, 10s);
+        const Process before = readProcess(bench.pid());
+        const Clock::time_point start = Clock::now();
+        copy();
+        const double madeMs = ms(Clock::now() - start);
+        bench.waitQuiet(3s, 120s);
+        const double settledMs = ms(Clock::now() - start) - 3000.0;
+        const Process after = readProcess(bench.pid());
+        std::printf("burst, %d distinct texts copied 10 ms apart %s (made in %.0f ms): %d "
+                    "stored; the last commit about %.0f ms after the first copy; the program's "
+                    "CPU time %.0f ms\n",
+                    Copies, how, madeMs, bench.countClips(pattern), settledMs,
+                    after.cpuMs - before.cpuMs);
+        std::fflush(stdout);
+    };
+    burst(
+        "by programs already running",
+        [&] {
+            const pid_t copier =
+                spawn({VB_BURST_COPIER, QByteArray::number(Copies), "10", "burst copy"}, false);
+            bench.owners().push_back(copier);
+            // The copier is done once its last copy stands.
+            std::this_thread::sleep_for(Copies * 10ms);
+        },
+        QStringLiteral("burst copy %"));
     QStringList burstFiles;
     for (int i = 0; i < Copies; ++i)
-        burstFiles << writeFile(files, QStringLiteral("burst-%1.txt").arg(i),
-                                "burst copy " + QByteArray::number(i) +
+        burstFiles << writeFile(files, QStringLiteral("spawned-%1.txt").arg(i),
+                                "spawned copy " + QByteArray::number(i) +
                                     " of the capture benchmark");
-    reap(bench.owners());
-    bench.waitQuiet(2s, 10s);
-    const Process beforeBurst = readProcess(bench.pid());
-    const Clock::time_point burstStart = Clock::now();
-    Clock::time_point next = burstStart;
-    for (int i = 0; i < Copies; ++i) {
-        std::this_thread::sleep_until(next);
-        next += 10ms;
-        bench.owners().push_back(spawnXclip(burstFiles.at(i)));
-    }
-    const double spawnMs = ms(Clock::now() - burstStart);
-    bench.waitQuiet(3s, 120s);
-    const double settledMs = ms(Clock::now() - burstStart) - 3000.0;
-    const Process afterBurst = readProcess(bench.pid());
-    std::printf("burst: %d distinct texts copied 10 ms apart (spawning took %.0f ms): %d stored; "
-                "the last commit about %.0f ms after the first copy; the program's CPU time "
-                "%.0f ms\n",
-                Copies, spawnMs, bench.countClips(QStringLiteral("burst copy %")), settledMs,
-                afterBurst.cpuMs - beforeBurst.cpuMs);
+    // Each xclip copies once it has started, which takes a few
+    // milliseconds, more under load: some copies land less than 10 ms apart.
+    burst(
+        "by xclip processes started 10 ms apart",
+        [&] {
+            Clock::time_point next = Clock::now();
+            for (int i = 0; i < Copies; ++i) {
+                std::this_thread::sleep_until(next);
+                next += 10ms;
+                bench.owners().push_back(spawnXclip(burstFiles.at(i)));
+            }
+        },
+        QStringLiteral("spawned copy %"));
 
     // 3. Idle. The last copy's owner keeps the clipboard: nothing changes.
     bench.waitQuiet(3s, 30s);
