@@ -117,6 +117,11 @@ public:
     CaptureEngine &operator=(const CaptureEngine &) = delete;
 
     void setQueueLimits(const QueueLimits &limits) { m_limits = limits; }
+    // Tells the change reader (which runs on the clipboard backend's thread,
+    // at each change) the capture switch and the file-list setting as they
+    // are now: a copy made after capture is turned off is not read at all.
+    // Called whenever either changes, and at every change.
+    void refreshPolicy();
 
     // The probe whose timer is off while changes are handled.
     void setSourceProbe(SourceProbe *probe) { m_probe = probe; }
@@ -180,7 +185,6 @@ private:
     // alone.
     void handleBatch();
     void finish(Finishing &finishing);
-    void refreshPolicy();
 
     // The pipeline of one taken change up to storing: fills the scratch
     // holders and the context; nothing when nothing is to be stored.

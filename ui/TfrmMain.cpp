@@ -881,6 +881,8 @@ void TfrmMain::setCaptureChecked(bool on) {
     m_captureOn = on;
     mnuCaptureOn->setChecked(on);
     trayCaptureOn->setChecked(on);
+    if (m_capture)
+        m_capture->refreshPolicy();
 }
 
 void TfrmMain::mnuCaptureOnClick() {

@@ -117,6 +117,9 @@ public:
     WindowHandle owner() const { return m_owner; }
     // How many times the program wrote the clipboard.
     int writeCount() const { return m_writeCount; }
+    // Requests the current owner has answered (the list of formats counts
+    // as one).
+    int requestsAnswered() const { return m_requestsAnswered; }
     // When on, write() fails and changes nothing.
     void setWriteRefused(bool refused) { m_writeRefused = refused; }
     // Simulated time the last offeredFormats or snapshot call waited.

@@ -488,10 +488,11 @@ TEST_F(ClipListFixture, ACopyInAnotherProgramBecomesTheTopRowAndIsShown) {
               u"fresh from the editor"_s);
     EXPECT_EQ(window->statusText(3), u"Vellumbox - 6 items     "_s);
 
-    // Capture off: the copy is counted, not stored.
+    // Capture off: the copy is counted, not stored, and not even read.
     window->mnuCaptureOnClick();
     copy(u"not kept"_s);
     EXPECT_EQ(window->copyCount(), 2);
+    EXPECT_EQ(desktop.clipboard().requestsAnswered(), 0);
     EXPECT_EQ(names().front(), u"fresh from the editor"_s);
 
     // After exit nothing hears the clipboard any more.
