@@ -330,8 +330,7 @@ private:
             }
             if (change.snapshot && m_transfer->lastRequest() != before &&
                 isAnsweredByLater(m_transfer->lastRequest())) {
-                qCDebug(lcWatcher, "change %u was superseded while it was read",
-                        taken.sequence);
+                qCDebug(lcWatcher, "change %u was superseded while it was read", taken.sequence);
                 change.snapshot = unreadSnapshot(taken.sequence);
             }
             taken.change = std::make_shared<const ClipboardChange>(std::move(change));
@@ -381,8 +380,7 @@ private:
             // Numbers wrap around; the difference's sign orders them.
             return later->selection == m_clipboard &&
                    later->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
-                   later->owner != XCB_NONE &&
-                   int32_t(event->full_sequence - request) < 0;
+                   later->owner != XCB_NONE && int32_t(event->full_sequence - request) < 0;
         });
     }
 
