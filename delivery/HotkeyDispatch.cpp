@@ -156,7 +156,11 @@ void HotkeyDispatch::deliverClip(const MyHotKeyInfo &entry) {
 
 void HotkeyDispatch::releaseModifiers() {
     // The modifiers of the hotkey the user may still hold would otherwise
-    // combine with the keys that follow.
+    // combine with the keys that follow. The user lets go of them a moment
+    // after the press; keys sent meanwhile would meet those releases
+    // half-way, so that moment is waited for (bounded: a hotkey held on is
+    // released for the user).
+    m_services.keyboard.waitForModifiersReleased(kModifierReleaseWait);
     TSendKeys keys(m_services.keyboard);
     keys.Send(u"\u00FF"_s); // Alt up
     keys.Send(u"\u00FD"_s); // Ctrl up

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformTypes.h"
 
+#include <chrono>
 #include <functional>
 
 namespace vb {
@@ -65,6 +66,9 @@ class HotkeyDispatch {
 public:
     static constexpr unsigned PreviousKey = vk::Up;
     static constexpr unsigned NextKey = vk::Down;
+    // Longest a paste or send-keys hotkey waits for the user to let go of
+    // its modifiers before typing.
+    static constexpr std::chrono::milliseconds kModifierReleaseWait{1000};
 
     explicit HotkeyDispatch(HotkeyDispatchServices services);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 namespace vb {
 
 // Synthetic keyboard input into whatever window has the focus, system-wide,
@@ -33,6 +35,12 @@ public:
     // CapsLock off; end turns CapsLock back on if begin turned it off.
     virtual void beginTyping() = 0;
     virtual void endTyping() = 0;
+    // Waits until the user has let go of every modifier key (not those
+    // pressed through keybdEvent; CapsLock does not count), at most
+    // `timeout`; false when one is still held then. Keys sent while the user
+    // still lets go of a hotkey's modifiers would otherwise meet those
+    // releases half-way (Ctrl let go between our Ctrl and V types a "v").
+    virtual bool waitForModifiersReleased(std::chrono::milliseconds timeout) = 0;
     // Lets pending events run so the receiving program keeps up, as after
     // every typed character.
     virtual void flush() = 0;

@@ -7,6 +7,7 @@
 #include "platform/sim/SimUsLayout.h"
 #include "platform/sim/SimWindows.h"
 
+#include <algorithm>
 #include <array>
 #include <iomanip>
 #include <ostream>
@@ -162,6 +163,11 @@ void SimKeyboard::beginTyping() {
         keybdEvent(vk::Capital, mapVirtualKey(vk::Capital), true);
         m_capsTurnedOff = true;
     }
+}
+
+bool SimKeyboard::waitForModifiersReleased(std::chrono::milliseconds) {
+    return std::none_of(std::cbegin(kModifierKeys), std::cend(kModifierKeys),
+                        [this](const auto &entry) { return m_userHeld.contains(entry.first); });
 }
 
 void SimKeyboard::endTyping() {

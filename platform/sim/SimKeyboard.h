@@ -71,6 +71,9 @@ public:
     void beginTyping() override;
     // Switches CapsLock back on if beginTyping switched it off.
     void endTyping() override;
+    // The simulated user lets go of held modifiers only when a test says so;
+    // true when none is held.
+    bool waitForModifiersReleased(std::chrono::milliseconds timeout) override;
     // Logs a pump and delivers every pending message.
     void flush() override;
 

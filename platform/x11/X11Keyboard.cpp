@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace vb {
 
@@ -337,31 +339,57 @@ void X11Keyboard::typeUnmappedCharacter(char32_t character) {
     m_restoreTimer->start(RestoreAfterIdleMs);
 }
 
+// The modifier keys down now that the program did not press (CapsLock left
+// out: it locks rather than being held).
+QList<int> X11Keyboard::heldModifierKeys() {
+    Display *display = m_display.get();
+    QList<int> held;
+    std::array<char, 32> keys{};
+    XQueryKeymap(display, keys.data());
+    std::unique_ptr<XModifierKeymap, ModifierKeymapFree> modifiers(XGetModifierMapping(display));
+    if (!modifiers)
+        return held;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        if (modifier == LockMapIndex)
+            continue;
+        for (int i = 0; i < modifiers->max_keypermod; ++i) {
+            const int keycode = modifiers->modifiermap[modifier * modifiers->max_keypermod + i];
+            if (keycode == 0 || m_pressed.contains(keycode) || held.contains(keycode))
+                continue;
+            if (keys[static_cast<size_t>(keycode / 8)] & (1 << (keycode % 8)))
+                held.append(keycode);
+        }
+    }
+    return held;
+}
+
 void X11Keyboard::beginTyping() {
     if (!m_display)
         return;
     Display *display = m_display.get();
     XlibErrorTrap trap(display);
-    std::array<char, 32> keys{};
-    XQueryKeymap(display, keys.data());
-    std::unique_ptr<XModifierKeymap, ModifierKeymapFree> modifiers(XGetModifierMapping(display));
-    if (modifiers) {
-        for (int modifier = 0; modifier < 8; ++modifier) {
-            if (modifier == LockMapIndex)
-                continue;
-            for (int i = 0; i < modifiers->max_keypermod; ++i) {
-                const int keycode = modifiers->modifiermap[modifier * modifiers->max_keypermod + i];
-                if (keycode == 0 || m_pressed.contains(keycode))
-                    continue;
-                if (keys[static_cast<size_t>(keycode / 8)] & (1 << (keycode % 8)))
-                    fakeKey(keycode, false);
-            }
-        }
-    }
+    for (const int keycode : heldModifierKeys())
+        fakeKey(keycode, false);
     XkbStateRec state{};
     if (XkbGetState(display, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask)) {
         XkbLockModifiers(display, XkbUseCoreKbd, LockMask, 0);
         m_capsLockTurnedOff = true;
+    }
+}
+
+bool X11Keyboard::waitForModifiersReleased(std::chrono::milliseconds timeout) {
+    if (!m_display)
+        return true;
+    XlibErrorTrap trap(m_display.get());
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (heldModifierKeys().isEmpty())
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        // A person lets go within a few hundred milliseconds; asking every
+        // 5 ms costs nothing noticeable.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

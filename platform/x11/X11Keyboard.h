@@ -65,6 +65,7 @@ public:
 
     void beginTyping() override;
     void endTyping() override;
+    bool waitForModifiersReleased(std::chrono::milliseconds timeout) override;
     void flush() override;
 
 private:
@@ -77,6 +78,7 @@ private:
     int keycodeForVirtualKey(unsigned virtualKey, int group);
     unsigned virtualKeyForKeycode(int keycode, int group);
     void fakeKey(int keycode, bool press);
+    QList<int> heldModifierKeys();
     void lendKeysym(int keycode, quint32 keysym);
     void dropLostLentKeys();
     void restoreLentKeys();

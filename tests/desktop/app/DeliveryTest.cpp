@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,17 @@ TEST_F(DeliveryOnTheDesktop, PasteAndSendKeysHotkeysDeliverIntoTheWindowInFront)
     })) << "the text window holds \""
         << outputText().toStdString() << "\"";
     EXPECT_EQ(QString::fromUtf8(readTarget(u"UTF8_STRING"_s)), u" typed: héllo wörld"_s);
+
+    // Held down, the hotkey pastes once its modifiers are let go (a Ctrl let
+    // go between the program's Ctrl and V would type a "v").
+    const QString before = outputText();
+    runTool(u"xdotool"_s, {u"keydown"_s, u"ctrl+alt+p"_s});
+    QThread::msleep(400);
+    EXPECT_EQ(outputText().toStdString(), before.toStdString())
+        << "pasted while the modifiers were held";
+    runTool(u"xdotool"_s, {u"keyup"_s, u"p+alt+ctrl"_s});
+    EXPECT_TRUE(pollUntil([&] { return outputText() == before + u"pasted by its hotkey"_s; }))
+        << "the text window holds \"" << outputText().toStdString() << "\"";
     // The program's own copies are not stored again.
     EXPECT_EQ(clipCount(), clips);
 }
