@@ -370,17 +370,9 @@ private:
     // announced before the answer arrived, so it is among the events
     // received, with the number of the last request handled when it was made.
     bool isAnsweredByLater(uint32_t request) {
-        while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection.get()))
-            m_backlog.emplace_back(raw);
-        return std::any_of(m_backlog.cbegin(), m_backlog.cend(), [&](const Event &event) {
-            if (responseType(event.get()) != m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY)
-                return false;
-            const auto *later =
-                reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
+        return anyNewOwner([request](xcb_window_t, uint32_t announcedAfter) {
             // Numbers wrap around; the difference's sign orders them.
-            return later->selection == m_clipboard &&
-                   later->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
-                   later->owner != XCB_NONE && int32_t(event->full_sequence - request) < 0;
+            return int32_t(announcedAfter - request) < 0;
         });
     }
 
@@ -388,18 +380,27 @@ private:
     // being handled: its announcement is among the events already received.
     // Reading the earlier change now would only take time from reading the
     // later one. The program's own taking over (as clipboard manager, the
-    // earlier owner's content) and an owner leaving do not count.
+    // earlier owner's content) does not count.
     bool isSuperseded() {
+        return anyNewOwner(
+            [this](xcb_window_t owner, uint32_t) { return owner != m_owner.m_ownWindow; });
+    }
+
+    // Whether the events received so far (collected into the backlog, which
+    // keeps them for the change loop) announce a new clipboard owner, not an
+    // owner leaving, for which `accept(owner, sequence)` holds; `sequence`
+    // is the number of the last request the server had handled then.
+    template <typename Accept> bool anyNewOwner(Accept accept) {
         while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection.get()))
             m_backlog.emplace_back(raw);
-        return std::any_of(m_backlog.cbegin(), m_backlog.cend(), [this](const Event &event) {
+        return std::any_of(m_backlog.cbegin(), m_backlog.cend(), [&](const Event &event) {
             if (responseType(event.get()) != m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY)
                 return false;
             const auto *later =
                 reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
             return later->selection == m_clipboard &&
                    later->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
-                   later->owner != XCB_NONE && later->owner != m_owner.m_ownWindow;
+                   later->owner != XCB_NONE && accept(later->owner, event->full_sequence);
         });
     }
 
