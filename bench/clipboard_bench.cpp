@@ -7,12 +7,14 @@
 //    snapshot, for a short text and a 2 MB PNG (which arrives with INCR);
 //    split into the time until the change is notified and the snapshot's
 //    own time.
-// 2. Burst: 200 distinct texts, each copied by a separate xclip process,
-//    10 ms apart. Counts the copies whose snapshot was complete and held
-//    exactly that copy's text; the goal is all of them. Run twice: read by
-//    the handler when the notification reaches the UI thread, and read by
-//    the backend's watcher the moment the change happens (a change reader,
-//    as the capture installs one).
+// 2. Burst: 200 distinct texts copied 10 ms apart. Counts the copies whose
+//    snapshot was complete and held exactly that copy's text; the goal is
+//    all of them. Read by the handler when the notification reaches the UI
+//    thread, and by the backend's watcher the moment the change happens (a
+//    change reader, as the capture installs one); each with the copies made
+//    by vb_burst_copier (200 windows of programs already running), and the
+//    watcher's reading again with each copy made by an xclip process started
+//    10 ms after the one before (whose start-up blurs the spacing).
 #include "platform/x11/X11Clipboard.h"
 
 #include <QBuffer>
@@ -50,18 +52,8 @@ double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Starts `xclip -selection clipboard -quiet [-t TARGET] FILE` without waiting
-// for it. -quiet keeps xclip in the foreground: in its default mode it forks
-// after taking the selection, and under load the copy then belongs to a
-// process that cannot answer yet, which no real program does. Each xclip
-// exits when the next copy takes the selection; reap() collects them.
-pid_t spawnXclip(const QByteArray &file, const QByteArray &target = {}) {
-    std::vector<QByteArray> args = {"xclip", "-selection", "clipboard", "-quiet"};
-    if (!target.isEmpty()) {
-        args.push_back("-t");
-        args.push_back(target);
-    }
-    args.push_back(file);
+// Starts a program without waiting for it, its output thrown away.
+pid_t spawnProgram(std::vector<QByteArray> args) {
     std::vector<char *> argv;
     for (QByteArray &arg : args)
         argv.push_back(arg.data());
@@ -71,14 +63,29 @@ pid_t spawnXclip(const QByteArray &file, const QByteArray &target = {}) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, "xclip", &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
 }
 
+// Starts `xclip -selection clipboard -quiet [-t TARGET] FILE`. -quiet keeps
+// xclip in the foreground: in its default mode it forks after taking the
+// selection, and under load the copy then belongs to a process that cannot
+// answer yet, which no real program does. Each xclip exits when the next
+// copy takes the selection; reap() collects them.
+pid_t spawnXclip(const QByteArray &file, const QByteArray &target = {}) {
+    std::vector<QByteArray> args = {"xclip", "-selection", "clipboard", "-quiet"};
+    if (!target.isEmpty()) {
+        args.push_back("-t");
+        args.push_back(target);
+    }
+    args.push_back(file);
+    return spawnProgram(std::move(args));
+}
+
 std::vector<pid_t> spawnedProcesses;
 
-// Ends the xclip processes that still run and collects them all.
+// Ends the copying programs that still run and collects them all.
 void reap(const std::vector<pid_t> &pids) {
     for (const pid_t pid : pids) {
         if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
@@ -239,9 +246,12 @@ int main(int argc, char **argv) {
         files.append(dir.filePath(QStringLiteral("copy-%1.txt").arg(i)).toLocal8Bit());
         QFile file(QString::fromLocal8Bit(files.last()));
         file.open(QIODevice::WriteOnly);
-        file.write("burst copy " + QByteArray::number(i) + " of the clipboard benchmark");
+        file.write("spawned copy " + QByteArray::number(i));
     }
-    const auto burst = [&](bool readAtChange) {
+    enum class Maker { Copier, Xclip };
+    const auto burst = [&](bool readAtChange, Maker maker) {
+        const QString prefix = maker == Maker::Copier ? QStringLiteral("burst copy ")
+                                                      : QStringLiteral("spawned copy ");
         QList<bool> seen(Copies, false);
         int snapshots = 0;
         int incomplete = 0;
@@ -270,27 +280,32 @@ int main(int argc, char **argv) {
                 ++incomplete;
                 return;
             }
-            const QStringList words = snapshot.text->split(u' ');
+            if (!snapshot.text->startsWith(prefix))
+                return;
             bool ok = false;
-            const int index = words.value(2).toInt(&ok);
-            if (ok && index >= 0 && index < Copies &&
-                *snapshot.text == QString::fromLatin1("burst copy " + QByteArray::number(index) +
-                                                      " of the clipboard benchmark"))
+            const int index = snapshot.text->mid(prefix.size()).toInt(&ok);
+            if (ok && index >= 0 && index < Copies)
                 seen[index] = true;
         };
-        std::atomic<bool> spawned = false;
+        std::atomic<bool> made = false;
         std::atomic<bool> burstOver = false;
         const int updatesBefore = updates;
         const Clock::time_point burstStart = Clock::now();
-        std::thread spawner([&] {
+        std::thread making([&] {
             std::vector<pid_t> pids;
-            Clock::time_point next = Clock::now();
-            for (int i = 0; i < Copies; ++i) {
-                std::this_thread::sleep_until(next);
-                next += 10ms;
-                pids.push_back(spawnXclip(files.at(i)));
+            if (maker == Maker::Copier) {
+                pids.push_back(spawnProgram(
+                    {VB_BURST_COPIER, QByteArray::number(Copies), "10", "burst copy"}));
+                std::this_thread::sleep_for(Copies * 10ms);
+            } else {
+                Clock::time_point next = Clock::now();
+                for (int i = 0; i < Copies; ++i) {
+                    std::this_thread::sleep_until(next);
+                    next += 10ms;
+                    pids.push_back(spawnXclip(files.at(i)));
+                }
             }
-            spawned = true;
+            made = true;
             // The last copy keeps the selection until the reading is over.
             while (!burstOver)
                 std::this_thread::sleep_for(10ms);
@@ -299,7 +314,7 @@ int main(int argc, char **argv) {
         // Until the last copy has been read (or nothing has changed for 2 s).
         int lastUpdates = -1;
         Clock::time_point quietSince = Clock::now();
-        while (!spawned || Clock::now() - quietSince < 2s) {
+        while (!made || Clock::now() - quietSince < 2s) {
             pumpOnce();
             if (updates != lastUpdates) {
                 lastUpdates = updates;
@@ -310,20 +325,24 @@ int main(int argc, char **argv) {
         onChange = nullptr;
         clipboard.setChangeReader({});
         burstOver = true;
-        spawner.join();
+        making.join();
         // The last owner's exit is one more change; let it pass unheard.
         pumpUntil([] { return false; }, 300ms);
         const auto correct = std::count(seen.cbegin(), seen.cend(), true);
-        std::printf("burst, read %s: %d copies 10 ms apart by separate xclip processes: %lld "
-                    "read complete and correct; %d notifications, %d snapshots (%d incomplete), "
-                    "%.0f ms from the first copy to the last change\n",
+        std::printf("burst, read %s: %d copies 10 ms apart %s: %lld read complete and correct; "
+                    "%d notifications, %d snapshots (%d incomplete), %.0f ms from the first copy "
+                    "to the last change\n",
                     readAtChange ? "at the change" : "when handled", Copies,
+                    maker == Maker::Copier ? "by programs already running"
+                                           : "by xclip processes started 10 ms apart",
                     static_cast<long long>(correct), updates - updatesBefore, snapshots, incomplete,
                     burstMs);
+        std::fflush(stdout);
         return correct;
     };
-    burst(false);
-    const auto correct = burst(true);
+    burst(false, Maker::Copier);
+    const auto correct = burst(true, Maker::Copier);
+    burst(true, Maker::Xclip);
     reap(spawnedProcesses);
     return correct == Copies ? 0 : 2;
 }
