@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -440,6 +441,9 @@ TEST_F(X11ClipboardTest, ACopySupersededBeforeItCouldBeReadIsLeftUnread) {
 TEST_F(X11ClipboardTest, ACopyReplacedWhileItIsReadIsNotReadFromItsSuccessor) {
     std::unique_ptr<DesktopProcess> successor;
     int reads = 0;
+    // The reader runs on the watcher at every change, the copies' exits at
+    // the end included: the watcher stops before what it uses goes away.
+    const auto stopWatcher = qScopeGuard([&] { clipboard.reset(); });
     ASSERT_TRUE(clipboard->setChangeReader([&](vb::ClipboardReader &reader, vb::WindowSystem &) {
         vb::ClipboardChange change;
         const ClipboardFormats offered = reader.offeredFormats(X11Clipboard::RecommendedDeadline);
