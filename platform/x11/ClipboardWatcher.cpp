@@ -41,10 +41,8 @@ class ChangeReaderAt final : public ClipboardReader {
 public:
     enum class Owner { Present, None, Superseded };
 
-    ChangeReaderAt(XcbConnection &connection, SelectionTransfer &transfer, xcb_timestamp_t time,
-                   Owner owner, quint32 sequence)
-        : m_connection(connection)
-        , m_transfer(transfer)
+    ChangeReaderAt(SelectionTransfer &transfer, xcb_timestamp_t time, Owner owner, quint32 sequence)
+        : m_transfer(transfer)
         , m_time(time)
         , m_owner(owner)
         , m_sequence(sequence) {}
@@ -66,17 +64,7 @@ public:
             return snapshot;
         }
         const auto fetch = [&](const QByteArray &target) {
-            SnapshotReader::Reply reply;
-            const xcb_atom_t atom = m_connection.atom(target);
-            if (atom == XCB_NONE)
-                return reply;
-            SelectionTransfer::Result result = m_transfer.convert(atom, until, m_time);
-            reply.status = result.status;
-            if (result.status == SnapshotReader::Status::Ok) {
-                reply.type = m_transfer.atomNames({result.type}).value(0);
-                reply.data = std::move(result.data);
-            }
-            return reply;
+            return m_transfer.fetch(target, until, m_time);
         };
         SnapshotReader::read(*targets, wanted, fetch, snapshot);
         return snapshot;
@@ -90,7 +78,6 @@ private:
         return m_targets;
     }
 
-    XcbConnection &m_connection;
     SelectionTransfer &m_transfer;
     xcb_timestamp_t m_time;
     Owner m_owner;
@@ -318,8 +305,7 @@ private:
             if (owner == Owner::Superseded)
                 qCDebug(lcWatcher, "change %u was superseded before it could be read",
                         taken.sequence);
-            ChangeReaderAt at(m_connection, *m_transfer, notify.selection_timestamp, owner,
-                              taken.sequence);
+            ChangeReaderAt at(*m_transfer, notify.selection_timestamp, owner, taken.sequence);
             const uint32_t before = m_transfer->lastRequest();
             ClipboardChange change;
             try {

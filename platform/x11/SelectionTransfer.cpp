@@ -213,6 +213,21 @@ xcb_atom_t SelectionTransfer::newProperty() {
     return m_connection.atom(m_propertyPrefix + QByteArray::number(m_propertyNames++));
 }
 
+SnapshotReader::Reply SelectionTransfer::fetch(const QByteArray &target, Clock::time_point deadline,
+                                               xcb_timestamp_t time) {
+    SnapshotReader::Reply reply;
+    const xcb_atom_t atom = m_connection.atom(target);
+    if (atom == XCB_NONE)
+        return reply;
+    Result result = convert(atom, deadline, time);
+    reply.status = result.status;
+    if (result.status == SnapshotReader::Status::Ok) {
+        reply.type = atomNames({result.type}).value(0);
+        reply.data = std::move(result.data);
+    }
+    return reply;
+}
+
 QByteArrayList SelectionTransfer::atomNames(const QList<xcb_atom_t> &atoms) {
     xcb_connection_t *c = m_connection.get();
     // Ask for every unknown name at once, then collect the answers.

@@ -60,6 +60,10 @@ public:
     // is never taken for an earlier one's.
     Result convert(xcb_atom_t target, Clock::time_point deadline,
                    xcb_timestamp_t time = XCB_CURRENT_TIME);
+    // `target` by its name, as the snapshot decoder takes it: the answer
+    // with its type's name when the owner gave one, otherwise only why not.
+    SnapshotReader::Reply fetch(const QByteArray &target, Clock::time_point deadline,
+                                xcb_timestamp_t time = XCB_CURRENT_TIME);
     // The targets the owner advertises; nothing when there is no owner, it
     // refuses, or it does not answer in time (then `timedOut`).
     std::optional<QByteArrayList> readTargets(Clock::time_point deadline, bool &timedOut,

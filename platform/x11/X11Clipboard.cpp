@@ -358,19 +358,7 @@ ClipboardSnapshot X11Clipboard::snapshot(const ClipboardFormats &wanted,
         snapshot.complete = !timedOut;
         return snapshot;
     }
-    const auto fetch = [&](const QByteArray &target) {
-        SnapshotReader::Reply reply;
-        const xcb_atom_t atom = m_connection.atom(target);
-        if (atom == XCB_NONE)
-            return reply;
-        SelectionTransfer::Result transfer = m_transfer->convert(atom, until);
-        reply.status = transfer.status;
-        if (transfer.status == SnapshotReader::Status::Ok) {
-            reply.type = m_transfer->atomNames({transfer.type}).value(0);
-            reply.data = std::move(transfer.data);
-        }
-        return reply;
-    };
+    const auto fetch = [&](const QByteArray &target) { return m_transfer->fetch(target, until); };
     SnapshotReader::read(*targets, wanted, fetch, snapshot);
     return snapshot;
 }
