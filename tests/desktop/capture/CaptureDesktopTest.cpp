@@ -15,6 +15,7 @@
 #include "store/SettingsStore.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,28 @@ protected:
         return found;
     }
 
+    // An xterm titled `title`, once it is the window in front: the source
+    // of the copies that follow. Null (with the failure added) otherwise.
+    std::unique_ptr<DesktopProcess> startWindowInFront(const QString &title) {
+        auto xterm = std::make_unique<DesktopProcess>(
+            u"xterm"_s, QStringList{u"-title"_s, title, u"-e"_s, u"sleep"_s, u"120"_s});
+        if (!xterm->started()) {
+            ADD_FAILURE() << "xterm did not start";
+            return nullptr;
+        }
+        const WindowHandle source = waitForWindow(title);
+        if (source == 0) {
+            ADD_FAILURE() << "no window titled " << title.toStdString();
+            return nullptr;
+        }
+        platform.windows().activateWindow(source);
+        if (!waitUntil([&] { return platform.windows().foregroundWindow() == source; })) {
+            ADD_FAILURE() << title.toStdString() << " did not come to the front";
+            return nullptr;
+        }
+        return xterm;
+    }
+
     QList<Clip> clips() {
         QList<Clip> result;
         Cursor cursor = store.query(u"SELECT ROWID, Name, Type, Window FROM CLIPDATA"_s);
@@ -127,13 +150,8 @@ pid_t spawnXclip(const QString &file) {
 }
 
 TEST_F(CaptureDesktopTest, TextCopyBecomesATextClipWithTheWindowTitle) {
-    DesktopProcess xterm(u"xterm"_s,
-                         {u"-title"_s, u"Capture Source"_s, u"-e"_s, u"sleep"_s, u"120"_s});
-    ASSERT_TRUE(xterm.started());
-    const WindowHandle source = waitForWindow(u"Capture Source"_s);
-    ASSERT_NE(source, 0u);
-    platform.windows().activateWindow(source);
-    ASSERT_TRUE(waitUntil([&] { return platform.windows().foregroundWindow() == source; }));
+    const auto xterm = startWindowInFront(u"Capture Source"_s);
+    ASSERT_TRUE(xterm);
 
     DesktopProcess xclip(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-quiet"_s},
                          "copied on the desktop");
@@ -163,13 +181,8 @@ TEST_F(CaptureDesktopTest, TextCopyBecomesATextClipWithTheWindowTitle) {
 // clip) while three more copies come and go, each owner leaving as the next
 // one copies: all are stored, in order, with the window they came from.
 TEST_F(CaptureDesktopTest, CopiesMadeWhileTheProgramIsBusyAreAllStored) {
-    DesktopProcess xterm(u"xterm"_s,
-                         {u"-title"_s, u"Busy Source"_s, u"-e"_s, u"sleep"_s, u"120"_s});
-    ASSERT_TRUE(xterm.started());
-    const WindowHandle source = waitForWindow(u"Busy Source"_s);
-    ASSERT_NE(source, 0u);
-    platform.windows().activateWindow(source);
-    ASSERT_TRUE(waitUntil([&] { return platform.windows().foregroundWindow() == source; }));
+    const auto xterm = startWindowInFront(u"Busy Source"_s);
+    ASSERT_TRUE(xterm);
 
     QStringList files;
     for (int i = 0; i < 4; ++i) {
@@ -180,6 +193,16 @@ TEST_F(CaptureDesktopTest, CopiesMadeWhileTheProgramIsBusyAreAllStored) {
     }
     std::vector<pid_t> owners;
     std::mutex ownersMutex;
+    // The copies' owners end with the test, also when it fails.
+    const auto endOwners = qScopeGuard([&] {
+        const std::lock_guard lock(ownersMutex);
+        for (const pid_t pid : owners) {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    });
     const auto copy = [&](int i) {
         const pid_t pid = spawnXclip(files.at(i));
         const std::lock_guard lock(ownersMutex);
@@ -200,15 +223,6 @@ TEST_F(CaptureDesktopTest, CopiesMadeWhileTheProgramIsBusyAreAllStored) {
     };
     copy(0);
     ASSERT_TRUE(waitUntil([&] { return clips().size() >= 4; }, 20s)) << clips().size();
-    {
-        const std::lock_guard lock(ownersMutex);
-        for (const pid_t pid : owners) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
     const QList<Clip> stored = clips();
     ASSERT_EQ(stored.size(), 4);
     for (int i = 0; i < 4; ++i) {
