@@ -24,6 +24,7 @@
 //    finishes starting.
 // 3. Idle: CPU time and resident memory of the program over a quiet period
 //    (its 500 ms source timer runs), from /proc/<pid>/stat and status.
+#include "BenchProcess.h"
 #include "store/ClipStore.h"
 #include "store/StoreError.h"
 
@@ -48,7 +49,6 @@
 #include <memory>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -56,11 +56,10 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 using namespace std::chrono_literals;
+using namespace vb::bench;
 using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) {
@@ -124,54 +123,6 @@ private:
     Fd m_fd;
     std::string m_journal;
 };
-
-pid_t spawn(const std::vector<QByteArray> &arguments, bool quiet = true) {
-    std::vector<QByteArray> args = arguments;
-    std::vector<char *> argv;
-    for (QByteArray &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-// xclip -quiet stays in the foreground and serves the copy until another
-// program takes the selection.
-pid_t spawnXclip(const QString &file, const QByteArray &target = {}) {
-    std::vector<QByteArray> args = {"xclip", "-selection", "clipboard", "-quiet"};
-    if (!target.isEmpty()) {
-        args.push_back("-t");
-        args.push_back(target);
-    }
-    args.push_back(QFile::encodeName(file));
-    return spawn(args);
-}
-
-void reap(std::vector<pid_t> &pids) {
-    for (const pid_t pid : pids) {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    pids.clear();
-}
-
-QString tool(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 bool pollFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
     const Clock::time_point until = Clock::now() + timeout;
@@ -274,7 +225,7 @@ public:
         setenv("XDG_DATA_HOME", QByteArray(home + "/data").constData(), 1);
         setenv("XDG_CACHE_HOME", QByteArray(home + "/cache").constData(), 1);
         setenv("XDG_RUNTIME_DIR", QByteArray(home + "/runtime").constData(), 1);
-        m_pid = spawn({m_program}, false);
+        m_pid = spawnProgram({m_program}, false);
         if (m_pid < 0 || !pollFor([] { return !mainWindows().isEmpty(); }, 30s)) {
             std::fprintf(stderr, "the program's window did not appear\n");
             return false;
@@ -293,22 +244,22 @@ public:
         QString window;
         if (!pollFor(
                 [&] {
-                    window =
-                        tool(QStringLiteral("xdotool"),
-                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--name"), QStringLiteral("^Capture Bench Source$")})
-                            .split(u'\n', Qt::SkipEmptyParts)
-                            .value(0);
+                    window = toolOutput(QStringLiteral("xdotool"),
+                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"),
+                                         QStringLiteral("^Capture Bench Source$")})
+                                 .split(u'\n', Qt::SkipEmptyParts)
+                                 .value(0);
                     return !window.isEmpty();
                 },
                 20s))
             return false;
-        tool(QStringLiteral("xdotool"),
-             {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        toolOutput(QStringLiteral("xdotool"),
+                   {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         if (!pollFor(
                 [&] {
-                    return tool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}) ==
-                           window;
+                    return toolOutput(QStringLiteral("xdotool"),
+                                      {QStringLiteral("getactivewindow")}) == window;
                 },
                 10s)) {
             std::fprintf(stderr, "the terminal did not come to the front\n");
@@ -387,9 +338,9 @@ public:
 
 private:
     static QString mainWindows() {
-        return tool(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--name"), QStringLiteral("^Vellumbox$")});
+        return toolOutput(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--name"), QStringLiteral("^Vellumbox$")});
     }
 
     QByteArray m_program;
@@ -501,8 +452,8 @@ int main(int argc, char **argv) {
         const QString plainFile = writeFile(files, QStringLiteral("rich-%1.txt").arg(round), plain);
         const double t = bench.timeCopy(
             [&] {
-                return spawn({VB_CLIP_OWNER, "text/rtf=" + QFile::encodeName(rtfFile),
-                              "UTF8_STRING=" + QFile::encodeName(plainFile)});
+                return spawnProgram({VB_CLIP_OWNER, "text/rtf=" + QFile::encodeName(rtfFile),
+                                     "UTF8_STRING=" + QFile::encodeName(plainFile)});
             },
             {}, QStringLiteral("RTF"));
         if (t >= 0)
@@ -551,8 +502,8 @@ int main(int argc, char **argv) {
     burst(
         "by programs already running",
         [&] {
-            const pid_t copier =
-                spawn({VB_BURST_COPIER, QByteArray::number(Copies), "10", "burst copy"}, false);
+            const pid_t copier = spawnProgram(
+                {VB_BURST_COPIER, QByteArray::number(Copies), "10", "burst copy"}, false);
             bench.owners().push_back(copier);
             // The copier is done once its last copy stands.
             std::this_thread::sleep_for(Copies * 10ms);

@@ -15,6 +15,7 @@
 //    by vb_burst_copier (200 windows of programs already running), and the
 //    watcher's reading again with each copy made by an xclip process started
 //    10 ms after the one before (whose start-up blurs the spacing).
+#include "BenchProcess.h"
 #include "platform/x11/X11Clipboard.h"
 
 #include <QBuffer>
@@ -31,69 +32,23 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace vb::bench;
 using Clock = std::chrono::steady_clock;
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Starts a program without waiting for it, its output thrown away.
-pid_t spawnProgram(std::vector<QByteArray> args) {
-    std::vector<char *> argv;
-    for (QByteArray &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-// Starts `xclip -selection clipboard -quiet [-t TARGET] FILE`. -quiet keeps
-// xclip in the foreground: in its default mode it forks after taking the
-// selection, and under load the copy then belongs to a process that cannot
-// answer yet, which no real program does. Each xclip exits when the next
-// copy takes the selection; reap() collects them.
-pid_t spawnXclip(const QByteArray &file, const QByteArray &target = {}) {
-    std::vector<QByteArray> args = {"xclip", "-selection", "clipboard", "-quiet"};
-    if (!target.isEmpty()) {
-        args.push_back("-t");
-        args.push_back(target);
-    }
-    args.push_back(file);
-    return spawnProgram(std::move(args));
-}
-
+// Copy owners left running to the end: ending the last owner is a change.
 std::vector<pid_t> spawnedProcesses;
-
-// Ends the copying programs that still run and collects them all.
-void reap(const std::vector<pid_t> &pids) {
-    for (const pid_t pid : pids) {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-}
 
 // Runs the event loop, waiting for events rather than spinning (a spinning
 // loop would take a core from the backend's own thread), and looks at the
@@ -147,7 +102,7 @@ void printSamples(const char *name, std::vector<Sample> samples) {
 // Copies `file` with xclip `rounds` times and times each copy to its
 // complete snapshot.
 std::vector<Sample> measureLatency(vb::X11Clipboard &clipboard, int &updates, int rounds,
-                                   const QByteArray &file, const QByteArray &target,
+                                   const QString &file, const QByteArray &target,
                                    vb::ClipboardFormat format) {
     std::vector<Sample> samples;
     std::vector<pid_t> pids;
@@ -205,15 +160,15 @@ int main(int argc, char **argv) {
     clipboard.addFormatListener();
 
     QTemporaryDir dir;
-    const QByteArray textFile = dir.filePath(QStringLiteral("text.txt")).toLocal8Bit();
+    const QString textFile = dir.filePath(QStringLiteral("text.txt"));
     {
-        QFile file(QString::fromLocal8Bit(textFile));
+        QFile file(textFile);
         file.open(QIODevice::WriteOnly);
         file.write("A short text copied for the benchmark: Gr\xc3\xbc\xc3\x9f"
                    "e \xe2\x82\xac\n");
     }
     // Random pixels compress to nothing: the PNG is as large as its pixels.
-    const QByteArray pngFile = dir.filePath(QStringLiteral("large.png")).toLocal8Bit();
+    const QString pngFile = dir.filePath(QStringLiteral("large.png"));
     {
         QImage image(1024, 680, QImage::Format_RGB32);
         QRandomGenerator random(7);
@@ -222,14 +177,14 @@ int main(int argc, char **argv) {
             for (int x = 0; x < image.width(); ++x)
                 line[x] = 0xff000000u | (random.generate() & 0xffffffu);
         }
-        image.save(QString::fromLocal8Bit(pngFile), "PNG");
+        image.save(pngFile, "PNG");
     }
     // Other work on the machine shows in every figure: say how busy it was.
     QFile loadAverage(QStringLiteral("/proc/loadavg"));
     loadAverage.open(QIODevice::ReadOnly);
     std::printf("clipboard_bench: %d rounds; PNG of %lld bytes; %d cores, load average %s\n",
-                rounds, static_cast<long long>(QFile(QString::fromLocal8Bit(pngFile)).size()),
-                QThread::idealThreadCount(), loadAverage.readLine().trimmed().constData());
+                rounds, static_cast<long long>(QFile(pngFile).size()), QThread::idealThreadCount(),
+                loadAverage.readLine().trimmed().constData());
 
     printSamples("text", measureLatency(clipboard, updates, rounds, textFile, {},
                                         vb::ClipboardFormat::UnicodeText));
@@ -241,10 +196,10 @@ int main(int argc, char **argv) {
     // takes one snapshot per change, either read at once when it handles
     // the notification, or read by the watcher at the change.
     constexpr int Copies = 200;
-    QList<QByteArray> files;
+    QStringList files;
     for (int i = 0; i < Copies; ++i) {
-        files.append(dir.filePath(QStringLiteral("copy-%1.txt").arg(i)).toLocal8Bit());
-        QFile file(QString::fromLocal8Bit(files.last()));
+        files.append(dir.filePath(QStringLiteral("copy-%1.txt").arg(i)));
+        QFile file(files.last());
         file.open(QIODevice::WriteOnly);
         file.write("spawned copy " + QByteArray::number(i));
     }
@@ -295,7 +250,7 @@ int main(int argc, char **argv) {
             std::vector<pid_t> pids;
             if (maker == Maker::Copier) {
                 pids.push_back(spawnProgram(
-                    {VB_BURST_COPIER, QByteArray::number(Copies), "10", "burst copy"}));
+                    {VB_BURST_COPIER, QByteArray::number(Copies), "10", "burst copy"}, false));
                 std::this_thread::sleep_for(Copies * 10ms);
             } else {
                 Clock::time_point next = Clock::now();

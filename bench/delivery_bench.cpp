@@ -19,6 +19,7 @@
 //    keys): characters per second from the press until the editor holds
 //    them all.
 // Times include the text window's own work (for 1 MB, a file rewrite).
+#include "BenchProcess.h"
 #include "store/ClipStore.h"
 #include "store/ClipWriter.h"
 #include "store/EditCache.h"
@@ -49,18 +50,11 @@
 namespace {
 
 using namespace Qt::StringLiterals;
+using vb::bench::toolOutput;
 
 struct DisplayCloser {
     void operator()(Display *display) const { XCloseDisplay(display); }
 };
-
-QString run(const QString &program, const QStringList &arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 bool pollUntil(const std::function<bool()> &condition, int ms = 20000) {
     QDeadlineTimer deadline(ms);
@@ -73,7 +67,7 @@ bool pollUntil(const std::function<bool()> &condition, int ms = 20000) {
 }
 
 QString visibleWindow(const QString &pattern) {
-    return run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern})
+    return toolOutput(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern})
         .split(u'\n', Qt::SkipEmptyParts)
         .value(0);
 }
@@ -219,7 +213,7 @@ public:
             std::fprintf(stderr, "the text window did not appear\n");
             return false;
         }
-        run(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
+        toolOutput(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
         return true;
     }
 
