@@ -330,34 +330,7 @@ void CaptureEngine::handleBatch() {
                 continue;
             if (!transaction)
                 transaction.emplace(m_services.store);
-            const ClipToStore &clip = *finishing.clip;
-            const QDateTime now = QDateTime::currentDateTime();
-            if (const qint64 target = appendTarget(clip); target > 0) {
-                writeAppend(clip, target);
-                finishing.stored = StoredClip{target,
-                                              clip.catId,
-                                              false,
-                                              clip.name,
-                                              clip.sizeText,
-                                              now,
-                                              ClipWriter::dateText(now),
-                                              clip.window,
-                                              clip.type,
-                                              clip.url};
-            } else {
-                finishing.insert = prepareInsert(clip, now);
-                const qint64 clipId = writeInsert(*finishing.insert);
-                finishing.stored = StoredClip{clipId,
-                                              clip.catId,
-                                              true,
-                                              clip.name,
-                                              clip.sizeText,
-                                              now,
-                                              finishing.insert->record.date,
-                                              clip.window,
-                                              clip.type,
-                                              clip.url};
-            }
+            finishing.stored = write(*finishing.clip, finishing.insert);
         } catch (const StoreError &error) {
             finishing.errors.append(error.message());
             // Some failures (a full disk, an I/O error) make SQLite roll the
@@ -416,12 +389,8 @@ void CaptureEngine::finish(Finishing &finishing) {
     try {
         if (finishing.stored) {
             const ClipToStore &clip = *finishing.clip;
-            if (clip.prompt) {
-                // Asked only now, with nothing left open in the database.
-                if (const std::optional<QString> comments = host.askForComments())
-                    m_services.store.execute(
-                        kNotesUpdate + QString::number(finishing.stored->clipId), {*comments});
-            }
+            if (clip.prompt)
+                askForComments(finishing.stored->clipId); // nothing is open in the database now
             host.clipStored(*finishing.stored);
             if (m_services.settings.playWav)
                 m_services.sound.playSync(m_services.settings.wavFile);
@@ -716,23 +685,33 @@ void CaptureEngine::writeAppend(const ClipToStore &clip, qint64 clipId) {
     transaction.commit();
 }
 
-qint64 CaptureEngine::storeClip(const ClipToStore &clip) {
+StoredClip CaptureEngine::write(const ClipToStore &clip, std::optional<Insert> &insert) {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString date = ClipWriter::dateText(now);
     qint64 clipId = appendTarget(clip);
     const bool inserted = clipId == 0;
-    if (inserted)
-        clipId = writeInsert(prepareInsert(clip, now));
-    else
+    if (inserted) {
+        insert = prepareInsert(clip, now);
+        clipId = writeInsert(*insert);
+    } else {
         writeAppend(clip, clipId);
-
-    if (clip.prompt) {
-        if (const std::optional<QString> comments = m_services.host.askForComments())
-            m_services.store.execute(kNotesUpdate + QString::number(clipId), {*comments});
     }
-    m_services.host.clipStored(StoredClip{clipId, clip.catId, inserted, clip.name, clip.sizeText,
-                                          now, date, clip.window, clip.type, clip.url});
-    return clipId;
+    return StoredClip{
+        clipId,      clip.catId, inserted, clip.name, clip.sizeText, now, ClipWriter::dateText(now),
+        clip.window, clip.type,  clip.url};
+}
+
+void CaptureEngine::askForComments(qint64 clipId) {
+    if (const std::optional<QString> comments = m_services.host.askForComments())
+        m_services.store.execute(kNotesUpdate + QString::number(clipId), {*comments});
+}
+
+qint64 CaptureEngine::storeClip(const ClipToStore &clip) {
+    std::optional<Insert> insert;
+    const StoredClip stored = write(clip, insert);
+    if (clip.prompt)
+        askForComments(stored.clipId);
+    m_services.host.clipStored(stored);
+    return stored.clipId;
 }
 
 } // namespace vb

@@ -21,6 +21,7 @@ class CaptureHost;
 class Clipboard;
 class ClipboardReader;
 class ClipStore;
+struct StoredClip;
 class EditCache;
 class ImageCache;
 class RuleEngine;
@@ -211,6 +212,11 @@ private:
     Insert prepareInsert(const ClipToStore &clip, const QDateTime &now) const;
     qint64 writeInsert(const Insert &insert);
     void writeAppend(const ClipToStore &clip, qint64 clipId);
+    // Writes `clip` either way; an insert is kept in `insert`, so that it
+    // can be written again on its own.
+    StoredClip write(const ClipToStore &clip, std::optional<Insert> &insert);
+    // Asks for the new clip's comments and stores them as its notes.
+    void askForComments(qint64 clipId);
 
     CaptureServices m_services;
     SourceProbe *m_probe = nullptr;
