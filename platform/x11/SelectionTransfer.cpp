@@ -122,11 +122,7 @@ SelectionTransfer::Result SelectionTransfer::convert(xcb_atom_t target, Clock::t
     if (reinterpret_cast<const xcb_selection_notify_event_t *>(answer.get())->property == XCB_NONE)
         return result; // refused
 
-    const uint32_t longs =
-        uint32_t(std::min<qsizetype>(m_maxBytes / 4 + 1, std::numeric_limits<uint32_t>::max()));
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 1, m_requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
-        nullptr));
+    const XcbReply<xcb_get_property_reply_t> reply = takeProperty(property);
     if (!reply || reply->type == XCB_NONE)
         return result;
     if (reply->type == m_incr) {
@@ -155,9 +151,6 @@ SelectionTransfer::Result SelectionTransfer::convert(xcb_atom_t target, Clock::t
 
 SelectionTransfer::Result SelectionTransfer::readIncr(xcb_atom_t property,
                                                       Clock::time_point deadline) {
-    xcb_connection_t *c = m_connection.get();
-    const uint32_t longs =
-        uint32_t(std::min<qsizetype>(m_maxBytes / 4 + 1, std::numeric_limits<uint32_t>::max()));
     Result result;
     QByteArray data;
     for (;;) {
@@ -175,9 +168,7 @@ SelectionTransfer::Result SelectionTransfer::readIncr(xcb_atom_t property,
             retireProperty(property);
             return result;
         }
-        XcbReply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
-            c, xcb_get_property(c, 1, m_requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
-            nullptr));
+        const XcbReply<xcb_get_property_reply_t> piece = takeProperty(property);
         if (!piece || piece->type == XCB_NONE)
             continue; // already gone: a notification of an earlier value
         const int length = xcb_get_property_value_length(piece.get());
@@ -196,6 +187,16 @@ SelectionTransfer::Result SelectionTransfer::readIncr(xcb_atom_t property,
         }
         data.append(static_cast<const char *>(xcb_get_property_value(piece.get())), length);
     }
+}
+
+XcbReply<xcb_get_property_reply_t> SelectionTransfer::takeProperty(xcb_atom_t property) {
+    // One 32-bit unit over the limit shows an answer too large (bytes_after).
+    xcb_connection_t *c = m_connection.get();
+    const uint32_t longs =
+        uint32_t(std::min<qsizetype>(m_maxBytes / 4 + 1, std::numeric_limits<uint32_t>::max()));
+    return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(
+        c, xcb_get_property(c, 1, m_requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
+        nullptr));
 }
 
 void SelectionTransfer::retireProperty(xcb_atom_t property) {

@@ -84,6 +84,9 @@ public:
 
 private:
     Result readIncr(xcb_atom_t property, Clock::time_point deadline);
+    // The requestor's `property`, read up to the size limit and deleted
+    // (which, in an INCR transfer, asks the owner for the next piece).
+    XcbReply<xcb_get_property_reply_t> takeProperty(xcb_atom_t property);
     void retireProperty(xcb_atom_t property);
     xcb_atom_t newProperty();
 
