@@ -264,12 +264,9 @@ void DeliveryController::showError(const QString &text) {
 }
 
 std::optional<int> DeliveryController::selectedRow() const {
-    const QModelIndexList rows = m_context.list->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    const int first = m_context.list->firstSelectedRow();
+    if (first < 0)
         return std::nullopt;
-    int first = rows.front().row();
-    for (const QModelIndex &row : rows)
-        first = qMin(first, row.row());
     return first;
 }
 

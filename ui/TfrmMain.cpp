@@ -1159,12 +1159,9 @@ void TfrmMain::takeSelectedRows(const std::function<void(qint64 clipId)> &each) 
 }
 
 void TfrmMain::popDetDelClick() {
-    const QModelIndexList selected = lstDetails->selectionModel()->selectedRows();
-    if (selected.isEmpty())
+    const int firstRow = lstDetails->firstSelectedRow();
+    if (firstRow < 0)
         return;
-    int firstRow = selected.front().row();
-    for (const QModelIndex &index : selected)
-        firstRow = qMin(firstRow, index.row());
     const std::optional<qint64> trash = m_categories->trashCategoryId();
     const bool inTrash = trash && m_clipList->categoryId() == *trash;
     m_deleting = true;
@@ -1207,8 +1204,9 @@ void TfrmMain::SelectAll1Click() {
 
 void TfrmMain::lstDetailsClick() {
     const int row = lstDetails->firstSelectedRow();
+    const QString url = urlOfRow(row);
     if (row >= 0 && row != m_shownRow) {
-        mnuLaunchURL->setEnabled(!urlOfRow(row).isEmpty());
+        mnuLaunchURL->setEnabled(!url.isEmpty());
         // Show the clip and stay on the tab the user was on.
         const int tab = m_viewer->currentTab();
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1220,8 +1218,8 @@ void TfrmMain::lstDetailsClick() {
         }
     }
     m_shownRow = row;
-    if (row >= 0 && mnuURLOnSelect->isChecked() && !urlOfRow(row).isEmpty())
-        LaunchURL(urlOfRow(row));
+    if (mnuURLOnSelect->isChecked() && !url.isEmpty())
+        LaunchURL(url);
 }
 
 QString TfrmMain::urlOfRow(int row) const {
@@ -1231,9 +1229,9 @@ QString TfrmMain::urlOfRow(int row) const {
 }
 
 void TfrmMain::mnuLaunchURLClick() {
-    const int row = lstDetails->firstSelectedRow();
-    if (row >= 0 && !urlOfRow(row).isEmpty())
-        LaunchURL(urlOfRow(row));
+    const QString url = urlOfRow(lstDetails->firstSelectedRow());
+    if (!url.isEmpty())
+        LaunchURL(url);
 }
 
 void TfrmMain::LaunchURL(const QString &address) {
