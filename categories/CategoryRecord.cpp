@@ -36,6 +36,15 @@ std::vector<CategoryRecord> CategoryRecord::all(ClipStore &store) {
     return rows;
 }
 
+std::vector<CategoryRecord> CategoryRecord::allByName(ClipStore &store) {
+    std::vector<CategoryRecord> rows;
+    Cursor cursor = store.query(u"SELECT ROWID, ParentID, CatName, PurgeOpts FROM CATEGORIES "
+                                u"ORDER BY CATNAME"_s);
+    while (cursor.step())
+        rows.push_back(fromCursor(cursor, 0, 1, 2, 3));
+    return rows;
+}
+
 qint64 CategoryRecord::create(ClipStore &store, qint64 parentId, const QString &name) {
     store.execute(u"INSERT INTO CATEGORIES (PARENTID, CATNAME, PURGEOPTS) VALUES(?, ?, 'N00000')"_s,
                   {parentId, name});

@@ -23,6 +23,8 @@ struct CategoryRecord {
     static std::optional<CategoryRecord> load(ClipStore &store, qint64 id);
     // Every row in ROWID order.
     static std::vector<CategoryRecord> all(ClipStore &store);
+    // Every row, ordered by name.
+    static std::vector<CategoryRecord> allByName(ClipStore &store);
     // Inserts a row with purge code "N00000"; returns its id.
     static qint64 create(ClipStore &store, qint64 parentId, const QString &name);
 };

@@ -1,5 +1,6 @@
 #include "delivery/RecentClips.h"
 
+#include "store/ClipNaming.h"
 #include "store/ClipStore.h"
 
 namespace vb {
@@ -9,9 +10,10 @@ QList<RecentClips::Entry> RecentClips::newest(ClipStore &store, int count) {
     if (count < 1)
         return entries;
     Cursor cursor = store.query(
-        QStringLiteral("SELECT NAME,ROWID FROM CLIPDATA ORDER BY ROWID DESC LIMIT %1").arg(count));
+        QStringLiteral("SELECT NAME,ROWID FROM CLIPDATA ORDER BY ROWID DESC LIMIT ?"), {count});
     while (cursor.step())
-        entries.append({cursor.int64(1), cursor.text(0).left(CaptionLength)});
+        entries.append(
+            {cursor.int64(1), ClipNaming::displayName(cursor.text(0)).left(CaptionLength)});
     return entries;
 }
 

@@ -26,6 +26,36 @@ QString ClipNaming::textName(const QString &text)
     return leftWhole(text, MaxNameLength);
 }
 
+QString ClipNaming::displayName(const QString &name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        switch (c.unicode()) {
+        case u'\r':
+            if (i + 1 < name.size() && name.at(i + 1) == u'\n')
+                ++i;
+            [[fallthrough]];
+        case u'\n':
+        case u'\t':
+        case u'\v':
+        case u'\f':
+        case 0x2028: // line separator
+        case 0x2029: // paragraph separator
+            shown += u' ';
+            break;
+        default:
+            shown += c;
+            break;
+        }
+    }
+    qsizetype lead = 0;
+    while (lead < shown.size() && shown.at(lead).isSpace())
+        ++lead;
+    return shown.mid(lead);
+}
+
 QString ClipNaming::imageName(QSize pixels)
 {
     return QStringLiteral("Image %1 x %2").arg(pixels.width()).arg(pixels.height());

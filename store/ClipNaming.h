@@ -24,6 +24,10 @@ public:
     // The name of a file list: the first 200 characters of fileListText with
     // every character outside U+0020..U+007E made a blank.
     static QString fileListName(const QStringList &paths);
+    // A name as one line for the clip list, the picker and the tray menu:
+    // each line break (CR LF counts as one) and tab becomes a blank, and
+    // leading blanks go. The stored name is not changed.
+    static QString displayName(const QString &name);
 };
 
 } // namespace vb

@@ -85,6 +85,29 @@ public:
     // Text that is not a decimal integer throws StoreError.
     QByteArray readPayload(const QString &clipIdText);
 
+    // -- clip records and payloads --
+    // True when a CLIPDATA row with this id exists.
+    bool clipExists(qint64 clipId);
+    // Replaces the payload of an existing clip and sets its Size to the new
+    // payload's length, all in one transaction: the clip's old BLOBS rows go,
+    // the new one comes. A clip that no longer exists gets nothing (no BLOBS
+    // row may outlive its clip, or a later clip taking the same id would read
+    // it) and the result is false.
+    bool replacePayload(qint64 clipId, QByteArrayView bytes);
+    // Sets a clip's Type text.
+    void setClipType(qint64 clipId, const QString &typeText);
+    // A clip's Notes (empty when it has none or does not exist).
+    QString notesOf(qint64 clipId);
+    // Sets a clip's Notes; false when the clip does not exist.
+    bool setNotes(qint64 clipId, const QString &notes);
+    // Files a clip in another category.
+    void moveClip(qint64 clipId, qint64 categoryId);
+    // Removes a clip for good: its payload, then its record.
+    void deleteClip(qint64 clipId);
+    // Deletes payload rows that belong to no clip (left by an older version
+    // or an interrupted write). Returns how many went.
+    qint64 removeStrayPayloads();
+
     // Replaces the saved category tree (at most one CATS row).
     void saveCategoryTree(QByteArrayView bytes);
     // The saved category tree, or nothing when none is saved.

@@ -16,6 +16,9 @@ qint64 ClipWriter::insert(const NewClip &clip, QByteArrayView payload) {
                        "URL) VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {clip.catId, clip.name, clip.size, clip.date, clip.window, clip.type, clip.url});
     const qint64 clipId = m_store.lastInsertId();
+    // Ids are reused once the newest clip is deleted: a payload row an
+    // older version left behind for this id must not be read as this clip's.
+    m_store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=?"), {clipId});
     m_store.writePayload(clipId, payload);
     transaction.commit();
     return clipId;

@@ -327,6 +327,26 @@ void CategoryController::mnuNewCategoryClick() {
         m_view.expand(added.parent());
 }
 
+std::optional<QPair<qint64, QString>>
+CategoryController::createTopLevelCategory(QWidget *dialogParent) {
+    std::optional<QString> name;
+    if (m_context.askCategoryName) {
+        name = m_context.askCategoryName(dialogParent, QString());
+    } else {
+        TfrmCategoryEdit dialog(QString(), dialogParent);
+        if (dialog.exec() == QDialog::Accepted)
+            name = dialog.name();
+    }
+    if (!name || name->isEmpty())
+        return std::nullopt;
+    Flag changing(m_changing);
+    const QModelIndex added = m_tree.createCategory(m_model.rootIndex(), *name);
+    if (!added.isValid())
+        return std::nullopt;
+    m_view.expand(added.parent());
+    return QPair<qint64, QString>{m_model.tag(added), *name};
+}
+
 void CategoryController::mnuRenameCategoryClick() {
     const QModelIndex node = selectedNode();
     if (!node.isValid() || m_tree.isRoot(node) || m_tree.isTrash(node))
@@ -342,17 +362,20 @@ void CategoryController::mnuDeleteCategoryClick() {
     const QModelIndex node = selectedNode();
     if (!node.isValid())
         return;
+    m_host.savePendingEdits();
     Flag changing(m_changing);
     if (m_tree.deleteCategory(node, prompts()) != CategoryTree::DeleteOutcome::Deleted)
         return;
     m_view.selectionModel()->clear();
     m_host.clearClipList();
+    m_host.resetViewer();
     m_listed = 0;
     m_currentId = -1;
     m_currentName.clear();
 }
 
 void CategoryController::mnuEmptyTrashClick() {
+    m_host.savePendingEdits();
     bool emptied = false;
     {
         BusyCursor busy;
@@ -361,8 +384,11 @@ void CategoryController::mnuEmptyTrashClick() {
     if (!emptied)
         return;
     const QModelIndex trash = m_tree.trashIndex();
-    if (trash.isValid() && selectedNode() == trash)
+    if (trash.isValid() && selectedNode() == trash) {
+        // The viewer shows a clip of the Trash: it is gone now.
+        m_host.resetViewer();
         m_listed = m_host.fillClipList(m_model.tag(trash));
+    }
     setEmptyTrashEnabled(false);
 }
 

@@ -6,6 +6,9 @@
 #include "ui/CategoryContext.h"
 
 #include <QObject>
+#include <QPair>
+
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -78,6 +81,10 @@ public Q_SLOTS:
     void mnuSetDefaultClick();
     void mnuCatPropsClick();
     void mnuNewCategoryClick();
+    // The rule editor's "New Category": asks for a name (over
+    // `dialogParent`) and creates the category at the top level. Its id and
+    // name, or nothing when the user cancelled.
+    std::optional<QPair<qint64, QString>> createTopLevelCategory(QWidget *dialogParent);
     void mnuRenameCategoryClick();
     void mnuDeleteCategoryClick();
     void mnuEmptyTrashClick();

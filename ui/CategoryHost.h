@@ -26,6 +26,9 @@ public:
     virtual std::optional<qint64> selectedClipId() const = 0;
     // Resets the viewer to its empty Clip tab.
     virtual void resetViewer() = 0;
+    // Writes the shown clip's pending edit and notes, before clips that may
+    // include it are deleted.
+    virtual void savePendingEdits() = 0;
 
     // Status bar panel 2 (temporary texts while a category loads or moves).
     virtual QString statusText() const = 0;

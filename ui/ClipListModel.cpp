@@ -2,6 +2,7 @@
 
 #include "capture/CaptureHost.h"
 #include "store/ClipDate.h"
+#include "store/ClipNaming.h"
 #include "store/ClipRecord.h"
 #include "store/ClipStore.h"
 #include "store/ClipType.h"
@@ -374,6 +375,9 @@ QVariant ClipListModel::data(const QModelIndex &index, int role) const {
     const Row &row = m_rows[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
+        // Names are shown on one line; every other use reads the stored name.
+        if (index.column() == Name)
+            return ClipNaming::displayName(row.name);
         return text(row, index.column());
     case ClipIdRole:
         return row.id;

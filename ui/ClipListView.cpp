@@ -76,8 +76,10 @@ void ClipListView::keyReleaseEvent(QKeyEvent *event) {
 }
 
 void ClipListView::contextMenuEvent(QContextMenuEvent *event) {
-    if (m_popup)
-        m_popup->exec(event->globalPos());
+    if (!m_popup)
+        return;
+    Q_EMIT popupAboutToOpen();
+    m_popup->exec(event->globalPos());
 }
 
 void ClipListView::startDrag(Qt::DropActions supportedActions) {

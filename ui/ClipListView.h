@@ -32,6 +32,8 @@ Q_SIGNALS:
     // Home, End, Up, Down, Page Up or Page Down was released: the selection
     // moved by keyboard.
     void navigated();
+    // The pop-up menu is about to open over the selection the click made.
+    void popupAboutToOpen();
     void dragFinished();
 
 protected:

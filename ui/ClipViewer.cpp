@@ -141,6 +141,8 @@ void ClipViewer::buildEditBar() {
     tbPrintClip = makeAction(this, u"tbPrintClip"_s, u"Print Clip"_s, u"Print Clip|Print Clip"_s);
     tbPrintClip->setIcon(QIcon::fromTheme(u"document-print"_s));
     connect(tbPrintClip, &QAction::triggered, this, &ClipViewer::printRequested);
+    // Hidden until printing exists: a button that does nothing helps nobody.
+    tbPrintClip->setVisible(false);
 
     tbUndo = makeAction(this, u"tbUndo"_s, u"Undo"_s, u"Undo|Undo changes"_s);
     tbUndo->setIcon(QIcon::fromTheme(u"edit-undo"_s));
@@ -403,6 +405,8 @@ void ClipViewer::ShowSelectedClip() {
         Q_EMIT itemPropertiesEnabledChanged(false);
         return;
     }
+    // Notes typed for the clip shown until now stay with that clip.
+    saveNotes();
     try {
         const QByteArray payload = m_store.readPayload(selected->id);
         if (!isPictureType(selected->type)) {
@@ -419,11 +423,7 @@ void ClipViewer::ShowSelectedClip() {
         tc1Change(false);
         setShowingPicture(m_page == Page::Picture);
 
-        memoComments->clear();
-        Cursor notes = m_store.query(u"SELECT NOTES FROM CLIPDATA WHERE ROWID="_s +
-                                     QString::number(selected->id));
-        if (notes.step())
-            memoComments->setPlainText(notes.text(0));
+        loadNotes(selected->id);
         Q_EMIT itemPropertiesEnabledChanged(true);
     } catch (const StoreError &failure) {
         showError(failure.message());
@@ -557,17 +557,37 @@ void ClipViewer::resetViewer() {
 
 // ---------------------------------------------------------------- notes and saving
 
-void ClipViewer::memoCommentsExit() {
-    const std::optional<ViewerClip> selected = m_host.selectedClip();
-    if (!selected || !m_store.isOpen())
+void ClipViewer::loadNotes(qint64 clipId) {
+    memoComments->setPlainText(m_store.notesOf(clipId));
+    memoComments->document()->setModified(false);
+    m_notesClipId = clipId;
+}
+
+void ClipViewer::showNotes(qint64 clipId, const QString &notes) {
+    if (m_notesClipId != clipId)
         return;
+    memoComments->setPlainText(notes);
+    memoComments->document()->setModified(false);
+}
+
+void ClipViewer::memoCommentsExit() {
+    saveNotes();
+}
+
+bool ClipViewer::saveNotes() {
+    // The memo holds the notes of the clip they were loaded for, whatever
+    // row is selected now (the selection can move without showing its clip,
+    // as the clip cycling hotkeys do); untouched notes are not written.
+    if (!m_notesClipId || !memoComments->document()->isModified() || !m_store.isOpen())
+        return false;
     try {
-        m_store.execute(u"UPDATE CLIPDATA SET Notes=? WHERE ROWID="_s +
-                            QString::number(selected->id),
-                        {memoComments->toPlainText()});
+        m_store.setNotes(*m_notesClipId, memoComments->toPlainText());
     } catch (const StoreError &failure) {
         showError(failure.message());
+        return false;
     }
+    memoComments->document()->setModified(false);
+    return true;
 }
 
 bool ClipViewer::saveClip() {
@@ -575,19 +595,20 @@ bool ClipViewer::saveClip() {
     if (!m_shown || isPictureType(m_shown->type) || !EditView->document()->isModified() ||
         !m_store.isOpen())
         return false;
-    const QString id = QString::number(m_shown->id);
     const QByteArray payload = RtfWriter::write(*EditView->document());
     const bool becomesText = m_shown->type.trimmed() == u"Drop Files"_s;
     try {
         // Old payload out, new payload in, size (and type) updated: all or
         // nothing, so a failure leaves the stored clip as it was.
         StoreTransaction transaction(m_store);
-        m_store.execute(u"DELETE FROM BLOBS WHERE CLIPID="_s + id);
-        m_store.rewritePayload(m_shown->id, payload);
-        m_store.execute(u"UPDATE CLIPDATA SET SIZE="_s + QString::number(payload.size()) +
-                        u" WHERE ROWID="_s + id);
+        if (!m_store.replacePayload(m_shown->id, payload)) {
+            // The clip was deleted meanwhile: its edit goes with it.
+            transaction.commit();
+            EditView->document()->setModified(false);
+            return false;
+        }
         if (becomesText)
-            m_store.execute(u"UPDATE CLIPDATA SET Type=? WHERE ROWID="_s + id, {u"Text"_s});
+            m_store.setClipType(m_shown->id, u"Text"_s);
         transaction.commit();
     } catch (const StoreError &failure) {
         showError(failure.message());

@@ -85,8 +85,14 @@ public:
     // events are suspended or rows are dragged, empties the viewer onto the
     // Clip tab and forgets the list's shown row.
     void resetViewer();
-    // The memo lost the focus: its text becomes the selected clip's notes.
+    // The memo lost the focus: its notes are saved (saveNotes).
     void memoCommentsExit();
+    // Writes the memo's text as the notes of the clip they were loaded for,
+    // when the user changed them. Returns true when something was written.
+    bool saveNotes();
+    // Notes of `clipId` changed elsewhere (the properties dialog): the memo
+    // shows them if it holds that clip's notes.
+    void showNotes(qint64 clipId, const QString &notes);
     // Writes the shown clip back when the editor's document was modified.
     // Returns true when something was written.
     bool saveClip();
@@ -193,6 +199,7 @@ private:
     void setAlignment(Qt::Alignment alignment);
     void vpCopyClick();
     void editorFocusLeft(Qt::FocusReason reason);
+    void loadNotes(qint64 clipId);
     void showError(const QString &text);
 
     static bool isPictureType(const QString &typeText);
@@ -252,6 +259,8 @@ private:
     int m_imageScale = NaturalSize;
     Page m_page = Page::Editor;
     std::optional<ViewerClip> m_shown;
+    // The clip whose notes the memo holds.
+    std::optional<qint64> m_notesClipId;
     bool m_showingPicture = false;
     bool m_editorEntered = false;
     bool m_syncing = false;

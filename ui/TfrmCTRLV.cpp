@@ -1,5 +1,6 @@
 #include "ui/TfrmCTRLV.h"
 
+#include "store/ClipNaming.h"
 #include "ui/PickerPlacement.h"
 #include "ui/PickerPreview.h"
 
@@ -79,7 +80,7 @@ void TfrmCTRLV::clearEntries() {
 }
 
 void TfrmCTRLV::addEntry(const PickerEntry &entry) {
-    auto *item = new QListWidgetItem(entry.name, m_list);
+    auto *item = new QListWidgetItem(ClipNaming::displayName(entry.name), m_list);
     item->setData(ClipIdRole, entry.clipId);
     item->setData(TypeRole, entry.type);
 }

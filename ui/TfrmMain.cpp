@@ -29,6 +29,7 @@
 #include "ui/TfrmOptions.h"
 #include "ui/TfrmProperties.h"
 #include "ui/TfrmRules.h"
+#include "categories/CategoryRecord.h"
 #include "ui/UrlCellDelegate.h"
 
 #include <QAction>
@@ -38,6 +39,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -58,6 +60,8 @@
 namespace vb {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMain, "vb.main", QtInfoMsg)
 
 const QString kDatabaseFile = QStringLiteral("vellumbox.db3");
 const QString kReformatUndoFile = QStringLiteral("bak.tmp");
@@ -345,9 +349,9 @@ void TfrmMain::buildMenus() {
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(mnuLaunchURL);
     m_toolsMenu->addSeparator();
-    m_toolsMenu->addAction(mnuCaptureOn);
     m_toolsMenu->addAction(mnuProcessRules);
     m_toolsMenu->addSeparator();
+    m_toolsMenu->addAction(mnuCaptureOn);
     m_toolsMenu->addAction(mnuRulesOn);
     m_toolsMenu->addAction(m_delivery->relayPasteAction());
     m_toolsMenu->addAction(mnuAppend);
@@ -429,6 +433,8 @@ void TfrmMain::buildPanes() {
             &TfrmMain::lstDetailsChange);
     connect(lstDetails, &QAbstractItemView::clicked, this, &TfrmMain::lstDetailsClick);
     connect(lstDetails, &ClipListView::navigated, this, &TfrmMain::lstDetailsClick);
+    // The pop-up acts on the row the click selected: its clip is shown first.
+    connect(lstDetails, &ClipListView::popupAboutToOpen, this, &TfrmMain::lstDetailsClick);
     connect(lstDetails, &QAbstractItemView::doubleClicked, this, &TfrmMain::lstDetailsDblClick);
     connect(lstDetails, &ClipListView::openRequested, this, &TfrmMain::lstDetailsDblClick);
     connect(lstDetails, &ClipListView::deleteRequested, this, [this] {
@@ -456,6 +462,16 @@ void TfrmMain::buildPanes() {
     m_viewer = new ClipViewer(m_store, m_settings, *this);
     m_viewer->setObjectName(QStringLiteral("ClipViewer"));
     connect(m_viewer, &ClipViewer::fullViewRequested, this, &TfrmMain::mnuFullPaneClick);
+    // An emptied viewer shows no clip whose address could be launched.
+    connect(m_viewer, &ClipViewer::viewerEmptied, this, [this] { mnuLaunchURL->setEnabled(false); });
+    // Item properties follow whether a clip is shown.
+    connect(m_viewer, &ClipViewer::itemPropertiesEnabledChanged, this, [this](bool enabled) {
+        mnuItemProperties->setEnabled(enabled);
+        popItemProperties->setEnabled(enabled);
+    });
+    // A picture in front disables the text commands.
+    connect(m_viewer, &ClipViewer::pictureShownChanged, this,
+            [this](bool picture) { setTextCommandsEnabled(!picture); });
     m_viewer->setLaunchUrlHook([this](const QString &url) { LaunchURL(url); });
     // Going over to the category tree ends the edit of the shown clip.
     connect(etCategories, &CategoryTreeView::entered, m_viewer, [this] { m_viewer->saveClip(); });
@@ -583,6 +599,12 @@ void TfrmMain::openDatabase() {
     // A file that is not a database (or is damaged) fails here, before
     // anything is written to it.
     m_store.createTables();
+    // Payload rows whose clip is gone would be read as the payload of a
+    // later clip that takes the same id.
+    if (!m_store.isReadOnly())
+        if (const qint64 stray = m_store.removeStrayPayloads())
+            qCInfo(lcMain, "removed %lld payload rows that belonged to no clip",
+                   static_cast<long long>(stray));
     m_storeReady = true;
 }
 
@@ -923,6 +945,9 @@ void TfrmMain::mnuOptionsClick() {
         .clearWebAddresses = {},
     };
     m_optionsOpen = true;
+    // The hotkey field must be able to take the picker's own key; loading
+    // the settings afterwards registers it again.
+    m_delivery->unregisterPickerHotkey();
     {
         TfrmOptions dialog(std::move(options), this);
         dialog.exec();
@@ -942,11 +967,13 @@ void TfrmMain::mnuRulesClick() {
     guarded([this] {
         // Every category a rule can file into, by name.
         RuleCategories categories;
-        Cursor cursor =
-            m_store.query(QStringLiteral("SELECT ROWID, CATNAME FROM CATEGORIES ORDER BY CATNAME"));
-        while (cursor.step())
-            categories.append({cursor.int64(0), cursor.text(1)});
-        TfrmRules dialog(m_store, m_settings, categories, this);
+        for (const CategoryRecord &category : CategoryRecord::allByName(m_store))
+            categories.append({category.id, category.name});
+        RuleEditorHooks hooks;
+        hooks.newCategory = [this](QWidget *parent) {
+            return m_categories->createTopLevelCategory(parent);
+        };
+        TfrmRules dialog(m_store, m_settings, categories, this, std::move(hooks));
         dialog.exec();
     });
 }
@@ -968,8 +995,7 @@ void TfrmMain::mnuItemPropertiesClick() {
     TfrmProperties dialog(m_store, clip->id, this, hooks);
     connect(&dialog, &TfrmProperties::rowEdited, this, [this](const PropertiesRowEdit &edit) {
         m_clipList->updateDetails(edit.clipId, edit.name, edit.window, edit.url);
-        if (m_viewer->shownClip() && m_viewer->shownClip()->id == edit.clipId)
-            m_viewer->comments()->setPlainText(edit.notes);
+        m_viewer->showNotes(edit.clipId, edit.notes);
     });
     connect(&dialog, &TfrmProperties::saved, this, [this](const ClipRecord &record) {
         m_clipList->updateHotkey(record.id, record.hotkeyChars);
@@ -1054,6 +1080,11 @@ void TfrmMain::resetViewer() {
     m_viewer->resetViewer();
 }
 
+void TfrmMain::savePendingEdits() {
+    m_viewer->saveClip();
+    m_viewer->saveNotes();
+}
+
 std::optional<ViewerClip> TfrmMain::selectedClip() const {
     const int first = lstDetails->firstSelectedRow();
     if (first < 0)
@@ -1072,11 +1103,7 @@ bool TfrmMain::isClipDrag(const QMimeData &data) const {
 void TfrmMain::dropClips(qint64 categoryId, const QMimeData &) {
     // The tree has already refused the root and the current category.
     guarded([this, categoryId] {
-        takeSelectedRows([this, categoryId](qint64 clipId) {
-            m_store.execute(QStringLiteral("UPDATE CLIPDATA SET CATID=%1 WHERE ROWID=%2")
-                                .arg(categoryId)
-                                .arg(clipId));
-        });
+        takeSelectedRows([this, categoryId](qint64 clipId) { m_store.moveClip(clipId, categoryId); });
     });
     // Clips dropped on the Trash give it something to empty.
     if (categoryId == m_categories->trashCategoryId())
@@ -1129,6 +1156,11 @@ void TfrmMain::mnuReconnectClick() {
 
 // ---------------------------------------------------------------- clip list
 
+void TfrmMain::setTextCommandsEnabled(bool enabled) {
+    for (QAction *action : std::as_const(m_textCommands))
+        action->setEnabled(enabled);
+}
+
 void TfrmMain::refreshListStatus() {
     setStatusText(3, m_clipList->statusText());
 }
@@ -1164,16 +1196,16 @@ void TfrmMain::popDetDelClick() {
         return;
     const std::optional<qint64> trash = m_categories->trashCategoryId();
     const bool inTrash = trash && m_clipList->categoryId() == *trash;
+    // An edit or notes still pending for the shown clip are written before
+    // the clip can go (the viewer's reset below would write them after).
+    savePendingEdits();
     m_deleting = true;
     guarded([&] {
         takeSelectedRows([&](qint64 clipId) {
             if (inTrash) {
-                m_store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=%1;").arg(clipId));
-                m_store.execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID=%1;").arg(clipId));
+                m_store.deleteClip(clipId);
             } else if (trash) {
-                m_store.execute(QStringLiteral("UPDATE CLIPDATA SET CATID=%1 WHERE ROWID=%2")
-                                    .arg(*trash)
-                                    .arg(clipId));
+                m_store.moveClip(clipId, *trash);
                 m_categories->setEmptyTrashEnabled(true);
             }
         });

@@ -141,6 +141,7 @@ public:
     void clearClipList() override;
     std::optional<qint64> selectedClipId() const override;
     void resetViewer() override;
+    void savePendingEdits() override;
     QString statusText() const override { return statusText(2); }
     void setStatusText(const QString &text) override { setStatusText(2, text); }
     bool isClipDrag(const QMimeData &data) const override;
@@ -185,6 +186,9 @@ private:
     void buildCapture();
     void buildDelivery();
     void refreshListStatus();
+    // The commands that work on a clip's text, disabled while a picture is
+    // in front (the viewer handles its own).
+    void setTextCommandsEnabled(bool enabled);
     // The URL cell of a list row, trimmed; empty for no row.
     QString urlOfRow(int row) const;
     // Takes the selected rows from the first selected one down, running
@@ -299,6 +303,8 @@ private:
     QAction *trayCaptureOn = nullptr;
     QAction *trayOptions = nullptr;
     QAction *trayExit = nullptr;
+    // The main window's commands on a clip's text (see setTextCommandsEnabled).
+    QList<QAction *> m_textCommands;
 
     // The category pane (after the controls it drives).
     std::unique_ptr<CategoryContext> m_categoryContext;

@@ -149,7 +149,7 @@ QWidget *TfrmOptions::buildGeneralPage() {
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
 
-    auto *tray = new QGroupBox(u"Tray Clip Menu & Paste Picker : "_s, page);
+    auto *tray = new QGroupBox(u"Tray Clip Menu && Paste Picker : "_s, page);
     auto *trayLayout = new QGridLayout(tray);
     m_numClips = new QSpinBox(tray);
     m_numClips->setObjectName(u"numClips"_s);

@@ -111,3 +111,21 @@ TEST(ClipNaming, NamesAsTheCaptureBuildsThem)
     const QString longList = QString(300, u'p');
     EXPECT_EQ(ClipNaming::fileListName({longList}).size(), 200);
 }
+
+TEST(ClipNaming, DisplayNamesAreOneLineWithoutLeadingBlanks)
+{
+    const struct {
+        const char16_t *stored;
+        const char16_t *shown;
+    } cases[] = {
+        {u"\r\nSelect-all copy\r\nsecond line", u"Select-all copy second line"},
+        {u"\n\n\t  indented", u"indented"},
+        {u"a\tb\rc\nd\u2028e", u"a b c d e"},
+        {u"trailing blanks stay  \r\n", u"trailing blanks stay   "},
+        {u"plain", u"plain"},
+        {u"\r\n\t ", u""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ClipNaming::displayName(QString::fromUtf16(c.stored)), QString::fromUtf16(c.shown))
+            << QString::fromUtf16(c.stored).toStdString();
+}

@@ -1,4 +1,5 @@
 #include "store/ClipStore.h"
+#include "store/ClipWriter.h"
 #include "store/StoreError.h"
 #include "store/StoreTransaction.h"
 #include "tests/store/StoreTestUtil.h"
@@ -165,6 +166,50 @@ TEST(ClipStore, ReusedRowIdNeverShowsTheOldPayload)
     const qint64 reused = insertClip(temp.store, 1, QStringLiteral("new"));
     EXPECT_EQ(reused, newest);
     EXPECT_TRUE(temp.store.readPayload(reused).isEmpty());
+}
+
+TEST(ClipStore, APayloadLeftForADeletedClipIsNeverReadAsAnotherClips)
+{
+    TempStore temp;
+    ClipStore &store = temp.store;
+    ClipWriter writer(store);
+    NewClip clip;
+    clip.catId = 1;
+    clip.name = QStringLiteral("first");
+    clip.type = QStringLiteral("Text");
+    writer.insert(clip, "keeps its payload");
+    const qint64 gone = writer.insert(clip, "old text");
+    // An edit saved after its clip was deleted writes nothing.
+    store.deleteClip(gone);
+    EXPECT_FALSE(store.clipExists(gone));
+    EXPECT_FALSE(store.replacePayload(gone, "edit of a deleted clip"));
+    EXPECT_FALSE(store.setNotes(gone, QStringLiteral("notes of a deleted clip")));
+    EXPECT_EQ(countRows(store, QStringLiteral("SELECT COUNT(*) FROM BLOBS")), 1);
+
+    // A stray row an older version left for the id: the clip that takes
+    // the id next reads its own payload.
+    store.writePayload(gone, "stray payload");
+    const qint64 reused = writer.insert(clip, "new text");
+    ASSERT_EQ(reused, gone);
+    EXPECT_EQ(store.readPayload(reused), QByteArray("new text"));
+    EXPECT_EQ(countRows(store, QStringLiteral("SELECT COUNT(*) FROM BLOBS WHERE ClipID=") +
+                                   QString::number(reused)),
+              1);
+
+    // Replacing a live clip's payload keeps one row and sets the size.
+    EXPECT_TRUE(store.replacePayload(reused, "replaced"));
+    EXPECT_EQ(store.readPayload(reused), QByteArray("replaced"));
+    EXPECT_EQ(countRows(store, QStringLiteral("SELECT Size FROM CLIPDATA WHERE ROWID=") +
+                                   QString::number(reused)),
+              8);
+
+    // Start-up cleaning: rows of no clip (or of no id at all) go, the rest stay.
+    store.writePayload(reused + 5, "orphan");
+    store.execute(QStringLiteral("INSERT INTO BLOBS (ClipID, ITEM) VALUES (NULL, x'00')"));
+    EXPECT_EQ(store.removeStrayPayloads(), 2);
+    EXPECT_EQ(store.removeStrayPayloads(), 0);
+    EXPECT_EQ(countRows(store, QStringLiteral("SELECT COUNT(*) FROM BLOBS")), 2);
+    EXPECT_EQ(store.readPayload(reused), QByteArray("replaced"));
 }
 
 TEST(ClipStore, CategoryTreeKeepsOnlyTheLastSave)

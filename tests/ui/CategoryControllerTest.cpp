@@ -49,7 +49,15 @@ public:
         ++cleared;
     }
     std::optional<qint64> selectedClipId() const override { return selectedClip; }
-    void resetViewer() override { ++viewerResets; }
+    void resetViewer() override {
+        ++viewerResets;
+        viewerEvents << u"reset"_s;
+    }
+    // Records how many clips the store held when the pending edit was saved.
+    void savePendingEdits() override {
+        Cursor cursor = m_store.query(u"SELECT COUNT(*) FROM CLIPDATA"_s);
+        viewerEvents << u"save with %1 clips"_s.arg(cursor.step() ? cursor.int64(0) : -1);
+    }
     QString statusText() const override { return status; }
     void setStatusText(const QString &text) override { status = text; }
     bool listEventsSuspended() const override { return suspended; }
@@ -59,6 +67,7 @@ public:
     QList<qint64> filled;
     QStringList statusDuringFill;
     QList<qint64> droppedOn;
+    QStringList viewerEvents;
     int listed = 0;
     int firstSelected = 0;
     int cleared = 0;
@@ -420,3 +429,50 @@ TEST_F(ControllerFixture, ExpandOnStartAndAutoExpand) {
     select(a);
     EXPECT_TRUE(view->isExpanded(node(a)));
 }
+
+namespace {
+
+TEST_F(ControllerFixture, ClipsDeletedWithTheirCategoryOrTheTrashAreSavedBeforeAndLeftUnshown) {
+    // The viewer's pending edit is written while its clip still exists;
+    // afterwards the viewer no longer shows a clip that is gone.
+    const auto savedWithAllClips = [&] {
+        Cursor cursor = temp.store.query(u"SELECT COUNT(*) FROM CLIPDATA"_s);
+        return QStringList{u"save with %1 clips"_s.arg(cursor.step() ? cursor.int64(0) : -1),
+                           u"reset"_s};
+    };
+    const qint64 work = newCategory(u"Work"_s);
+    insertClip(temp.store, work, u"a"_s);
+    select(work);
+    QStringList expected = savedWithAllClips();
+    host->viewerEvents.clear();
+    controller->deleteAction()->trigger();
+    EXPECT_FALSE(node(work).isValid());
+    EXPECT_EQ(host->viewerEvents, expected);
+
+    insertClip(temp.store, 1, u"in the trash"_s);
+    select(1);
+    expected = savedWithAllClips();
+    host->viewerEvents.clear();
+    controller->emptyTrashAction()->setEnabled(true);
+    controller->emptyTrashAction()->trigger();
+    EXPECT_EQ(clipsIn(1), 0);
+    EXPECT_EQ(host->viewerEvents, expected);
+}
+
+TEST_F(ControllerFixture, TheRuleEditorsNewCategoryIsMadeAtTheTopLevel) {
+    select(2);
+    typedName = u"Receipts"_s;
+    const auto created = controller->createTopLevelCategory(window.get());
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->second, u"Receipts"_s);
+    const auto record = CategoryRecord::load(temp.store, created->first);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->parentId, 0);
+    EXPECT_EQ(record->name, u"Receipts"_s);
+    EXPECT_TRUE(node(created->first).isValid());
+
+    typedName.reset(); // cancelled
+    EXPECT_FALSE(controller->createTopLevelCategory(window.get()));
+}
+
+} // namespace

@@ -157,6 +157,13 @@ TEST(ClipListModel, CellsReadTheSameThroughDataAndCellAt) {
     EXPECT_EQ(model.cellAt(1, ClipListModel::Type), u" RTF"_s);
     EXPECT_EQ(model.cellAt(0, ClipListModel::Type), u"Bitmap"_s);
     EXPECT_EQ(model.cellAt(2, ClipListModel::Hotkey), u"CTRL-ALT-A"_s);
+
+    // A name that starts with a line break is shown on one line; what the
+    // other commands read (rules, exports) is the stored name.
+    captured.name = u"\r\n\tCopied page\r\nmore"_s;
+    model.insertClipAtTop(captured);
+    EXPECT_EQ(model.index(0, ClipListModel::Name).data().toString(), u"Copied page more"_s);
+    EXPECT_EQ(model.cellAt(0, ClipListModel::Name), captured.name);
 }
 
 // The date sort reads the forms the capture writes without the locale's

@@ -134,6 +134,13 @@ protected:
         return viewer->findChild<QStackedWidget *>(u"ClipPages"_s)->currentWidget() == imageView;
     }
 
+    // Replaces the memo's text as typing does (the memo knows it changed).
+    void typeNotes(const QString &text) {
+        QTextCursor cursor(memo->document());
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+    }
+
     // Replaces the editor's text the way an edit command does (one undo step).
     void editText(const QString &text) {
         QTextCursor cursor(edit->document());
@@ -297,7 +304,7 @@ TEST_F(ViewerFixture, NotesAreStoredWhenTheMemoLosesTheFocusAndShownAgain) {
     const qint64 a = addClip(u"Text"_s, rtfOf(u"a"_s));
     viewer->ShowSelectedClip();
     viewer->mnuToggleClick();
-    memo->setPlainText(u"it's \"noted\"\nline 2"_s);
+    typeNotes(u"it's \"noted\"\nline 2"_s);
     sendFocusOut(memo);
     EXPECT_EQ(column(a, u"Notes"_s), u"it's \"noted\"\nline 2"_s);
 
@@ -313,7 +320,7 @@ TEST_F(ViewerFixture, NotesAreStoredWhenTheMemoLosesTheFocusAndShownAgain) {
 TEST_F(ViewerFixture, WithNoSelectedRowLeavingTheMemoSavesNothing) {
     const qint64 id = addClip(u"Text"_s, rtfOf(u"a"_s), false);
     viewer->mnuToggleClick();
-    memo->setPlainText(u"typed"_s);
+    typeNotes(u"typed"_s);
     sendFocusOut(memo);
     EXPECT_EQ(column(id, u"Notes"_s), QString());
     EXPECT_TRUE(host.errors.isEmpty());
@@ -376,7 +383,7 @@ TEST_F(ViewerFixture, StoreFailuresAreShownAndLeaveTheClipAsItWas) {
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_TRUE(edit->document()->isModified());
 
-    memo->setPlainText(u"notes"_s);
+    typeNotes(u"notes"_s);
     sendFocusOut(memo);
     EXPECT_EQ(host.errors.size(), 2);
     EXPECT_EQ(column(id, u"Notes"_s), QString());

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -329,7 +330,7 @@ TEST_F(DeliveryWiring, CopyClipMenuListsTheNewestClipsCutTo70Characters) {
     addClip(u"one"_s);
     const qint64 two = addClip(u"two"_s, longName);
     addClip(u"Tom & Jerry"_s);
-    addClip(u"four"_s);
+    addClip(u"four"_s, u"\r\n\tfour"_s);
     DeliveryController &delivery = window->delivery();
     delivery.RecentClips1Click();
     QMenu *menu = delivery.recentClipsMenu();
@@ -382,6 +383,27 @@ TEST_F(DeliveryWiring, ThePickerHotkeyOpensThePickerAndPastesTheChosenClipIntoTh
     EXPECT_EQ(desktop.windows().foregroundWindow(), editor);
     EXPECT_TRUE(window->isHiddenToTray());
     // The hotkey is back for the next paste.
+    EXPECT_TRUE(desktop.hotkeys().isRegistered(ModControl, 'V'));
+}
+
+TEST_F(DeliveryWiring, ThePickerHotkeyIsFreeForTheOptionsHotkeyFieldWhileOptionsIsOpen) {
+    start({{u"PastePicker"_s, u"1"_s}, {u"PPickerHK"_s, u"CTRL+V"_s}});
+    ASSERT_TRUE(desktop.hotkeys().isRegistered(ModControl, 'V'));
+    bool heldWhileOpen = true;
+    QString groupTitle;
+    QTimer::singleShot(0, window.get(), [&] {
+        QWidget *options = QApplication::activeModalWidget();
+        ASSERT_NE(options, nullptr);
+        heldWhileOpen = desktop.hotkeys().isRegistered(ModControl, 'V');
+        for (const QGroupBox *group : options->findChildren<QGroupBox *>())
+            if (group->title().startsWith(u"Tray Clip Menu"_s))
+                groupTitle = group->title();
+        static_cast<QDialog *>(options)->reject();
+    });
+    window->mnuOptionsClick();
+    EXPECT_FALSE(heldWhileOpen);
+    // A single ampersand would be taken for an access key and vanish.
+    EXPECT_EQ(groupTitle, u"Tray Clip Menu && Paste Picker : "_s);
     EXPECT_TRUE(desktop.hotkeys().isRegistered(ModControl, 'V'));
 }
 

@@ -10,23 +10,32 @@
 #include "tests/store/StoreTestUtil.h"
 #include "ui/CategoryController.h"
 #include "ui/ClipListModel.h"
+#include "ui/ClipViewer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace vb;
@@ -548,6 +557,189 @@ TEST_F(ClipListFixture, FilterSelectedClipsFilesRowsWhereTheirRuleSays) {
     EXPECT_EQ(categoryOf(u"four"_s), defaultId); // no "t": no rule, stays
     EXPECT_EQ(names(), (QStringList{u"four"_s, u"one"_s, u"Welcome to Vellumbox"_s}));
     EXPECT_EQ(window->statusText(3), u"Vellumbox - 3 items     "_s);
+}
+
+} // namespace
+
+namespace {
+
+// Runs `act` on the next modal dialog once it is open (the command that
+// opens it runs its own event loop).
+void whenModalOpens(std::function<void(QWidget &dialog)> act) {
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            act(*dialog);
+        }
+    });
+    poll->start(10);
+}
+
+class ClipFaultsFixture : public ClipListFixture {
+protected:
+    qint64 clipIdAt(int row) const {
+        return list->model()->index(row, 0).data(ClipListModel::ClipIdRole).toLongLong();
+    }
+    qint64 count(const QString &sql) {
+        Cursor cursor = window->store().query(sql);
+        return cursor.step() ? cursor.int64(0) : -1;
+    }
+    // The user types into the shown clip and leaves the focus in the editor.
+    void typeIntoFocusedEditor(const QString &text) {
+        auto *editor = window->findChild<QTextEdit *>(u"EditView"_s);
+        QApplication::setActiveWindow(window.get());
+        editor->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->hasFocus(); }));
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        ASSERT_TRUE(editor->document()->isModified());
+    }
+    void copyInAnotherProgram(const QString &text) {
+        const WindowHandle source =
+            desktop.windows().createWindow({u"notes.txt - Editor"_s, u"Editor"_s});
+        desktop.windows().setForeground(source);
+        SimClipboardContent content;
+        content.text = text;
+        desktop.clipboard().setFromOtherProgram(content, source);
+        desktop.deliverPending();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ClipFaultsFixture, AClipDeletedWhileEditedLeavesNoPayloadForTheClipTakingItsId) {
+    struct Way {
+        const char *what;
+        std::function<void()> deleteForGood;
+    };
+    const Way ways[] = {
+        {"delete in the Trash", [this] { window->popDetDelClick(); }},
+        {"empty the Trash", [this] { window->categories().emptyTrashAction()->trigger(); }},
+    };
+    for (const Way &way : ways) {
+        // The newest clip goes to the Trash, is shown there and edited; the
+        // toolbar's command deletes it while the editor keeps the focus.
+        window->fillClipList(defaultId);
+        selectRows({0});
+        const qint64 newest = clipIdAt(0);
+        window->popDetDelClick();
+        window->fillClipList(trashId);
+        selectRows({0});
+        window->lstDetailsClick();
+        ASSERT_EQ(window->viewer().shownClip()->id, newest) << way.what;
+        typeIntoFocusedEditor(u"typed into a doomed clip"_s);
+        way.deleteForGood();
+        EXPECT_FALSE(window->store().clipExists(newest)) << way.what;
+        EXPECT_EQ(count(u"SELECT COUNT(*) FROM BLOBS WHERE ClipID=%1"_s.arg(newest)), 0)
+            << way.what;
+
+        // The next copy takes the freed id and holds its own text.
+        copyInAnotherProgram(u"copied after the delete"_s);
+        EXPECT_EQ(count(u"SELECT MAX(ROWID) FROM CLIPDATA"_s), newest) << way.what;
+        EXPECT_EQ(RtfReader::plainText(window->store().readPayload(newest)).trimmed(),
+                  u"copied after the delete"_s)
+            << way.what;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(ClipFaultsFixture, StrayPayloadRowsAreRemovedAtStartUp) {
+    const qint64 gone = clipIdAt(0);
+    window->store().execute(u"DELETE FROM CLIPDATA WHERE ROWID=?"_s, {gone});
+    window->store().writePayload(gone, "left behind");
+    window->exitProgram();
+    window = start();
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM BLOBS WHERE ClipID=%1"_s.arg(gone)), 0);
+}
+
+TEST_F(ClipFaultsFixture, NotesStayWithTheClipTheyWereTypedFor) {
+    auto *memo = window->findChild<QPlainTextEdit *>(u"memoComments"_s);
+    ASSERT_NE(memo, nullptr);
+    const qint64 four = clipIdAt(0);
+    const qint64 three = clipIdAt(1);
+    selectRows({0});
+    window->lstDetailsClick();
+    memo->selectAll();
+    QTest::keyClicks(memo, u"about four"_s);
+    // The selection moves without the clip being shown (as the clip
+    // cycling hotkeys move it); then the memo loses the focus.
+    selectRows({1});
+    window->viewer().memoCommentsExit();
+    EXPECT_EQ(window->store().notesOf(four), u"about four"_s);
+    EXPECT_EQ(window->store().notesOf(three), QString());
+
+    // Notes shown and left untouched are not written at all.
+    window->store().execute(u"UPDATE CLIPDATA SET Notes='set elsewhere' WHERE ROWID=?"_s, {four});
+    window->viewer().memoCommentsExit();
+    EXPECT_EQ(window->store().notesOf(four), u"set elsewhere"_s);
+    window->lstDetailsClick(); // shows "three"
+    window->viewer().memoCommentsExit();
+    EXPECT_EQ(window->store().notesOf(three), QString());
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM CLIPDATA WHERE Notes IS NOT NULL"_s), 1);
+}
+
+TEST_F(ClipFaultsFixture, ThePopupActsOnTheRowTheClickSelected) {
+    QCoreApplication::processEvents(); // the start-up's first show has run
+    selectRows({0});
+    window->lstDetailsClick();
+    selectRows({2});
+    auto *popup = window->findChild<QMenu *>(u"popDetails"_s);
+    ASSERT_NE(popup, nullptr);
+    QTimer::singleShot(0, popup, [popup] { popup->close(); });
+    const QPoint where = list->visualRect(list->model()->index(2, 0)).center();
+    QContextMenuEvent open(QContextMenuEvent::Mouse, where, list->viewport()->mapToGlobal(where));
+    QApplication::sendEvent(list->viewport(), &open);
+    ASSERT_TRUE(window->viewer().shownClip());
+    EXPECT_EQ(window->viewer().shownClip()->id, clipIdAt(2));
+}
+
+TEST_F(ClipFaultsFixture, TheViewerDrivesLaunchUrlAndItemProperties) {
+    auto *launch = window->findChild<QAction *>(u"mnuLaunchURL"_s);
+    auto *properties = window->findChild<QAction *>(u"mnuItemProperties"_s);
+    window->store().execute(u"UPDATE CLIPDATA SET URL='https://example.org/' WHERE ROWID=?"_s,
+                            {clipIdAt(0)});
+    window->fillClipList(defaultId);
+    selectRows({0});
+    window->lstDetailsClick();
+    EXPECT_TRUE(launch->isEnabled());
+    EXPECT_TRUE(properties->isEnabled());
+    window->resetViewer();
+    EXPECT_FALSE(launch->isEnabled());
+    // The editor toolbar offers no button that does nothing.
+    auto *print = window->findChild<QAction *>(u"tbPrintClip"_s);
+    ASSERT_NE(print, nullptr);
+    EXPECT_FALSE(print->isVisible());
+}
+
+TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
+    auto window = start();
+    auto *tools = window->findChild<QMenu *>(u"mnuTools"_s);
+    ASSERT_NE(tools, nullptr);
+    QStringList entries;
+    for (const QAction *action : tools->actions())
+        entries << (action->isSeparator() ? u"-"_s : action->text());
+    EXPECT_EQ(entries, (QStringList{u"&Item Properties"_s, u"&Filters / Rules"_s,
+                                    u"&Empty Trash"_s, u"-"_s, u"&Launch URL"_s, u"-"_s,
+                                    u"Filte&r Selected Clips"_s, u"-"_s, u"Capture O&n"_s,
+                                    u"&Rules Enabled"_s, u"&RelayPaste On"_s, u"&Append Clips"_s,
+                                    u"Launch &URL on Select"_s, u"-"_s, u"&Options ..."_s}));
+}
+
+TEST_F(MainWindowFixture, TheRuleEditorCanCreateACategoryFromTheMainWindow) {
+    auto window = start();
+    bool canCreate = false;
+    whenModalOpens([&](QWidget &rules) {
+        whenModalOpens([&](QWidget &editor) {
+            auto *button = editor.findChild<QPushButton *>(u"btnNewCategory"_s);
+            canCreate = button && button->isEnabled();
+            static_cast<QDialog &>(editor).reject();
+            static_cast<QDialog &>(rules).reject();
+        });
+        rules.findChild<QPushButton *>(u"btnNew"_s)->click();
+    });
+    window->mnuRulesClick();
+    EXPECT_TRUE(canCreate);
 }
 
 } // namespace
