@@ -600,25 +600,29 @@ void X11Clipboard::expireIncrSends() {
 
 // --- Clipboard manager -----------------------------------------------------
 
-bool X11Clipboard::becomeClipboardManager() {
+ManagerClaim X11Clipboard::claimManagerRole() {
     if (!m_valid || m_clipboardManager == XCB_NONE)
-        return false;
+        return ManagerClaim::Failed;
     if (m_manager)
-        return true;
+        return ManagerClaim::Claimed;
     xcb_connection_t *c = m_connection.get();
     XcbReply<xcb_get_selection_owner_reply_t> current(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboardManager), nullptr));
-    if (!current || current->owner != XCB_NONE)
-        return false;
+    if (!current)
+        return ManagerClaim::Failed;
+    if (current->owner != XCB_NONE)
+        return ManagerClaim::HeldByAnother;
     const auto time = serverTime(Clock::now() + RecommendedDeadline);
     scheduleDispatch();
     if (!time)
-        return false;
+        return ManagerClaim::Failed;
     xcb_set_selection_owner(c, m_window, m_clipboardManager, *time);
     XcbReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboardManager), nullptr));
-    if (!owner || owner->owner != m_window)
-        return false;
+    if (!owner)
+        return ManagerClaim::Failed;
+    if (owner->owner != m_window)
+        return owner->owner != XCB_NONE ? ManagerClaim::HeldByAnother : ManagerClaim::Failed;
     m_manager = true;
     m_managerSince = *time;
 
@@ -635,7 +639,19 @@ bool X11Clipboard::becomeClipboardManager() {
     xcb_send_event(c, 0, m_connection.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&announce));
     m_connection.flush();
-    return true;
+    return ManagerClaim::Claimed;
+}
+
+void X11Clipboard::releaseManagerRole() {
+    if (!m_manager)
+        return;
+    m_manager = false;
+    if (!m_valid)
+        return;
+    // With the claim's time the server ignores the request when another
+    // manager has taken the selection since (its time is later).
+    xcb_set_selection_owner(m_connection.get(), XCB_NONE, m_clipboardManager, m_managerSince);
+    m_connection.flush();
 }
 
 void X11Clipboard::answerManagerRequest(const xcb_selection_request_event_t *request) {

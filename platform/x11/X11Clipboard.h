@@ -114,15 +114,18 @@ public:
     // it. PRIMARY is not watched: this is no clipboard change.
     bool setPrimaryText(const QString &text) override;
 
-    // Makes the program the desktop's clipboard manager (owner of the
-    // CLIPBOARD_MANAGER selection). A program that owns CLIPBOARD and exits
-    // then asks it to take over its data (SAVE_TARGETS): the data targets are
-    // read from it within HandoverDeadline and offered by the program from
-    // then on, so the copy outlives its owner. A takeover is no change of the
-    // clipboard's content and is not notified. Secret copies are not taken
-    // over. False when another program is the manager already.
-    bool becomeClipboardManager();
-    bool isClipboardManager() const { return m_manager; }
+    // The clipboard manager role is the CLIPBOARD_MANAGER selection. A
+    // program that owns CLIPBOARD and exits asks its owner to take over its
+    // data (SAVE_TARGETS): the data targets are read from it within
+    // HandoverDeadline and offered by the program from then on, so the copy
+    // outlives its owner. Secret copies are not taken over. A claim is
+    // announced with a MANAGER message on the root window; a release gives
+    // the selection up as of the claim's time, so it never clears the
+    // ownership of a manager that took the role since.
+    bool hasManagerRole() const override { return true; }
+    ManagerClaim claimManagerRole() override;
+    void releaseManagerRole() override;
+    bool holdsManagerRole() const override { return m_manager; }
     static constexpr std::chrono::milliseconds HandoverDeadline{2000};
 
 private:
