@@ -2,7 +2,15 @@
 
 #include "capture/CaptureFlags.h"
 
+#include <QLoggingCategory>
+
 namespace vb {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCapture, "vb.capture", QtWarningMsg)
+
+} // namespace
 
 ClipboardMonitor::ClipboardMonitor(Clipboard &clipboard, CaptureFlags &flags,
                                    std::function<void()> onChange)
@@ -24,11 +32,34 @@ void ClipboardMonitor::start() {
     m_usingFormatListener = m_clipboard.addFormatListener();
     if (!m_usingFormatListener && m_clipboard.hasViewerChain())
         m_nextViewer = m_clipboard.setClipboardViewer();
+    claimManagerRole();
+}
+
+void ClipboardMonitor::claimManagerRole() {
+    if (!m_clipboard.hasManagerRole())
+        return;
+    switch (m_clipboard.claimManagerRole()) {
+    case ManagerClaim::Claimed:
+        m_claimedManagerRole = true;
+        return;
+    case ManagerClaim::HeldByAnother:
+        qCWarning(lcCapture, "another program is the clipboard manager: copies of programs "
+                             "that exit are left to it");
+        return;
+    case ManagerClaim::Failed:
+        qCWarning(lcCapture, "could not become the clipboard manager: copies of programs "
+                             "that exit are lost with them");
+        return;
+    }
 }
 
 void ClipboardMonitor::stop() {
     if (!m_running)
         return;
+    if (m_claimedManagerRole) {
+        m_clipboard.releaseManagerRole();
+        m_claimedManagerRole = false;
+    }
     if (m_usingFormatListener)
         m_clipboard.removeFormatListener();
     else if (m_clipboard.hasViewerChain())

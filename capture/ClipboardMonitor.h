@@ -14,6 +14,11 @@ struct CaptureFlags;
 // exactly once (captured, refused or failed alike) and keeps the chain
 // intact when other viewers leave. The mode chosen at start() never changes.
 //
+// While it runs, the monitor also holds the desktop's clipboard manager role
+// where the backend has one, so that a copy outlives the program that made
+// it. A role another manager holds already is left to it (and logged); the
+// monitor runs the same either way.
+//
 // A format-listener notification that repeats the sequence number of the
 // last one handed on is a repeat: nothing is captured, and the skip flag is
 // lowered. The number is the one the message carries (the change's own,
@@ -28,9 +33,11 @@ public:
     ClipboardMonitor &operator=(const ClipboardMonitor &) = delete;
 
     // Installs the message handler on the clipboard and registers the format
-    // listener, or joins the viewer chain.
+    // listener, or joins the viewer chain; then claims the clipboard manager
+    // role.
     void start();
-    // Leaves the viewer chain (or ends the listener) and drops the handler.
+    // Releases the manager role if start() claimed it, leaves the viewer
+    // chain (or ends the listener) and drops the handler.
     void stop();
     bool isRunning() const { return m_running; }
 
@@ -56,6 +63,7 @@ public:
 
 private:
     void runCapture(bool forwardPending);
+    void claimManagerRole();
 
     Clipboard &m_clipboard;
     CaptureFlags &m_flags;
@@ -63,6 +71,8 @@ private:
     bool m_running = false;
     bool m_usingFormatListener = false;
     WindowHandle m_nextViewer = 0;
+    // start() took the clipboard manager role, so stop() gives it back.
+    bool m_claimedManagerRole = false;
     quint32 m_lastSequence = 0;
     // The notification being handled still owes the next viewer its
     // DrawClipboard.

@@ -30,6 +30,13 @@ struct ClipboardMessage {
     std::shared_ptr<const ClipboardChange> change{};
 };
 
+// The outcome of asking for the clipboard manager role.
+enum class ManagerClaim {
+    Claimed,       // the program holds the role now (or held it already)
+    HeldByAnother, // another program is the desktop's clipboard manager
+    Failed,        // the role could not be had (no such role, or no server)
+};
+
 // Reading the clipboard's content as it is now.
 class ClipboardReader {
 public:
@@ -117,6 +124,22 @@ public:
     // not capture their own write raise their skip flag first. False when the
     // clipboard could not be taken.
     virtual bool write(const ClipboardContent &content) = 0;
+
+    // Capability: the desktop has a clipboard manager role. Its holder is
+    // asked to keep a copy when the program that made it exits, so the copy
+    // can still be pasted afterwards.
+    virtual bool hasManagerRole() const = 0;
+    // Takes the role unless another program holds it already (a running
+    // manager is never pushed aside). Taking over a copy is no change of the
+    // clipboard's content and is not notified.
+    virtual ManagerClaim claimManagerRole() = 0;
+    // Gives the role up, so that another manager can take it; copies kept
+    // until now stay offered while the program runs. Does nothing when the
+    // program does not hold it.
+    virtual void releaseManagerRole() = 0;
+    // Whether the program holds the role now (another manager may have
+    // taken it since the claim).
+    virtual bool holdsManagerRole() const = 0;
 
     // Capability: the desktop has a primary selection beside the clipboard
     // (X11's PRIMARY, which some terminals paste with Shift+Insert).

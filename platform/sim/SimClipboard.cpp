@@ -58,6 +58,22 @@ bool SimClipboard::addFormatListener() {
     return m_listening;
 }
 
+ManagerClaim SimClipboard::claimManagerRole() {
+    if (!m_managerRoleAvailable)
+        return ManagerClaim::Failed;
+    if (m_managerHeldByOther)
+        return ManagerClaim::HeldByAnother;
+    m_manager = true;
+    return ManagerClaim::Claimed;
+}
+
+void SimClipboard::setManagerHeldByOtherProgram(bool held) {
+    m_managerHeldByOther = held;
+    // Taking the role from the program ends its hold, as on X11.
+    if (held)
+        m_manager = false;
+}
+
 WindowHandle SimClipboard::setClipboardViewer() {
     if (!m_viewerChainAvailable)
         return 0;

@@ -101,6 +101,18 @@ public:
     // writes are refused.
     bool setPrimaryText(const QString &text) override;
 
+    // The clipboard manager role: claimed unless the capability is off
+    // (Failed) or another program holds it (HeldByAnother). Keeping the
+    // copies of programs that exit is not simulated.
+    bool hasManagerRole() const override { return m_managerRoleAvailable; }
+    ManagerClaim claimManagerRole() override;
+    void releaseManagerRole() override { m_manager = false; }
+    bool holdsManagerRole() const override { return m_manager; }
+    // The manager role capability (on by default).
+    void setManagerRoleAvailable(bool available) { m_managerRoleAvailable = available; }
+    // Another program holds the manager role (or no longer does).
+    void setManagerHeldByOtherProgram(bool held);
+
     // The text the program offers on the primary selection; nothing until it
     // offered some or after another program took the selection.
     const std::optional<QString> &primaryText() const { return m_primaryText; }
@@ -180,6 +192,9 @@ private:
     bool m_writeRefused = false;
     bool m_primaryAvailable = true;
     std::optional<QString> m_primaryText;
+    bool m_managerRoleAvailable = true;
+    bool m_managerHeldByOther = false;
+    bool m_manager = false;
     bool m_listenerAvailable = true;
     bool m_viewerChainAvailable = true;
     bool m_listening = false;

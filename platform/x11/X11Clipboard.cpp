@@ -1,31 +1,24 @@
 #include "platform/x11/X11Clipboard.h"
 
+#include "platform/x11/ClipboardManagerRole.h"
 #include "platform/x11/ClipboardOffer.h"
 #include "platform/x11/ClipboardTargets.h"
 #include "platform/x11/ClipboardWatcher.h"
+#include "platform/x11/SelectionOwner.h"
 #include "platform/x11/SelectionTransfer.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <xcb/xfixes.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace vb {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 int responseType(const xcb_generic_event_t *event) {
     return event->response_type & 0x7f;
-}
-
-// Server times wrap around after 49 days; compare them by their difference.
-bool notBefore(xcb_timestamp_t time, xcb_timestamp_t reference) {
-    return int32_t(time - reference) >= 0;
 }
 
 } // namespace
@@ -73,18 +66,17 @@ void X11Clipboard::initialise() {
                         sizeof(title) - 1, title);
 
     m_clipboard = m_connection.atom("CLIPBOARD");
-    m_targets = m_connection.atom("TARGETS");
-    m_timestamp = m_connection.atom("TIMESTAMP");
-    m_multiple = m_connection.atom("MULTIPLE");
-    m_incr = m_connection.atom("INCR");
     m_timeProperty = m_connection.atom("_VB_CLIPBOARD_TIME");
-    m_clipboardManager = m_connection.atom("CLIPBOARD_MANAGER");
-    m_saveTargets = m_connection.atom("SAVE_TARGETS");
     m_transfer = std::make_unique<SelectionTransfer>(
         m_connection, m_window, m_clipboard, m_limits.maxTransferBytes,
         QByteArrayLiteral("_VB_CLIPBOARD_"), [this](Event event) { queueEvent(std::move(event)); });
     if (m_clipboard == XCB_NONE || !m_transfer->isValid())
         return;
+    m_selectionOwner = std::make_unique<SelectionOwner>(
+        m_connection, m_window, m_limits.incrChunkBytes, m_limits.incrStallTimeout);
+    m_managerRole = std::make_unique<ClipboardManagerRole>(
+        m_connection, m_window, *m_transfer, *m_selectionOwner, m_limits.maxTransferBytes,
+        [this](Clock::time_point deadline) { return serverTime(deadline); });
 
     xcb_xfixes_select_selection_input(c, m_window, m_clipboard,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
@@ -94,17 +86,8 @@ void X11Clipboard::initialise() {
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
     m_currentOwner = owner ? owner->owner : XCB_NONE;
 
-    // Property requests carry at most the server's request size; answers
-    // above a piece's size go out with INCR.
-    const qsizetype maxRequestBytes = qsizetype(xcb_get_maximum_request_length(c)) * 4;
-    m_chunkBytes = std::clamp<qsizetype>(std::min(m_limits.incrChunkBytes, maxRequestBytes - 1024),
-                                         1024, qsizetype(1) << 24);
-
     m_notifier = new QSocketNotifier(m_connection.fileDescriptor(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11Clipboard::processEvents);
-    m_incrTimer = new QTimer(this);
-    m_incrTimer->setInterval(500ms);
-    connect(m_incrTimer, &QTimer::timeout, this, &X11Clipboard::expireIncrSends);
 
     m_connection.flush();
     m_valid = !xcb_connection_has_error(c);
@@ -230,10 +213,9 @@ bool X11Clipboard::isXfixesNotify(const xcb_generic_event_t *event) const {
 }
 
 bool X11Clipboard::isSilentTakeover(const xcb_generic_event_t *event) const {
-    const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
-    return m_takeoverTime != XCB_CURRENT_TIME && notify->owner == m_window &&
-           notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
-           notify->selection_timestamp == m_takeoverTime;
+    return m_managerRole &&
+           m_managerRole->isTakeover(
+               reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event));
 }
 
 void X11Clipboard::dispatch(const xcb_generic_event_t *event) {
@@ -246,33 +228,24 @@ void X11Clipboard::dispatch(const xcb_generic_event_t *event) {
     switch (responseType(event)) {
     case XCB_SELECTION_REQUEST: {
         const auto *request = reinterpret_cast<const xcb_selection_request_event_t *>(event);
-        if (request->selection == m_clipboardManager)
-            answerManagerRequest(request);
+        if (m_managerRole->isRoleSelection(request->selection))
+            m_managerRole->answerRequest(request, ownsClipboard());
         else
-            answerRequest(request);
+            m_selectionOwner->answerRequest(request);
         break;
     }
     case XCB_SELECTION_CLEAR: {
         const auto *clear = reinterpret_cast<const xcb_selection_clear_event_t *>(event);
-        if (clear->selection == m_clipboardManager && clear->owner == m_window &&
-            notBefore(clear->time, m_managerSince))
-            m_manager = false;
-        // A clear that predates the current ownership belongs to an earlier
-        // write and is stale.
-        if (clear->selection == m_clipboard && clear->owner == m_window &&
-            notBefore(clear->time, m_ownedSince))
-            m_offer.reset();
-        if (clear->selection == XCB_ATOM_PRIMARY && clear->owner == m_window &&
-            notBefore(clear->time, m_primaryOwnedSince))
-            m_primaryOffer.reset();
+        if (m_managerRole->isRoleSelection(clear->selection))
+            m_managerRole->clearSelection(clear);
+        else
+            m_selectionOwner->clearSelection(clear);
         break;
     }
-    case XCB_PROPERTY_NOTIFY: {
-        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (property->window != m_window && property->state == XCB_PROPERTY_DELETE)
-            continueIncrSend(property);
+    case XCB_PROPERTY_NOTIFY:
+        m_selectionOwner->propertyChanged(
+            reinterpret_cast<const xcb_property_notify_event_t *>(event));
         break;
-    }
     case XCB_SELECTION_NOTIFY: {
         // An answer that arrived after its request timed out.
         const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
@@ -304,7 +277,7 @@ void X11Clipboard::deliverChange(quint32 sequence, std::shared_ptr<const Clipboa
 // --- Reading --------------------------------------------------------------
 
 bool X11Clipboard::ownsClipboard() const {
-    return m_offer && m_currentOwner == m_window;
+    return m_selectionOwner && m_selectionOwner->offer(m_clipboard) && m_currentOwner == m_window;
 }
 
 ClipboardFormats X11Clipboard::offeredFormats(std::chrono::milliseconds deadline) {
@@ -313,7 +286,7 @@ ClipboardFormats X11Clipboard::offeredFormats(std::chrono::milliseconds deadline
     pullEvents();
     scheduleDispatch();
     if (ownsClipboard())
-        return ClipboardTargets::formatsOf(m_offer->targets());
+        return ClipboardTargets::formatsOf(m_selectionOwner->offer(m_clipboard)->targets());
     bool timedOut = false;
     const auto targets = m_transfer->readTargets(Clock::now() + deadline, timedOut);
     return targets ? ClipboardTargets::formatsOf(*targets) : ClipboardFormats();
@@ -331,13 +304,14 @@ ClipboardSnapshot X11Clipboard::snapshot(const ClipboardFormats &wanted,
     scheduleDispatch();
     snapshot.sequence = m_sequence;
     if (ownsClipboard()) {
-        if (m_offer->isSaved()) {
+        ClipboardOffer &offer = *m_selectionOwner->offer(m_clipboard);
+        if (offer.isSaved()) {
             // Another program's copy, kept: decoded as if it were asked for.
             SnapshotReader::read(
-                m_offer->targets(), wanted,
-                [this](const QByteArray &target) {
+                offer.targets(), wanted,
+                [&offer](const QByteArray &target) {
                     SnapshotReader::Reply reply;
-                    if (const auto answer = m_offer->answer(target)) {
+                    if (const auto answer = offer.answer(target)) {
                         reply.status = SnapshotReader::Status::Ok;
                         reply.type = answer->type;
                         reply.data = answer->data;
@@ -346,7 +320,7 @@ ClipboardSnapshot X11Clipboard::snapshot(const ClipboardFormats &wanted,
                 },
                 snapshot);
         } else {
-            SnapshotReader::readOwn(m_offer->content(), wanted, snapshot);
+            SnapshotReader::readOwn(offer.content(), wanted, snapshot);
         }
         return snapshot;
     }
@@ -381,7 +355,7 @@ std::optional<xcb_timestamp_t> X11Clipboard::serverTime(Clock::time_point deadli
     return reinterpret_cast<const xcb_property_notify_event_t *>(event.get())->time;
 }
 
-// --- Writing and answering ------------------------------------------------
+// --- Writing --------------------------------------------------------------
 
 std::optional<xcb_timestamp_t> X11Clipboard::takeSelection(xcb_atom_t selection) {
     xcb_connection_t *c = m_connection.get();
@@ -403,8 +377,7 @@ bool X11Clipboard::write(const ClipboardContent &content) {
     const auto time = takeSelection(m_clipboard);
     if (!time)
         return false;
-    m_offer = std::make_unique<ClipboardOffer>(content);
-    m_ownedSince = *time;
+    m_selectionOwner->setOffer(m_clipboard, std::make_unique<ClipboardOffer>(content), *time);
 
     // The server sent the owner-change notification before the reply above,
     // so it is in xcb's queue now. The change is delivered inside this call,
@@ -438,308 +411,29 @@ bool X11Clipboard::setPrimaryText(const QString &text) {
         return false;
     ClipboardContent content;
     content.text = text;
-    m_primaryOffer = std::make_unique<ClipboardOffer>(std::move(content));
-    m_primaryOwnedSince = *time;
+    m_selectionOwner->setOffer(XCB_ATOM_PRIMARY,
+                               std::make_unique<ClipboardOffer>(std::move(content)), *time);
     return true;
-}
-
-void X11Clipboard::answerRequest(const xcb_selection_request_event_t *request) {
-    // Obsolete requestors name no property; the target's name serves.
-    const xcb_atom_t property = request->property == XCB_NONE ? request->target : request->property;
-    bool answered = false;
-    if (request->selection == m_clipboard && request->owner == m_window && m_offer &&
-        (request->time == XCB_CURRENT_TIME || notBefore(request->time, m_ownedSince)))
-        answered = answerTarget(*m_offer, m_ownedSince, request->requestor, request->target,
-                                property, true);
-    else if (request->selection == XCB_ATOM_PRIMARY && request->owner == m_window &&
-             m_primaryOffer &&
-             (request->time == XCB_CURRENT_TIME || notBefore(request->time, m_primaryOwnedSince)))
-        answered = answerTarget(*m_primaryOffer, m_primaryOwnedSince, request->requestor,
-                                request->target, property, true);
-    sendSelectionNotify(request, answered ? property : XCB_NONE);
-}
-
-bool X11Clipboard::answerTarget(ClipboardOffer &offer, xcb_timestamp_t ownedSince,
-                                xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property,
-                                bool allowMultiple) {
-    xcb_connection_t *c = m_connection.get();
-    if (target == m_targets) {
-        QList<xcb_atom_t> atoms = {m_targets, m_timestamp, m_multiple};
-        for (const QByteArray &name : offer.targets()) {
-            if (const xcb_atom_t atom = m_connection.atom(name); atom != XCB_NONE)
-                atoms.append(atom);
-        }
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
-                            uint32_t(atoms.size()), atoms.constData());
-        return true;
-    }
-    if (target == m_timestamp) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_INTEGER, 32, 1,
-                            &ownedSince);
-        return true;
-    }
-    if (target == m_multiple) {
-        if (!allowMultiple)
-            return false;
-        // The requestor lists (target, property) pairs; each is answered in
-        // its property, and refused ones are replaced by None in the list.
-        XcbReply<xcb_get_property_reply_t> pairs(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
-            nullptr));
-        if (!pairs || pairs->format != 32)
-            return false;
-        QList<xcb_atom_t> list(xcb_get_property_value_length(pairs.get()) / 4);
-        if (!list.isEmpty())
-            std::memcpy(list.data(), xcb_get_property_value(pairs.get()), size_t(list.size()) * 4);
-        for (qsizetype i = 0; i + 1 < list.size(); i += 2) {
-            if (list[i + 1] == XCB_NONE ||
-                !answerTarget(offer, ownedSince, requestor, list[i], list[i + 1], false))
-                list[i + 1] = XCB_NONE;
-        }
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, pairs->type, 32,
-                            uint32_t(list.size()), list.constData());
-        return true;
-    }
-
-    const QByteArray name = m_transfer->atomNames({target}).value(0);
-    const auto answer = name.isEmpty() ? std::nullopt : offer.answer(name);
-    if (!answer)
-        return false;
-    const xcb_atom_t type = m_connection.atom(answer->type);
-    if (answer->data.size() > m_chunkBytes && answer->format == 8) {
-        startIncrSend(requestor, property, type, answer->data);
-        return true;
-    }
-    const int itemBytes = answer->format == 32 ? 4 : answer->format == 16 ? 2 : 1;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, type, uint8_t(itemBytes * 8),
-                        uint32_t(answer->data.size() / itemBytes), answer->data.constData());
-    return true;
-}
-
-void X11Clipboard::sendSelectionNotify(const xcb_selection_request_event_t *request,
-                                       xcb_atom_t property) {
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request->time;
-    notify.requestor = request->requestor;
-    notify.selection = request->selection;
-    notify.target = request->target;
-    notify.property = property;
-    // SendEvent always copies 32 bytes.
-    char buffer[32] = {};
-    static_assert(sizeof(notify) <= sizeof(buffer));
-    std::memcpy(buffer, &notify, sizeof(notify));
-    xcb_send_event(m_connection.get(), 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, buffer);
-    m_connection.flush();
-}
-
-void X11Clipboard::startIncrSend(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-                                 const QByteArray &data) {
-    xcb_connection_t *c = m_connection.get();
-    // The requestor asks for each piece by deleting the property; those
-    // deletions are heard through its window's property events.
-    if (requestor != m_window) {
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(c, requestor, XCB_CW_EVENT_MASK, &mask);
-    }
-    std::erase_if(m_incrSends, [&](const IncrSend &send) {
-        return send.requestor == requestor && send.property == property;
-    });
-    const uint32_t size = uint32_t(std::min<qsizetype>(data.size(), UINT32_MAX));
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, m_incr, 32, 1, &size);
-    m_incrSends.push_back(IncrSend{requestor, property, type, data, 0, Clock::now()});
-    if (!m_incrTimer->isActive())
-        m_incrTimer->start();
-}
-
-void X11Clipboard::continueIncrSend(const xcb_property_notify_event_t *event) {
-    const auto send = std::find_if(m_incrSends.begin(), m_incrSends.end(), [&](const IncrSend &s) {
-        return s.requestor == event->window && s.property == event->atom;
-    });
-    if (send == m_incrSends.end())
-        return;
-    const qsizetype length = std::min(m_chunkBytes, send->data.size() - send->offset);
-    xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, send->requestor, send->property,
-                        send->type, 8, uint32_t(length), send->data.constData() + send->offset);
-    m_connection.flush();
-    if (length == 0) {
-        // The empty piece that ends the transfer is written.
-        finishIncrSend(send);
-        return;
-    }
-    send->offset += length;
-    send->lastActivity = Clock::now();
-}
-
-void X11Clipboard::finishIncrSend(std::vector<IncrSend>::iterator send) {
-    const xcb_window_t requestor = send->requestor;
-    m_incrSends.erase(send);
-    const bool windowStillUsed =
-        std::any_of(m_incrSends.cbegin(), m_incrSends.cend(),
-                    [&](const IncrSend &s) { return s.requestor == requestor; });
-    if (!windowStillUsed && requestor != m_window) {
-        const uint32_t mask = XCB_EVENT_MASK_NO_EVENT;
-        xcb_change_window_attributes(m_connection.get(), requestor, XCB_CW_EVENT_MASK, &mask);
-    }
-    if (m_incrSends.empty())
-        m_incrTimer->stop();
-}
-
-void X11Clipboard::expireIncrSends() {
-    const Clock::time_point now = Clock::now();
-    for (auto it = m_incrSends.begin(); it != m_incrSends.end();) {
-        if (now - it->lastActivity > m_limits.incrStallTimeout) {
-            finishIncrSend(it);
-            it = m_incrSends.begin(); // finishing may have changed the vector
-        } else {
-            ++it;
-        }
-    }
-    m_connection.flush();
 }
 
 // --- Clipboard manager -----------------------------------------------------
 
-bool X11Clipboard::becomeClipboardManager() {
-    if (!m_valid || m_clipboardManager == XCB_NONE)
-        return false;
-    if (m_manager)
-        return true;
-    xcb_connection_t *c = m_connection.get();
-    XcbReply<xcb_get_selection_owner_reply_t> current(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboardManager), nullptr));
-    if (!current || current->owner != XCB_NONE)
-        return false;
-    const auto time = serverTime(Clock::now() + RecommendedDeadline);
+ManagerClaim X11Clipboard::claimManagerRole() {
+    if (!m_valid)
+        return ManagerClaim::Failed;
+    const ManagerClaim claim = m_managerRole->claim();
+    // Waiting for the server's time may have read events into xcb's queue.
     scheduleDispatch();
-    if (!time)
-        return false;
-    xcb_set_selection_owner(c, m_window, m_clipboardManager, *time);
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboardManager), nullptr));
-    if (!owner || owner->owner != m_window)
-        return false;
-    m_manager = true;
-    m_managerSince = *time;
-
-    // Announce the new manager on the root window, as managers of a
-    // selection do.
-    xcb_client_message_event_t announce{};
-    announce.response_type = XCB_CLIENT_MESSAGE;
-    announce.format = 32;
-    announce.window = m_connection.root();
-    announce.type = m_connection.atom("MANAGER");
-    announce.data.data32[0] = *time;
-    announce.data.data32[1] = m_clipboardManager;
-    announce.data.data32[2] = m_window;
-    xcb_send_event(c, 0, m_connection.root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&announce));
-    m_connection.flush();
-    return true;
+    return claim;
 }
 
-void X11Clipboard::answerManagerRequest(const xcb_selection_request_event_t *request) {
-    xcb_connection_t *c = m_connection.get();
-    const xcb_atom_t property = request->property == XCB_NONE ? request->target : request->property;
-    bool answered = false;
-    if (m_manager && request->owner == m_window) {
-        if (request->target == m_targets) {
-            const xcb_atom_t atoms[] = {m_targets, m_timestamp, m_saveTargets};
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
-                                XCB_ATOM_ATOM, 32, 3, atoms);
-            answered = true;
-        } else if (request->target == m_timestamp) {
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
-                                XCB_ATOM_INTEGER, 32, 1, &m_managerSince);
-            answered = true;
-        } else if (request->target == m_saveTargets) {
-            answered = takeOver(request->requestor, request->property);
-            // A target with a side effect answers with an empty NULL property.
-            if (answered)
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
-                                    m_connection.atom("NULL"), 32, 0, nullptr);
-        }
-    }
-    sendSelectionNotify(request, answered ? property : XCB_NONE);
+void X11Clipboard::releaseManagerRole() {
+    if (m_managerRole)
+        m_managerRole->release();
 }
 
-bool X11Clipboard::takeOver(xcb_window_t requestor, xcb_atom_t property) {
-    if (ownsClipboard())
-        return true; // the program's own content stays as it is
-    xcb_connection_t *c = m_connection.get();
-    const Clock::time_point deadline = Clock::now() + HandoverDeadline;
-
-    // The requestor may name the targets to keep; none named means all.
-    QByteArrayList targets;
-    if (property != XCB_NONE) {
-        XcbReply<xcb_get_property_reply_t> listed(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, requestor, property, XCB_ATOM_ATOM, 0, 1 << 16), nullptr));
-        if (listed && listed->format == 32 && xcb_get_property_value_length(listed.get()) >= 4) {
-            QList<xcb_atom_t> atoms(xcb_get_property_value_length(listed.get()) / 4);
-            std::memcpy(atoms.data(), xcb_get_property_value(listed.get()),
-                        size_t(atoms.size()) * 4);
-            targets = m_transfer->atomNames(atoms);
-        }
-    }
-    if (targets.isEmpty()) {
-        bool timedOut = false;
-        const auto advertised = m_transfer->readTargets(deadline, timedOut);
-        if (!advertised)
-            return false;
-        targets = *advertised;
-    }
-
-    if (targets.contains(ClipboardTargets::PasswordHint)) {
-        const xcb_atom_t hint = m_connection.atom(ClipboardTargets::PasswordHint);
-        const SelectionTransfer::Result transfer = m_transfer->convert(hint, deadline);
-        QByteArray value = transfer.data;
-        while (value.endsWith('\0'))
-            value.chop(1);
-        // A password is not kept beyond its owner; neither is a copy that
-        // does not say whether it is one.
-        if (transfer.status != SnapshotReader::Status::Ok || value == "secret")
-            return false;
-    }
-
-    QList<ClipboardOffer::SavedTarget> saved;
-    qsizetype total = 0;
-    for (const QByteArray &target : std::as_const(targets)) {
-        if (!ClipboardTargets::isKeptOnHandover(target) || target == ClipboardTargets::PasswordHint)
-            continue;
-        const xcb_atom_t atom = m_connection.atom(target);
-        if (atom == XCB_NONE)
-            continue;
-        SelectionTransfer::Result transfer = m_transfer->convert(atom, deadline);
-        if (transfer.status == SnapshotReader::Status::TimedOut)
-            break;
-        if (transfer.status != SnapshotReader::Status::Ok)
-            continue;
-        total += transfer.data.size();
-        if (total > m_limits.maxTransferBytes)
-            break;
-        ClipboardOffer::Answer answer;
-        answer.type = m_transfer->atomNames({transfer.type}).value(0);
-        answer.data = std::move(transfer.data);
-        answer.format = transfer.format == 0 ? 8 : transfer.format;
-        if (answer.type.isEmpty())
-            continue;
-        saved.append({target, std::move(answer)});
-    }
-    if (saved.isEmpty())
-        return false;
-
-    const auto time = serverTime(deadline + RecommendedDeadline);
-    if (!time)
-        return false;
-    m_takeoverTime = *time;
-    xcb_set_selection_owner(c, m_window, m_clipboard, *time);
-    XcbReply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
-    if (!owner || owner->owner != m_window)
-        return false;
-    m_offer = std::make_unique<ClipboardOffer>(std::move(saved));
-    m_ownedSince = *time;
-    return true;
+bool X11Clipboard::holdsManagerRole() const {
+    return m_managerRole && m_managerRole->isHeld();
 }
 
 } // namespace vb

@@ -4,25 +4,22 @@
 #include "platform/x11/SnapshotReader.h"
 #include "platform/x11/XcbConnection.h"
 
-#include <QByteArrayList>
-#include <QHash>
+#include <QByteArray>
 #include <QObject>
-#include <atomic>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QSocketNotifier;
-class QTimer;
 
 namespace vb {
 
-class ClipboardOffer;
+class ClipboardManagerRole;
 class ClipboardWatcher;
+class SelectionOwner;
 class SelectionTransfer;
 
 // The CLIPBOARD selection of the X server, as the program's clipboard.
@@ -48,6 +45,11 @@ class SelectionTransfer;
 // in order and handled afterwards from the event loop. While the program
 // owns the selection itself, it answers from its own content without asking
 // the server.
+//
+// Other programs' requests for what the program offers are answered by a
+// SelectionOwner, and the clipboard manager role is a ClipboardManagerRole;
+// both work on this object's connection and window, and its event pump
+// hands them their events.
 //
 // Recommended deadline: RecommendedDeadline (1 s). Owners on the same
 // machine answer a text target within milliseconds and a 2 MB picture in a
@@ -114,30 +116,22 @@ public:
     // it. PRIMARY is not watched: this is no clipboard change.
     bool setPrimaryText(const QString &text) override;
 
-    // Makes the program the desktop's clipboard manager (owner of the
-    // CLIPBOARD_MANAGER selection). A program that owns CLIPBOARD and exits
-    // then asks it to take over its data (SAVE_TARGETS): the data targets are
-    // read from it within HandoverDeadline and offered by the program from
-    // then on, so the copy outlives its owner. A takeover is no change of the
-    // clipboard's content and is not notified. Secret copies are not taken
-    // over. False when another program is the manager already.
-    bool becomeClipboardManager();
-    bool isClipboardManager() const { return m_manager; }
-    static constexpr std::chrono::milliseconds HandoverDeadline{2000};
+    // The clipboard manager role is the CLIPBOARD_MANAGER selection. A
+    // program that owns CLIPBOARD and exits asks its owner to take over its
+    // data (SAVE_TARGETS): the data targets are read from it within
+    // ClipboardManagerRole::HandoverDeadline and offered by the program from
+    // then on, so the copy outlives its owner. Secret copies are not taken
+    // over. A claim is announced with a MANAGER message on the root window;
+    // a release gives the selection up as of the claim's time, so it never
+    // clears the ownership of a manager that took the role since.
+    bool hasManagerRole() const override { return true; }
+    ManagerClaim claimManagerRole() override;
+    void releaseManagerRole() override;
+    bool holdsManagerRole() const override;
 
 private:
     using Event = XcbReply<xcb_generic_event_t>;
     using Clock = std::chrono::steady_clock;
-
-    // An answer going out in INCR pieces.
-    struct IncrSend {
-        xcb_window_t requestor = XCB_NONE;
-        xcb_atom_t property = XCB_NONE;
-        xcb_atom_t type = XCB_NONE;
-        QByteArray data;
-        qsizetype offset = 0;
-        Clock::time_point lastActivity;
-    };
 
     void initialise();
     // The event pump: everything the connection has ready is queued, then
@@ -151,25 +145,17 @@ private:
     void deliverChange(quint32 sequence, std::shared_ptr<const ClipboardChange> change);
     bool isXfixesNotify(const xcb_generic_event_t *event) const;
 
-    // Reading another owner's selection.
+    // The program owns CLIPBOARD and offers something on it: reads are
+    // answered from that offer.
     bool ownsClipboard() const;
+    // The server's time now, from a zero-length append to a property of the
+    // window; nothing when it did not come by `deadline`.
     std::optional<xcb_timestamp_t> serverTime(Clock::time_point deadline);
     // Makes the program's window the owner of `selection` as of the server's
     // time now; that time, or nothing when ownership could not be had.
     std::optional<xcb_timestamp_t> takeSelection(xcb_atom_t selection);
-
-    // Answering for the program's own selection.
-    void answerRequest(const xcb_selection_request_event_t *request);
-    bool answerTarget(ClipboardOffer &offer, xcb_timestamp_t ownedSince, xcb_window_t requestor,
-                      xcb_atom_t target, xcb_atom_t property, bool allowMultiple);
-    void startIncrSend(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-                       const QByteArray &data);
-    void continueIncrSend(const xcb_property_notify_event_t *event);
-    void finishIncrSend(std::vector<IncrSend>::iterator send);
-    void expireIncrSends();
-    void sendSelectionNotify(const xcb_selection_request_event_t *request, xcb_atom_t property);
-    void answerManagerRequest(const xcb_selection_request_event_t *request);
-    bool takeOver(xcb_window_t requestor, xcb_atom_t property);
+    // An XFixes notification of the manager role's own takeover of
+    // CLIPBOARD, which is no change of the content and is not passed on.
     bool isSilentTakeover(const xcb_generic_event_t *event) const;
 
     Limits m_limits;
@@ -178,20 +164,18 @@ private:
     bool m_valid = false;
     xcb_window_t m_window = XCB_NONE;
     uint8_t m_xfixesEventBase = 0;
-    qsizetype m_chunkBytes = 0;
 
     xcb_atom_t m_clipboard = XCB_NONE;
-    xcb_atom_t m_targets = XCB_NONE;
-    xcb_atom_t m_timestamp = XCB_NONE;
-    xcb_atom_t m_multiple = XCB_NONE;
-    xcb_atom_t m_incr = XCB_NONE;
     xcb_atom_t m_timeProperty = XCB_NONE;
     // Reads other owners' selections with the hidden window as requestor;
     // what arrives meanwhile is queued.
     std::unique_ptr<SelectionTransfer> m_transfer;
+    // What the program offers on CLIPBOARD (its own write or a copy taken
+    // over) and on PRIMARY (text for terminals that paste it).
+    std::unique_ptr<SelectionOwner> m_selectionOwner;
+    std::unique_ptr<ClipboardManagerRole> m_managerRole;
 
     QSocketNotifier *m_notifier = nullptr;
-    QTimer *m_incrTimer = nullptr;
     std::deque<Event> m_pending;
     bool m_dispatchScheduled = false;
 
@@ -204,22 +188,6 @@ private:
     // the program's own (here alone when there is no watcher).
     std::atomic<quint32> m_sequence{0};
     xcb_window_t m_currentOwner = XCB_NONE;
-
-    xcb_atom_t m_clipboardManager = XCB_NONE;
-    xcb_atom_t m_saveTargets = XCB_NONE;
-    bool m_manager = false;
-    xcb_timestamp_t m_managerSince = XCB_CURRENT_TIME;
-    // The time of the last takeover of CLIPBOARD, whose notification is not
-    // passed on.
-    xcb_timestamp_t m_takeoverTime = XCB_CURRENT_TIME;
-
-    std::unique_ptr<ClipboardOffer> m_offer;
-    xcb_timestamp_t m_ownedSince = XCB_CURRENT_TIME;
-    std::vector<IncrSend> m_incrSends;
-
-    // The text offered on PRIMARY (for terminals that paste it), and since when.
-    std::unique_ptr<ClipboardOffer> m_primaryOffer;
-    xcb_timestamp_t m_primaryOwnedSince = XCB_CURRENT_TIME;
 };
 
 } // namespace vb

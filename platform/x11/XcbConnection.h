@@ -14,8 +14,13 @@ namespace vb {
 struct XcbFree {
     void operator()(void *p) const { std::free(p); }
 };
-template <typename T>
-using XcbReply = std::unique_ptr<T, XcbFree>;
+template <typename T> using XcbReply = std::unique_ptr<T, XcbFree>;
+
+// Whether the server time `time` is not earlier than `reference`. Server
+// times wrap around after 49 days, so they are compared by their difference.
+inline bool timeNotBefore(xcb_timestamp_t time, xcb_timestamp_t reference) {
+    return int32_t(time - reference) >= 0;
+}
 
 // One connection to the X server with its default screen and an atom cache.
 // Closes the connection on destruction. Backend services each own one, so

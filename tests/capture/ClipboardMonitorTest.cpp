@@ -35,6 +35,62 @@ TEST_F(FormatListenerTest, RepeatedSequenceCapturesNothingAndLowersTheSkipFlag) 
     EXPECT_EQ(rows().size(), 2);
 }
 
+// Collects the log messages written while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        s_messages = &m_messages;
+        m_previous = qInstallMessageHandler(&LogCapture::collect);
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(m_previous);
+        s_messages = nullptr;
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+    const QStringList &messages() const { return m_messages; }
+
+private:
+    static void collect(QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (s_messages)
+            s_messages->append(message);
+    }
+    static inline QStringList *s_messages = nullptr;
+    QStringList m_messages;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The clipboard manager role is held while the monitor runs; a role another
+// manager holds is left to it, with a word in the log, and capture goes on.
+TEST_F(FormatListenerTest, ManagerRoleIsHeldWhileRunningUnlessAnotherManagerHasIt) {
+    SimClipboard &clipboard = desktop.clipboard();
+    EXPECT_TRUE(clipboard.holdsManagerRole());
+    monitor.stop();
+    EXPECT_FALSE(clipboard.holdsManagerRole());
+
+    clipboard.setManagerHeldByOtherProgram(true);
+    {
+        LogCapture log;
+        monitor.start();
+        ASSERT_EQ(log.messages().size(), 1);
+        EXPECT_TRUE(log.messages().front().contains(u"another program is the clipboard manager"_s))
+            << log.messages().front().toStdString();
+    }
+    EXPECT_TRUE(monitor.isRunning());
+    EXPECT_FALSE(clipboard.holdsManagerRole());
+    copyText(u"captured all the same"_s);
+    EXPECT_EQ(rows().size(), 1);
+    monitor.stop();
+
+    // A backend without the role: nothing is claimed, and nothing to say.
+    clipboard.setManagerHeldByOtherProgram(false);
+    clipboard.setManagerRoleAvailable(false);
+    LogCapture log;
+    monitor.start();
+    EXPECT_FALSE(clipboard.holdsManagerRole());
+    EXPECT_TRUE(log.messages().isEmpty());
+}
+
 // The viewer chain, joined behind another viewer.
 class ViewerChainTest : public CaptureFixture {
 protected:

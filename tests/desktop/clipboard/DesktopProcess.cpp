@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace vb::test {
 
@@ -81,12 +82,12 @@ std::optional<QByteArray> readWithXclip(const QByteArray &target) {
     return xclip.output();
 }
 
-quint32 clipboardOwner() {
+quint32 selectionOwner(const char *selection) {
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     quint32 owner = 0;
     if (!xcb_connection_has_error(c)) {
-        xcb_intern_atom_reply_t *atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(selection)), selection), nullptr);
         if (atom) {
             xcb_get_selection_owner_reply_t *reply =
                 xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
@@ -98,6 +99,10 @@ quint32 clipboardOwner() {
     }
     xcb_disconnect(c);
     return owner;
+}
+
+quint32 clipboardOwner() {
+    return selectionOwner("CLIPBOARD");
 }
 
 } // namespace vb::test

@@ -55,7 +55,8 @@ private:
 // xclip fails or does not finish in time.
 std::optional<QByteArray> readWithXclip(const QByteArray &target);
 
-// The current owner of CLIPBOARD, asked on a connection of its own.
+// The current owner of `selection` (0: none), asked on a connection of its own.
+quint32 selectionOwner(const char *selection);
 quint32 clipboardOwner();
 
 } // namespace vb::test

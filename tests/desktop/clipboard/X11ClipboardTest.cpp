@@ -25,12 +25,14 @@ using vb::ClipboardFormat;
 using vb::ClipboardFormats;
 using vb::ClipboardMessage;
 using vb::ClipboardSnapshot;
+using vb::ManagerClaim;
 using vb::X11Clipboard;
 using vb::test::clipboardOwner;
 using vb::test::DesktopProcess;
 using vb::test::fixturePath;
 using vb::test::readFixture;
 using vb::test::readWithXclip;
+using vb::test::selectionOwner;
 using vb::test::waitUntil;
 using F = ClipboardFormat;
 
@@ -618,10 +620,12 @@ TEST_F(X11ClipboardTest, MultipleRequestsAnswerEachPair) {
 
 // The clipboard manager: Qt programs hand their copy over when they exit.
 TEST_F(X11ClipboardTest, ManagerKeepsTheCopyOfAProgramThatExits) {
-    ASSERT_TRUE(clipboard->becomeClipboardManager());
-    EXPECT_TRUE(clipboard->isClipboardManager());
+    ASSERT_TRUE(clipboard->hasManagerRole());
+    ASSERT_EQ(clipboard->claimManagerRole(), ManagerClaim::Claimed);
+    EXPECT_TRUE(clipboard->holdsManagerRole());
     X11Clipboard second;
-    EXPECT_FALSE(second.becomeClipboardManager()) << "one manager at a time";
+    EXPECT_EQ(second.claimManagerRole(), ManagerClaim::HeldByAnother) << "one manager at a time";
+    EXPECT_FALSE(second.holdsManagerRole());
 
     const QString text = QStringLiteral("kept after exit: Gr\u00fc\u00dfe \u20ac");
     const QString html = QStringLiteral("<b>kept</b> after exit");
@@ -664,7 +668,7 @@ TEST_F(X11ClipboardTest, ManagerKeepsTheCopyOfAProgramThatExits) {
 }
 
 TEST_F(X11ClipboardTest, ManagerDoesNotKeepSecrets) {
-    ASSERT_TRUE(clipboard->becomeClipboardManager());
+    ASSERT_EQ(clipboard->claimManagerRole(), ManagerClaim::Claimed);
     const int before = updates;
     DesktopProcess qt(QStringLiteral(VB_QT_COPY),
                       {QStringLiteral("--secret"), QStringLiteral("pw")}, {},
@@ -678,6 +682,54 @@ TEST_F(X11ClipboardTest, ManagerDoesNotKeepSecrets) {
     const ClipboardSnapshot after = snapshot();
     EXPECT_FALSE(after.secret);
     EXPECT_FALSE(after.text);
+}
+
+// Releasing the role frees the selection for the next manager, but never
+// clears the ownership of one that took the role in between.
+TEST_F(X11ClipboardTest, ReleasedManagerRoleIsFreeForTheNextManager) {
+    ASSERT_EQ(clipboard->claimManagerRole(), ManagerClaim::Claimed);
+    EXPECT_EQ(clipboard->claimManagerRole(), ManagerClaim::Claimed) << "claiming again is no error";
+    EXPECT_EQ(selectionOwner("CLIPBOARD_MANAGER"), clipboard->applicationWindow());
+    clipboard->releaseManagerRole();
+    EXPECT_FALSE(clipboard->holdsManagerRole());
+    EXPECT_TRUE(waitUntil([] { return selectionOwner("CLIPBOARD_MANAGER") == 0; }));
+
+    X11Clipboard second;
+    ASSERT_EQ(second.claimManagerRole(), ManagerClaim::Claimed);
+    EXPECT_EQ(clipboard->claimManagerRole(), ManagerClaim::HeldByAnother);
+    second.releaseManagerRole();
+    ASSERT_TRUE(waitUntil([] { return selectionOwner("CLIPBOARD_MANAGER") == 0; }));
+
+    // Another manager takes the role while the program still thinks it has
+    // it (the clear has not been handled yet): the late release leaves that
+    // manager in place.
+    ASSERT_EQ(clipboard->claimManagerRole(), ManagerClaim::Claimed);
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const auto closeConnection = qScopeGuard([c] { xcb_disconnect(c); });
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 17, "CLIPBOARD_MANAGER"), nullptr);
+    ASSERT_NE(atom, nullptr);
+    const xcb_atom_t manager = atom->atom;
+    std::free(atom);
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window,
+                      xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    // The server's time now is later than the program's claim.
+    QThread::msleep(20);
+    xcb_set_selection_owner(c, window, manager, XCB_CURRENT_TIME);
+    xcb_get_selection_owner_reply_t *taken =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, manager), nullptr);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->owner, window);
+    std::free(taken);
+    // No event loop runs in between, so the program has not heard of it.
+    ASSERT_TRUE(clipboard->holdsManagerRole());
+    clipboard->releaseManagerRole();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selectionOwner("CLIPBOARD_MANAGER"), window);
+    EXPECT_FALSE(clipboard->holdsManagerRole());
 }
 
 } // namespace
