@@ -3,12 +3,12 @@
 
 #include "app/DataDirectory.h"
 #include "app/SingleInstance.h"
-#include "app/TfrmSplash.h"
+#include "app/SplashScreen.h"
 #include "app/VellumboxApplication.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/x11/X11Platform.h"
 #include "store/KeyFileSecretStore.h"
-#include "ui/TfrmMain.h"
+#include "ui/MainWindow.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -79,9 +79,9 @@ int main(int argc, char **argv) {
     }
     vb::Platform platform = desktop.platform();
 
-    std::unique_ptr<vb::TfrmSplash> splash;
-    if (vb::TfrmSplash::wanted(platform.settingsKey)) {
-        splash = std::make_unique<vb::TfrmSplash>(QApplication::applicationDirPath());
+    std::unique_ptr<vb::SplashScreen> splash;
+    if (vb::SplashScreen::wanted(platform.settingsKey)) {
+        splash = std::make_unique<vb::SplashScreen>(QApplication::applicationDirPath());
         splash->showNow();
     }
 
@@ -108,16 +108,16 @@ int main(int argc, char **argv) {
     if (splash)
         context.splashProgress = [&splash](int percent) { splash->setProgress(percent); };
 
-    vb::TfrmMain window(std::move(context));
+    vb::MainWindow window(std::move(context));
     window.create();
     splash.reset();
     window.showInitially();
 
     QObject::connect(&instance, &vb::SingleInstance::activationRequested, &window,
-                     &vb::TfrmMain::activateFromAnotherCopy);
+                     &vb::MainWindow::activateFromAnotherCopy);
     // The session ending (or a terminal's Ctrl+C) closes the program in order.
     QObject::connect(&signals, &vb::ShutdownSignals::shutdownRequested, &window,
-                     &vb::TfrmMain::exitProgram);
+                     &vb::MainWindow::exitProgram);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager &) { window.shutdown(); });
 

@@ -21,7 +21,7 @@
 //   BM_Sort/0, BM_Sort/2     ClipListModel::sortRows by name, by date, + paint
 //   BM_ShowClip/0, /1, /2    a click on the 100 KB rich-text row, on the 5 MB
 //                            picture row (natural size, scaled to fit):
-//                            selection, ShowSelectedClip, paint
+//                            selection, showSelectedClip, paint
 #include "bench/BenchData.h"
 #include "bench/ClipGenerator.h"
 #include "store/BmpCodec.h"
@@ -144,7 +144,7 @@ public:
     // shows its clip, and the viewer is painted.
     void click(int row) {
         view->setCurrentIndex(model.index(row, 0));
-        viewer->ShowSelectedClip();
+        viewer->showSelectedClip();
         viewer->repaint();
     }
 

@@ -24,7 +24,7 @@ QString CopyBack::cannotOpenClipboardText() {
         u"the clipboard could not be taken over from its owner"_s);
 }
 
-CopyBack::Outcome CopyBack::CopyClipToClipboard(const QString &clipId) {
+CopyBack::Outcome CopyBack::copyClipToClipboard(const QString &clipId) {
     CaptureFlags &flags = m_services.flags;
     flags.skipNextCapture = true;
     Outcome outcome = Outcome::NothingWritten;
@@ -92,7 +92,7 @@ CopyBack::Outcome CopyBack::restore(qint64 clipId) {
     return written ? Outcome::Written : Outcome::NothingWritten;
 }
 
-bool CopyBack::SetClipboardFileList(const QStringList &lines) {
+bool CopyBack::setClipboardFileList(const QStringList &lines) {
     if (lines.isEmpty())
         return false;
     ClipboardContent content;
@@ -122,7 +122,7 @@ void CopyBack::relayPaste() {
     host.setEditorsReadOnly(true);
     WindowSystem &windows = m_services.windows;
     QPoint caret;
-    MakeWindowActive(windows, target, caret);
+    makeWindowActive(windows, target, caret);
     if (windows.foregroundWindow() != mainWindow)
         m_services.paste.paste(/*releaseAlt=*/true);
     host.setEditorsReadOnly(false);

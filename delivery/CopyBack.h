@@ -69,15 +69,15 @@ public:
 
     // `clipId` is the clip's ROWID as decimal text (the list keeps ids so);
     // text that is not a decimal integer finds no clip.
-    Outcome CopyClipToClipboard(const QString &clipId);
-    Outcome CopyClipToClipboard(qint64 clipId) {
-        return CopyClipToClipboard(QString::number(clipId));
+    Outcome copyClipToClipboard(const QString &clipId);
+    Outcome copyClipToClipboard(qint64 clipId) {
+        return copyClipToClipboard(QString::number(clipId));
     }
 
     // Puts a list of files on the clipboard, in order. No lines: nothing
     // happens (false). False, with the error shown, when the clipboard
     // cannot be taken. The skip flag is the caller's business.
-    bool SetClipboardFileList(const QStringList &lines);
+    bool setClipboardFileList(const QStringList &lines);
 
     // The error text for a clipboard that cannot be taken.
     static QString cannotOpenClipboardText();

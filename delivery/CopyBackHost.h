@@ -7,7 +7,7 @@
 namespace vb {
 
 // What copy-back asks of the main window. Every call is made on the UI
-// thread, from inside CopyBack::CopyClipToClipboard.
+// thread, from inside CopyBack::copyClipToClipboard.
 class CopyBackHost {
 public:
     CopyBackHost() = default;

@@ -34,15 +34,15 @@ HotKeyTable::HotKeyTable(ClipStore &store, HotkeyService &hotkeys, AtomTable &at
     , m_atoms(atoms)
     , m_keyboard(keyboard) {}
 
-void HotKeyTable::RegisterClipHotkeys() {
-    UnregisterClipHotkeys();
+void HotKeyTable::registerClipHotkeys() {
+    unregisterClipHotkeys();
     Cursor cursor = m_store.query(
         u"SELECT HotKeyChars, HotKeyAction, ROWID FROM CLIPDATA WHERE HotKeyChars<>''"_s);
     while (cursor.step()) {
         if (m_entries.size() >= Capacity)
             continue;
         const QString hotkeyChars = cursor.text(0);
-        MyHotKeyInfo entry;
+        HotkeyEntry entry;
         entry.HotkeyId = m_atoms.addAtom(hotkeyChars);
         entry.ClipId = cursor.text(2);
         entry.Action = qint32(cursor.int64(1));
@@ -51,7 +51,7 @@ void HotKeyTable::RegisterClipHotkeys() {
     }
 }
 
-void HotKeyTable::registerEntry(const MyHotKeyInfo &entry, const QString &hotkeyChars) {
+void HotKeyTable::registerEntry(const HotkeyEntry &entry, const QString &hotkeyChars) {
     const bool legacy = hotkeyChars.size() < 2;
     const QChar modifier = legacy ? u'1' : hotkeyChars.at(0);
     const QChar key = hotkeyChars.at(legacy ? 0 : 1);
@@ -69,8 +69,8 @@ void HotKeyTable::registerEntry(const MyHotKeyInfo &entry, const QString &hotkey
     }
 }
 
-void HotKeyTable::UnregisterClipHotkeys() {
-    for (const MyHotKeyInfo &entry : std::as_const(m_entries)) {
+void HotKeyTable::unregisterClipHotkeys() {
+    for (const HotkeyEntry &entry : std::as_const(m_entries)) {
         m_hotkeys.unregisterHotKey(entry.HotkeyId);
         m_atoms.deleteAtom(quint16(entry.HotkeyId));
     }
@@ -78,8 +78,8 @@ void HotKeyTable::UnregisterClipHotkeys() {
     m_keys.clear();
 }
 
-const MyHotKeyInfo *HotKeyTable::find(int hotkeyId) const {
-    for (const MyHotKeyInfo &entry : m_entries) {
+const HotkeyEntry *HotKeyTable::find(int hotkeyId) const {
+    for (const HotkeyEntry &entry : m_entries) {
         if (entry.HotkeyId == hotkeyId)
             return &entry;
     }

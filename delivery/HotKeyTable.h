@@ -12,7 +12,7 @@ class HotkeyService;
 class Keyboard;
 
 // One registered clip hotkey.
-struct MyHotKeyInfo {
+struct HotkeyEntry {
     // The atom of the clip's HotkeyChars text: the id the hotkey was
     // registered with and its presses arrive with.
     qint32 HotkeyId = 0;
@@ -23,7 +23,7 @@ struct MyHotKeyInfo {
 };
 
 // The process-wide table of clip hotkeys: at most 255 entries, numbered 1 to
-// count(), rebuilt from CLIPDATA by RegisterClipHotkeys().
+// count(), rebuilt from CLIPDATA by registerClipHotkeys().
 //
 // A HotkeyChars text registers as its modifier digit says (1 Ctrl+Alt,
 // 2 Shift+Alt, 3 Ctrl+Shift, 4 Alt, 5 Ctrl, 6 Shift) with the virtual key of
@@ -44,27 +44,27 @@ public:
     // Unregisters the table, then registers every clip whose HotkeyChars is
     // neither NULL nor empty, in query order. A failing query step throws
     // StoreError; the entries made before it stay registered.
-    void RegisterClipHotkeys();
+    void registerClipHotkeys();
     // For entries 1 to count in order: unregister the hotkey, delete its
     // atom. The table is empty afterwards.
-    void UnregisterClipHotkeys();
+    void unregisterClipHotkeys();
 
     int count() const { return int(m_entries.size()); }
     // Entry `number`, 1 to count().
-    const MyHotKeyInfo &entry(int number) const { return m_entries.at(number - 1); }
+    const HotkeyEntry &entry(int number) const { return m_entries.at(number - 1); }
     // The first entry registered under `hotkeyId`; null when none.
-    const MyHotKeyInfo *find(int hotkeyId) const;
+    const HotkeyEntry *find(int hotkeyId) const;
     // The virtual key `hotkeyId` was registered with; 0 when none.
     unsigned virtualKeyOf(int hotkeyId) const { return m_keys.value(hotkeyId); }
 
 private:
-    void registerEntry(const MyHotKeyInfo &entry, const QString &hotkeyChars);
+    void registerEntry(const HotkeyEntry &entry, const QString &hotkeyChars);
 
     ClipStore &m_store;
     HotkeyService &m_hotkeys;
     AtomTable &m_atoms;
     Keyboard &m_keyboard;
-    QList<MyHotKeyInfo> m_entries;
+    QList<HotkeyEntry> m_entries;
     QHash<int, unsigned> m_keys;
 };
 

@@ -6,7 +6,7 @@
 #include "delivery/HotKeyTable.h"
 #include "delivery/PasteKeys.h"
 #include "delivery/PickerHotkey.h"
-#include "delivery/TSendKeys.h"
+#include "delivery/KeystrokeSender.h"
 #include "delivery/TargetWindow.h"
 #include "platform/AtomTable.h"
 #include "platform/Clipboard.h"
@@ -93,9 +93,9 @@ void HotkeyDispatch::dispatch(int hotkeyId) {
     } else if (hotkeyId == m_services.picker.hotkeyId()) {
         if (m_pastePicker)
             m_pastePicker();
-    } else if (const MyHotKeyInfo *entry = m_services.table.find(hotkeyId)) {
+    } else if (const HotkeyEntry *entry = m_services.table.find(hotkeyId)) {
         // A copy: the table may be rebuilt while delivery lets messages run.
-        const MyHotKeyInfo clip = *entry;
+        const HotkeyEntry clip = *entry;
         releaseKey(m_services.table.virtualKeyOf(hotkeyId));
         deliverClip(clip);
     }
@@ -107,7 +107,7 @@ void HotkeyDispatch::previousClip() {
     if (!row)
         return;
     m_services.flags.skipNextCapture = true;
-    m_services.copyBack.CopyClipToClipboard(host.clipIdAt(*row));
+    m_services.copyBack.copyClipToClipboard(host.clipIdAt(*row));
     if (*row > 0)
         host.moveSelection(*row, *row - 1);
 }
@@ -118,11 +118,11 @@ void HotkeyDispatch::nextClip() {
     if (!row || *row >= host.rowCount() - 1)
         return;
     m_services.flags.skipNextCapture = true;
-    m_services.copyBack.CopyClipToClipboard(host.clipIdAt(*row));
+    m_services.copyBack.copyClipToClipboard(host.clipIdAt(*row));
     host.moveSelection(*row, *row + 1);
 }
 
-void HotkeyDispatch::deliverClip(const MyHotKeyInfo &entry) {
+void HotkeyDispatch::deliverClip(const HotkeyEntry &entry) {
     DeliveryHost &host = m_services.host;
     WindowSystem &windows = m_services.windows;
     // Where the user pressed the hotkey: the target while RelayPaste is off.
@@ -131,7 +131,7 @@ void HotkeyDispatch::deliverClip(const MyHotKeyInfo &entry) {
     m_services.flags.skipNextCapture = true;
     const bool relayPaste = host.isRelayPasteChecked();
     host.setRelayPasteChecked(false);
-    const CopyBack::Outcome outcome = m_services.copyBack.CopyClipToClipboard(entry.ClipId);
+    const CopyBack::Outcome outcome = m_services.copyBack.copyClipToClipboard(entry.ClipId);
     host.setRelayPasteChecked(relayPaste);
     m_services.keyboard.flush();
     if (outcome == CopyBack::Outcome::Failed)
@@ -144,13 +144,13 @@ void HotkeyDispatch::deliverClip(const MyHotKeyInfo &entry) {
         const ClipboardSnapshot snapshot =
             m_services.clipboard.snapshot({ClipboardFormat::UnicodeText}, PasteKeys::ReadDeadline);
         if (snapshot.text)
-            TSendKeys(m_services.keyboard).SendText(*snapshot.text);
+            KeystrokeSender(m_services.keyboard).typeText(*snapshot.text);
     } else if (entry.Action == kPasteAction) {
         releaseModifiers();
         bringForward(target);
-        m_services.picker.UnregisterPickerHotkey();
+        m_services.picker.unregisterHotkey();
         m_services.paste.paste();
-        m_services.picker.RegisterPickerHotkey();
+        m_services.picker.registerHotkey();
     }
 }
 
@@ -161,10 +161,10 @@ void HotkeyDispatch::releaseModifiers() {
     // half-way, so that moment is waited for (bounded: a hotkey held on is
     // released for the user).
     m_services.keyboard.waitForModifiersReleased(kModifierReleaseWait);
-    TSendKeys keys(m_services.keyboard);
-    keys.Send(u"\u00FF"_s); // Alt up
-    keys.Send(u"\u00FD"_s); // Ctrl up
-    keys.Send(u"\u00FB"_s); // Shift up
+    KeystrokeSender keys(m_services.keyboard);
+    keys.sendKeyCodes(u"\u00FF"_s); // Alt up
+    keys.sendKeyCodes(u"\u00FD"_s); // Ctrl up
+    keys.sendKeyCodes(u"\u00FB"_s); // Shift up
     m_services.keyboard.flush();
 }
 
@@ -180,7 +180,7 @@ void HotkeyDispatch::bringForward(WindowHandle target) {
     if (target == 0)
         return;
     QPoint caret;
-    MakeWindowActive(m_services.windows, target, caret);
+    makeWindowActive(m_services.windows, target, caret);
 }
 
 } // namespace vb

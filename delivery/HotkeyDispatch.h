@@ -18,7 +18,7 @@ class PasteKeys;
 class PickerHotkey;
 class WindowSystem;
 struct CaptureFlags;
-struct MyHotKeyInfo;
+struct HotkeyEntry;
 
 // What the dispatch works with; everything must outlive it.
 struct HotkeyDispatchServices {
@@ -50,7 +50,7 @@ struct HotkeyDispatchServices {
 // target forward and pastes (PasteKeys, with the picker hotkey released
 // around it); for the send-keys action it releases the modifiers, brings the
 // target forward and types the clipboard's plain text with
-// TSendKeys::SendText, every character as itself. The target is the
+// KeystrokeSender::typeText, every character as itself. The target is the
 // RelayPaste target while RelayPaste is on, else the window that was in
 // front when the hotkey was pressed. A copy-back failure ends the press.
 //
@@ -98,7 +98,7 @@ public:
     void nextClip();
 
 private:
-    void deliverClip(const MyHotKeyInfo &entry);
+    void deliverClip(const HotkeyEntry &entry);
     void releaseModifiers();
     void releaseKey(unsigned virtualKey);
     void bringForward(WindowHandle target);

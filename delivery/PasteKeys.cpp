@@ -1,6 +1,6 @@
 #include "delivery/PasteKeys.h"
 
-#include "delivery/TSendKeys.h"
+#include "delivery/KeystrokeSender.h"
 #include "platform/Clipboard.h"
 #include "platform/WindowSystem.h"
 
@@ -69,7 +69,7 @@ PasteKeys::Method PasteKeys::methodForClass(const QString &windowClass) {
 }
 
 QString PasteKeys::keysFor(Method method, bool releaseAlt) {
-    // In TSendKeys' escape codes: 250/251 Shift down/up, 252/253 Ctrl
+    // In KeystrokeSender' escape codes: 250/251 Shift down/up, 252/253 Ctrl
     // down/up, 255 Alt up, 248 Insert.
     QString keys = releaseAlt ? u"\u00FF"_s : QString();
     switch (method) {
@@ -99,7 +99,7 @@ PasteKeys::Method PasteKeys::paste(bool releaseAlt) {
         if (snapshot.text)
             m_clipboard.setPrimaryText(*snapshot.text);
     }
-    TSendKeys(m_keyboard).Send(keysFor(method, releaseAlt));
+    KeystrokeSender(m_keyboard).sendKeyCodes(keysFor(method, releaseAlt));
     return method;
 }
 

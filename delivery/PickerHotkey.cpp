@@ -111,8 +111,8 @@ PickerHotkey::PickerHotkey(SettingsStore &settings, HotkeyService &hotkeys, Atom
     , m_atoms(atoms)
     , m_keyboard(keyboard) {}
 
-void PickerHotkey::RegisterPickerHotkey() {
-    UnregisterPickerHotkey();
+void PickerHotkey::registerHotkey() {
+    unregisterHotkey();
     QString on;
     try {
         on = m_settings.get(u"PastePicker"_s);
@@ -129,7 +129,7 @@ void PickerHotkey::RegisterPickerHotkey() {
         m_registered = m_hotkeys.registerHotKey(m_atom, chord->modifiers, chord->virtualKey);
 }
 
-void PickerHotkey::UnregisterPickerHotkey() {
+void PickerHotkey::unregisterHotkey() {
     if (m_registered)
         m_hotkeys.unregisterHotKey(m_atom);
     m_registered = false;

@@ -14,7 +14,7 @@ class SettingsStore;
 // The paste-picker hotkey: registered from the settings `PastePicker` ("1":
 // there is a picker) and `PPickerHK` (its shortcut text), under the atom of
 // "ZARADIZURUDIDE". The program's own Ctrl+V is bracketed by
-// UnregisterPickerHotkey() and RegisterPickerHotkey(), since a picker hotkey
+// unregisterHotkey() and registerHotkey(), since a picker hotkey
 // of Ctrl+V would otherwise catch it.
 //
 // Registering always releases the hotkey registered before, so a picker
@@ -43,8 +43,8 @@ public:
     PickerHotkey(SettingsStore &settings, HotkeyService &hotkeys, AtomTable &atoms,
                  Keyboard &keyboard);
 
-    void RegisterPickerHotkey();
-    void UnregisterPickerHotkey();
+    void registerHotkey();
+    void unregisterHotkey();
     // Deletes the atom (when the program closes); the hotkey must be
     // unregistered already.
     void deleteAtom();

@@ -16,7 +16,7 @@ bool qualifies(WindowSystem &windows, WindowHandle window, const QString &title)
 
 } // namespace
 
-void MakeWindowActive(WindowSystem &windows, WindowHandle window, QPoint &caretPos) {
+void makeWindowActive(WindowSystem &windows, WindowHandle window, QPoint &caretPos) {
     if (windows.isMinimized(window)) {
         windows.restoreWindow(window);
         return;
@@ -31,7 +31,7 @@ void MakeWindowActive(WindowSystem &windows, WindowHandle window, QPoint &caretP
     windows.activateWindow(window);
 }
 
-WindowHandle HandleFromTitle(WindowSystem &windows, const QString &title) {
+WindowHandle handleFromTitle(WindowSystem &windows, const QString &title) {
     for (const WindowHandle topLevel : windows.topLevelWindows()) {
         if (qualifies(windows, topLevel, title))
             return topLevel;

@@ -20,7 +20,7 @@ class WindowSystem;
 // window is raised and activated. When one of this program's own windows is
 // in front no caret is read. A refused activation is not reported: the
 // keystrokes that follow then go to whatever window has the focus.
-void MakeWindowActive(WindowSystem &windows, WindowHandle window, QPoint &caretPos);
+void makeWindowActive(WindowSystem &windows, WindowHandle window, QPoint &caretPos);
 
 // The first visible window whose whole title equals `title` exactly (letter
 // case included), or 0. Top-level windows are searched in stacking order,
@@ -29,6 +29,6 @@ void MakeWindowActive(WindowSystem &windows, WindowHandle window, QPoint &caretP
 // child of an upper window wins over a lower top-level window. Titles are
 // compared as they are read, on their first 255 characters. An empty title
 // matches nothing.
-WindowHandle HandleFromTitle(WindowSystem &windows, const QString &title);
+WindowHandle handleFromTitle(WindowSystem &windows, const QString &title);
 
 } // namespace vb

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 UrlLauncher::UrlLauncher(Shell &shell)
     : m_shell(shell) {}
 
-UrlLauncher::Outcome UrlLauncher::LaunchURL(const QString &address) {
+UrlLauncher::Outcome UrlLauncher::launchUrl(const QString &address) {
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty())
         return Outcome::Refused;

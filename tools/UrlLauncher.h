@@ -35,7 +35,7 @@ public:
     // "URLLaunch": true opens addresses in the web tab.
     void setLaunchInWebTab(bool on) { m_launchInWebTab = on; }
 
-    Outcome LaunchURL(const QString &address);
+    Outcome launchUrl(const QString &address);
 
     // Whether `address` may be handed to the desktop's handler.
     static bool isOpenable(const QString &address);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/HeldSettings.h"
-#include "ui/TfrmMoveClip.h"
+#include "ui/CategoryPickerDialog.h"
 
 #include <QString>
 
@@ -32,12 +32,12 @@ struct CategoryContext {
     // An information box with an OK button.
     std::function<void(QWidget *parent, const QString &text)> showInformation;
     // The "Category Edit" dialog: the accepted name, or nothing when it was
-    // cancelled. Defaults to TfrmCategoryEdit.
+    // cancelled. Defaults to CategoryNameDialog.
     std::function<std::optional<QString>(QWidget *parent, const QString &name)> askCategoryName;
-    // The "Category Properties" dialog for a category. Defaults to TfrmCatProps.
+    // The "Category Properties" dialog for a category. Defaults to CategoryPurgeDialog.
     std::function<void(QWidget *parent, qint64 categoryId)> editProperties;
-    // The category picker: the picked id, or nothing. Defaults to TfrmMoveClip.
-    std::function<std::optional<qint64>(QWidget *parent, TfrmMoveClip::Mode mode,
+    // The category picker: the picked id, or nothing. Defaults to CategoryPickerDialog.
+    std::function<std::optional<qint64>(QWidget *parent, CategoryPickerDialog::Mode mode,
                                         const CategoryTreeModel &tree)>
         pickCategory;
 };

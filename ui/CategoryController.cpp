@@ -5,8 +5,8 @@
 #include "store/SettingsStore.h"
 #include "ui/CategoryHost.h"
 #include "ui/CategoryTreeView.h"
-#include "ui/TfrmCatProps.h"
-#include "ui/TfrmCategoryEdit.h"
+#include "ui/CategoryPurgeDialog.h"
+#include "ui/CategoryNameDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,15 +118,15 @@ CategoryController::CategoryController(CategoryContext &context, CategoryHost &h
     m_refresh = makeAction(this, u"&Refresh"_s, u"mnuRefresh"_s, QKeySequence(Qt::Key_F5));
     m_traySetDefault = makeAction(this, u"Set Default Category"_s, u"mnuTraySetDefault"_s);
 
-    connect(m_setDefault, &QAction::triggered, this, &CategoryController::mnuSetDefaultClick);
-    connect(m_properties, &QAction::triggered, this, &CategoryController::mnuCatPropsClick);
-    connect(m_newCategory, &QAction::triggered, this, &CategoryController::mnuNewCategoryClick);
-    connect(m_rename, &QAction::triggered, this, &CategoryController::mnuRenameCategoryClick);
-    connect(m_delete, &QAction::triggered, this, &CategoryController::mnuDeleteCategoryClick);
-    connect(m_emptyTrash, &QAction::triggered, this, &CategoryController::mnuEmptyTrashClick);
-    connect(m_refresh, &QAction::triggered, this, &CategoryController::mnuRefreshClick);
+    connect(m_setDefault, &QAction::triggered, this, &CategoryController::makeSelectedCategoryDefault);
+    connect(m_properties, &QAction::triggered, this, &CategoryController::editCategoryPurge);
+    connect(m_newCategory, &QAction::triggered, this, &CategoryController::newCategory);
+    connect(m_rename, &QAction::triggered, this, &CategoryController::renameSelectedCategory);
+    connect(m_delete, &QAction::triggered, this, &CategoryController::deleteSelectedCategory);
+    connect(m_emptyTrash, &QAction::triggered, this, &CategoryController::emptyTrash);
+    connect(m_refresh, &QAction::triggered, this, &CategoryController::refreshTree);
     connect(m_traySetDefault, &QAction::triggered, this,
-            &CategoryController::mnuSetDefaultCategoryClick);
+            &CategoryController::pickDefaultCategory);
 
     m_popup = new QMenu(dialogParent);
     m_popup->setObjectName(u"popCategories"_s);
@@ -152,13 +152,13 @@ CategoryController::CategoryController(CategoryContext &context, CategoryHost &h
         return data && m_host.isClipDrag(*data) && m_tree.canDropClips(target, m_currentId);
     };
     connect(m_view.selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current) { etCategoriesChange(current); });
+            [this](const QModelIndex &current) { listSelectedCategory(current); });
     connect(&m_view, &QTreeView::expanded, this,
             [this](const QModelIndex &index) { m_model.setExpanded(index, true); });
     connect(&m_view, &QTreeView::collapsed, this,
             [this](const QModelIndex &index) { m_model.setExpanded(index, false); });
     connect(&m_view, &CategoryTreeView::renameRequested, this,
-            &CategoryController::mnuRenameCategoryClick);
+            &CategoryController::renameSelectedCategory);
     connect(&m_view, &CategoryTreeView::rightButtonPressed, this,
             &CategoryController::updateCommandStates);
     connect(&m_view, &CategoryTreeView::popupMenuRequested, this, [this](const QPoint &pos) {
@@ -198,7 +198,7 @@ CategoryPrompts CategoryController::prompts() {
 std::optional<QString> CategoryController::askName(const QString &name) {
     if (m_context.askCategoryName)
         return m_context.askCategoryName(m_dialogParent, name);
-    TfrmCategoryEdit dialog(name, m_dialogParent);
+    CategoryNameDialog dialog(name, m_dialogParent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.name();
@@ -255,12 +255,12 @@ void CategoryController::selectDefaultCategory() {
     if (m_view.currentIndex().siblingAtColumn(0) != index)
         m_view.setCurrentIndex(index);
     else
-        etCategoriesChange(index);
+        listSelectedCategory(index);
     if (m_currentId == m_model.tag(index) && m_listed > 0)
         m_host.selectFirstClip();
 }
 
-void CategoryController::etCategoriesChange(const QModelIndex &current) {
+void CategoryController::listSelectedCategory(const QModelIndex &current) {
     if (m_changing || m_host.listEventsSuspended() || m_view.isDragging())
         return;
     const QModelIndex node = current.siblingAtColumn(0);
@@ -299,25 +299,25 @@ void CategoryController::updateCommandStates() {
     m_properties->setEnabled(states.properties);
 }
 
-void CategoryController::mnuSetDefaultClick() {
+void CategoryController::makeSelectedCategoryDefault() {
     const QModelIndex node = selectedNode();
     if (node.isValid())
         m_tree.setDefault(node, prompts());
     m_setDefault->setChecked(m_tree.isDefault(node));
 }
 
-void CategoryController::mnuCatPropsClick() {
+void CategoryController::editCategoryPurge() {
     if (m_currentId <= 0)
         return;
     if (m_context.editProperties) {
         m_context.editProperties(m_dialogParent, m_currentId);
         return;
     }
-    TfrmCatProps dialog(m_context.store, m_currentId, m_dialogParent);
+    CategoryPurgeDialog dialog(m_context.store, m_currentId, m_dialogParent);
     dialog.exec();
 }
 
-void CategoryController::mnuNewCategoryClick() {
+void CategoryController::newCategory() {
     const std::optional<QString> name = askName(QString());
     if (!name || name->isEmpty())
         return;
@@ -333,7 +333,7 @@ CategoryController::createTopLevelCategory(QWidget *dialogParent) {
     if (m_context.askCategoryName) {
         name = m_context.askCategoryName(dialogParent, QString());
     } else {
-        TfrmCategoryEdit dialog(QString(), dialogParent);
+        CategoryNameDialog dialog(QString(), dialogParent);
         if (dialog.exec() == QDialog::Accepted)
             name = dialog.name();
     }
@@ -347,7 +347,7 @@ CategoryController::createTopLevelCategory(QWidget *dialogParent) {
     return QPair<qint64, QString>{m_model.tag(added), *name};
 }
 
-void CategoryController::mnuRenameCategoryClick() {
+void CategoryController::renameSelectedCategory() {
     const QModelIndex node = selectedNode();
     if (!node.isValid() || m_tree.isRoot(node) || m_tree.isTrash(node))
         return;
@@ -358,7 +358,7 @@ void CategoryController::mnuRenameCategoryClick() {
         m_currentName = *name;
 }
 
-void CategoryController::mnuDeleteCategoryClick() {
+void CategoryController::deleteSelectedCategory() {
     const QModelIndex node = selectedNode();
     if (!node.isValid())
         return;
@@ -374,7 +374,7 @@ void CategoryController::mnuDeleteCategoryClick() {
     m_currentName.clear();
 }
 
-void CategoryController::mnuEmptyTrashClick() {
+void CategoryController::emptyTrash() {
     m_host.savePendingEdits();
     bool emptied = false;
     {
@@ -392,7 +392,7 @@ void CategoryController::mnuEmptyTrashClick() {
     setEmptyTrashEnabled(false);
 }
 
-void CategoryController::mnuRefreshClick() {
+void CategoryController::refreshTree() {
     BusyCursor busy;
     FrozenPainting frozen(m_dialogParent);
     m_tree.save();
@@ -401,7 +401,7 @@ void CategoryController::mnuRefreshClick() {
     selectDefaultCategory();
 }
 
-void CategoryController::mnuSetDefaultCategoryClick() {
+void CategoryController::pickDefaultCategory() {
     if (m_pickerOpen)
         return;
     std::optional<qint64> picked;
@@ -409,9 +409,9 @@ void CategoryController::mnuSetDefaultCategoryClick() {
         Flag open(m_pickerOpen);
         if (m_context.pickCategory) {
             picked =
-                m_context.pickCategory(m_dialogParent, TfrmMoveClip::Mode::SetDefault, m_model);
+                m_context.pickCategory(m_dialogParent, CategoryPickerDialog::Mode::SetDefault, m_model);
         } else {
-            TfrmMoveClip picker(TfrmMoveClip::Mode::SetDefault, m_model, m_dialogParent);
+            CategoryPickerDialog picker(CategoryPickerDialog::Mode::SetDefault, m_model, m_dialogParent);
             picker.exec();
             picked = picker.picked();
         }
@@ -425,16 +425,16 @@ void CategoryController::mnuSetDefaultCategoryClick() {
     m_tree.save();
 }
 
-void CategoryController::mnuMoveLastClipClick() {
+void CategoryController::moveLastClip() {
     if (m_pickerOpen)
         return;
     std::optional<qint64> picked;
     {
         Flag open(m_pickerOpen);
         if (m_context.pickCategory) {
-            picked = m_context.pickCategory(m_dialogParent, TfrmMoveClip::Mode::MoveClip, m_model);
+            picked = m_context.pickCategory(m_dialogParent, CategoryPickerDialog::Mode::MoveClip, m_model);
         } else {
-            TfrmMoveClip picker(TfrmMoveClip::Mode::MoveClip, m_model, m_dialogParent);
+            CategoryPickerDialog picker(CategoryPickerDialog::Mode::MoveClip, m_model, m_dialogParent);
             picker.exec();
             picked = picker.picked();
         }

@@ -78,23 +78,23 @@ public:
     QMenu *popupMenu() const { return m_popup; }
 
 public Q_SLOTS:
-    void mnuSetDefaultClick();
-    void mnuCatPropsClick();
-    void mnuNewCategoryClick();
+    void makeSelectedCategoryDefault();
+    void editCategoryPurge();
+    void newCategory();
     // The rule editor's "New Category": asks for a name (over
     // `dialogParent`) and creates the category at the top level. Its id and
     // name, or nothing when the user cancelled.
     std::optional<QPair<qint64, QString>> createTopLevelCategory(QWidget *dialogParent);
-    void mnuRenameCategoryClick();
-    void mnuDeleteCategoryClick();
-    void mnuEmptyTrashClick();
-    void mnuRefreshClick();
+    void renameSelectedCategory();
+    void deleteSelectedCategory();
+    void emptyTrash();
+    void refreshTree();
     // Tray "Set Default Category": the picker in its default mode.
-    void mnuSetDefaultCategoryClick();
+    void pickDefaultCategory();
     // Tray "Move Last Clip ...": the picker in its move mode.
-    void mnuMoveLastClipClick();
+    void moveLastClip();
     // A node became the selected one.
-    void etCategoriesChange(const QModelIndex &current);
+    void listSelectedCategory(const QModelIndex &current);
 
 private:
     QModelIndex selectedNode() const;

@@ -76,7 +76,7 @@ ClipViewer::~ClipViewer() {
 void ClipViewer::buildActions() {
     mnuUndo = makeAction(this, u"mnuUndo"_s, u"&Undo"_s);
     mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(mnuUndo, &QAction::triggered, this, &ClipViewer::editUndoClick);
+    connect(mnuUndo, &QAction::triggered, this, &ClipViewer::undoEdit);
 
     mnuCut = makeAction(this, u"mnuCut"_s, u"Cu&t"_s);
     mnuCut->setEnabled(false);
@@ -99,25 +99,25 @@ void ClipViewer::buildActions() {
 
     mnuPaste = makeAction(this, u"mnuPaste"_s, u"&Paste"_s);
     mnuPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    connect(mnuPaste, &QAction::triggered, this, &ClipViewer::mnuPasteClick);
+    connect(mnuPaste, &QAction::triggered, this, &ClipViewer::pasteIntoShownPane);
 
     mnuSave = makeAction(this, u"mnuSave"_s, u"&Save"_s, u"|Save all changes to database"_s);
     connect(mnuSave, &QAction::triggered, this, [this] { saveClip(); });
 
     mnuToggle = makeAction(this, u"mnuToggle"_s, u"&Toggle Clip/Comments"_s);
     mnuToggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    connect(mnuToggle, &QAction::triggered, this, &ClipViewer::mnuToggleClick);
+    connect(mnuToggle, &QAction::triggered, this, &ClipViewer::toggleClipAndComments);
 
     mnuFont = makeAction(this, u"mnuFont"_s, u"Clip F&ont..."_s);
-    connect(mnuFont, &QAction::triggered, this, &ClipViewer::mnuFontClick);
+    connect(mnuFont, &QAction::triggered, this, &ClipViewer::chooseFont);
 
     mnuWordWrap = makeAction(this, u"mnuWordWrap"_s, u"&Word Wrap"_s);
     mnuWordWrap->setCheckable(true);
     mnuWordWrap->setChecked(true);
-    connect(mnuWordWrap, &QAction::triggered, this, &ClipViewer::mnuWordWrapClick);
+    connect(mnuWordWrap, &QAction::triggered, this, &ClipViewer::toggleWordWrap);
 
     // The pop-up's entries show their keys; the keys themselves reach the
-    // editor (the undo key is routed to popupUndoClick by the editor).
+    // editor (the undo key is routed to undoWithReformatCopy by the editor).
     vpCopy = makeAction(this, u"vpCopy"_s, u"&Copy"_s);
     vpPaste = makeAction(this, u"vpPaste"_s, u"&Paste"_s);
     vpUndo = makeAction(this, u"vpUndo"_s, u"&Undo"_s);
@@ -126,9 +126,9 @@ void ClipViewer::buildActions() {
     vpUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     for (QAction *action : {vpCopy, vpPaste, vpUndo})
         action->setShortcutContext(Qt::WidgetShortcut);
-    connect(vpCopy, &QAction::triggered, this, &ClipViewer::vpCopyClick);
-    connect(vpPaste, &QAction::triggered, this, &ClipViewer::mnuPasteClick);
-    connect(vpUndo, &QAction::triggered, this, &ClipViewer::popupUndoClick);
+    connect(vpCopy, &QAction::triggered, this, &ClipViewer::copyFromPopup);
+    connect(vpPaste, &QAction::triggered, this, &ClipViewer::pasteIntoShownPane);
+    connect(vpUndo, &QAction::triggered, this, &ClipViewer::undoWithReformatCopy);
 }
 
 void ClipViewer::buildEditBar() {
@@ -146,16 +146,16 @@ void ClipViewer::buildEditBar() {
 
     tbUndo = makeAction(this, u"tbUndo"_s, u"Undo"_s, u"Undo|Undo changes"_s);
     tbUndo->setIcon(QIcon::fromTheme(u"edit-undo"_s));
-    connect(tbUndo, &QAction::triggered, this, &ClipViewer::editUndoClick);
+    connect(tbUndo, &QAction::triggered, this, &ClipViewer::undoEdit);
     tbCut = makeAction(this, u"tbCut"_s, u"Cut"_s, u"Cut|Cut selected text"_s);
     tbCut->setIcon(QIcon::fromTheme(u"edit-cut"_s));
-    connect(tbCut, &QAction::triggered, this, &ClipViewer::CutButtonClick);
+    connect(tbCut, &QAction::triggered, this, &ClipViewer::cutText);
     tbCopy = makeAction(this, u"tbCopy"_s, u"Copy"_s, u"Copy|Copy selected text"_s);
     tbCopy->setIcon(QIcon::fromTheme(u"edit-copy"_s));
-    connect(tbCopy, &QAction::triggered, this, &ClipViewer::CopyButtonClick);
+    connect(tbCopy, &QAction::triggered, this, &ClipViewer::copyText);
     tbPaste = makeAction(this, u"tbPaste"_s, u"Paste"_s, u"Paste|Paste clipboard contents"_s);
     tbPaste->setIcon(QIcon::fromTheme(u"edit-paste"_s));
-    connect(tbPaste, &QAction::triggered, this, &ClipViewer::PasteButtonClick);
+    connect(tbPaste, &QAction::triggered, this, &ClipViewer::pasteText);
     tbCut->setEnabled(false);
     tbCopy->setEnabled(false);
 
@@ -165,14 +165,14 @@ void ClipViewer::buildEditBar() {
     QStringList families = QFontDatabase::families();
     families.sort(Qt::CaseInsensitive);
     FontName->addItems(families);
-    connect(FontName, &QComboBox::textActivated, this, &ClipViewer::FontNameChange);
+    connect(FontName, &QComboBox::textActivated, this, &ClipViewer::applyFontName);
 
     FontSize = new QSpinBox;
     FontSize->setObjectName(u"FontSize"_s);
     setHint(FontSize, u"Font Size|Select font size"_s);
     FontSize->setRange(1, 1638);
     FontSize->setValue(10);
-    connect(FontSize, &QSpinBox::valueChanged, this, &ClipViewer::FontSizeChange);
+    connect(FontSize, &QSpinBox::valueChanged, this, &ClipViewer::applyFontSize);
 
     BoldButton = makeAction(this, u"BoldButton"_s, u"Bold"_s, u"Bold|Make selected text bold"_s);
     BoldButton->setIcon(QIcon::fromTheme(u"format-text-bold"_s));
@@ -184,9 +184,9 @@ void ClipViewer::buildEditBar() {
     UnderlineButton->setIcon(QIcon::fromTheme(u"format-text-underline"_s));
     for (QAction *action : {BoldButton, ItalicButton, UnderlineButton})
         action->setCheckable(true);
-    connect(BoldButton, &QAction::triggered, this, &ClipViewer::BoldButtonClick);
-    connect(ItalicButton, &QAction::triggered, this, &ClipViewer::ItalicButtonClick);
-    connect(UnderlineButton, &QAction::triggered, this, &ClipViewer::UnderlineButtonClick);
+    connect(BoldButton, &QAction::triggered, this, &ClipViewer::toggleBold);
+    connect(ItalicButton, &QAction::triggered, this, &ClipViewer::toggleItalic);
+    connect(UnderlineButton, &QAction::triggered, this, &ClipViewer::toggleUnderline);
 
     LeftAlign = makeAction(this, u"LeftAlign"_s, u"Align Left"_s);
     LeftAlign->setIcon(QIcon::fromTheme(u"format-justify-left"_s));
@@ -200,20 +200,20 @@ void ClipViewer::buildEditBar() {
         m_alignGroup->addAction(action);
     }
     LeftAlign->setChecked(true);
-    connect(LeftAlign, &QAction::triggered, this, &ClipViewer::LeftAlignClick);
-    connect(CentreAlign, &QAction::triggered, this, &ClipViewer::CentreAlignClick);
-    connect(RightAlign, &QAction::triggered, this, &ClipViewer::RightAlignClick);
+    connect(LeftAlign, &QAction::triggered, this, &ClipViewer::alignLeft);
+    connect(CentreAlign, &QAction::triggered, this, &ClipViewer::alignCentre);
+    connect(RightAlign, &QAction::triggered, this, &ClipViewer::alignRight);
 
     BulletsButton =
         makeAction(this, u"BulletsButton"_s, u"Bullets"_s, u"Bullets|Bullet selected text"_s);
     BulletsButton->setIcon(QIcon::fromTheme(u"format-list-unordered"_s));
     BulletsButton->setCheckable(true);
-    connect(BulletsButton, &QAction::triggered, this, &ClipViewer::BulletsButtonClick);
+    connect(BulletsButton, &QAction::triggered, this, &ClipViewer::toggleBullets);
 
     tbFontProps = makeAction(this, u"tbFontProps"_s, u"Font Properties"_s,
                              u"Font Properties|Selected font properties"_s);
     tbFontProps->setIcon(QIcon::fromTheme(u"preferences-desktop-font"_s));
-    connect(tbFontProps, &QAction::triggered, this, &ClipViewer::mnuFontClick);
+    connect(tbFontProps, &QAction::triggered, this, &ClipViewer::chooseFont);
     tbFullView = makeAction(this, u"tbFullView"_s, u"Toggle full view"_s,
                             u"Toggle full view|Zoom to full view"_s);
     tbFullView->setIcon(QIcon::fromTheme(u"view-fullscreen"_s));
@@ -252,16 +252,16 @@ void ClipViewer::buildPanes() {
     connect(EditView, &QTextEdit::customContextMenuRequested, this,
             [this](QPoint pos) { ViewerPop->popup(EditView->viewport()->mapToGlobal(pos)); });
     connect(EditView, &QTextEdit::cursorPositionChanged, this,
-            &ClipViewer::EditViewSelectionChange);
-    connect(EditView, &QTextEdit::selectionChanged, this, &ClipViewer::EditViewSelectionChange);
+            &ClipViewer::syncToolbarWithSelection);
+    connect(EditView, &QTextEdit::selectionChanged, this, &ClipViewer::syncToolbarWithSelection);
     connect(EditView, &QTextEdit::currentCharFormatChanged, this,
-            &ClipViewer::EditViewSelectionChange);
+            &ClipViewer::syncToolbarWithSelection);
     connect(EditView->document(), &QTextDocument::contentsChanged, this,
             [this] { m_undoFromFile = false; });
-    connect(EditView, &ClipViewerEdit::undoKeyPressed, this, &ClipViewer::popupUndoClick);
+    connect(EditView, &ClipViewerEdit::undoKeyPressed, this, &ClipViewer::undoWithReformatCopy);
     connect(EditView, &ClipViewerEdit::focusEntered, this, [this] {
         m_editorEntered = true;
-        EditViewSelectionChange();
+        syncToolbarWithSelection();
     });
     connect(EditView, &ClipViewerEdit::focusLeft, this, &ClipViewer::editorFocusLeft);
     connect(EditView, &ClipViewerEdit::linkClicked, this, [this](const QString &url) {
@@ -312,7 +312,7 @@ void ClipViewer::buildPanes() {
     tc1->addTab(memoComments, u"Comments"_s);
     connect(tc1, &QTabWidget::currentChanged, this, [this] {
         if (!m_programTabChange)
-            tc1Change(true);
+            updateForCurrentTab(true);
     });
 
     auto *layout = new QVBoxLayout(this);
@@ -350,7 +350,7 @@ void ClipViewer::applyWordWrap(bool on) {
     EditView->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
 }
 
-void ClipViewer::mnuWordWrapClick() {
+void ClipViewer::toggleWordWrap() {
     // The action's check mark has already flipped.
     const bool on = mnuWordWrap->isChecked();
     applyWordWrap(on);
@@ -399,7 +399,7 @@ void ClipViewer::updateFontActionState() {
     mnuFont->setEnabled(editorShowing);
 }
 
-void ClipViewer::ShowSelectedClip() {
+void ClipViewer::showSelectedClip() {
     const std::optional<ViewerClip> selected = m_host.selectedClip();
     if (!selected || m_host.listDragInProgress()) {
         Q_EMIT itemPropertiesEnabledChanged(false);
@@ -420,7 +420,7 @@ void ClipViewer::ShowSelectedClip() {
         m_shown = selected;
 
         selectTab(ClipTab);
-        tc1Change(false);
+        updateForCurrentTab(false);
         setShowingPicture(m_page == Page::Picture);
 
         loadNotes(selected->id);
@@ -442,7 +442,7 @@ void ClipViewer::loadEditor(const QByteArray &payload) {
     document->setModified(false);
     EditView->setUpdatesEnabled(true);
     m_loading = false;
-    EditViewSelectionChange();
+    syncToolbarWithSelection();
 }
 
 void ClipViewer::loadDocument(const QByteArray &bytes) {
@@ -504,7 +504,7 @@ bool ClipViewer::eventFilter(QObject *watched, QEvent *event) {
 
 // ---------------------------------------------------------------- tabs
 
-void ClipViewer::tc1Change(bool byUser) {
+void ClipViewer::updateForCurrentTab(bool byUser) {
     if (tc1->currentIndex() == ClipTab) {
         const std::optional<ViewerClip> selected = m_host.selectedClip();
         if (selected && isPictureType(selected->type)) {
@@ -517,7 +517,7 @@ void ClipViewer::tc1Change(bool byUser) {
             EditBar->show();
         }
         if (byUser)
-            ShowSelectedClip();
+            showSelectedClip();
     } else {
         EditBar->hide();
         Q_EMIT reformatButtonDisabled();
@@ -525,9 +525,9 @@ void ClipViewer::tc1Change(bool byUser) {
     updateFontActionState();
 }
 
-void ClipViewer::mnuToggleClick() {
+void ClipViewer::toggleClipAndComments() {
     selectTab(tc1->currentIndex() == ClipTab ? CommentsTab : ClipTab);
-    tc1Change(false);
+    updateForCurrentTab(false);
 }
 
 void ClipViewer::resetViewer() {
@@ -635,7 +635,7 @@ void ClipViewer::editorFocusLeft(Qt::FocusReason reason) {
 
 // ---------------------------------------------------------------- editor toolbar
 
-void ClipViewer::EditViewSelectionChange() {
+void ClipViewer::syncToolbarWithSelection() {
     if (m_loading)
         return;
     m_syncing = true;
@@ -682,7 +682,7 @@ void ClipViewer::focusEditorAfterToolbar() {
         EditView->setFocus();
 }
 
-void ClipViewer::FontNameChange() {
+void ClipViewer::applyFontName() {
     if (m_syncing)
         return;
     const QString family = FontName->currentText();
@@ -690,7 +690,7 @@ void ClipViewer::FontNameChange() {
     focusEditorAfterToolbar();
 }
 
-void ClipViewer::FontSizeChange() {
+void ClipViewer::applyFontSize() {
     if (m_syncing)
         return;
     const int points = FontSize->value();
@@ -698,7 +698,7 @@ void ClipViewer::FontSizeChange() {
     focusEditorAfterToolbar();
 }
 
-void ClipViewer::BoldButtonClick() {
+void ClipViewer::toggleBold() {
     if (m_syncing)
         return;
     const bool down = BoldButton->isChecked();
@@ -706,21 +706,21 @@ void ClipViewer::BoldButtonClick() {
         [&](QTextCharFormat &format) { format.setFontWeight(down ? QFont::Bold : QFont::Normal); });
 }
 
-void ClipViewer::ItalicButtonClick() {
+void ClipViewer::toggleItalic() {
     if (m_syncing)
         return;
     const bool down = ItalicButton->isChecked();
     applyCharFormat([&](QTextCharFormat &format) { format.setFontItalic(down); });
 }
 
-void ClipViewer::UnderlineButtonClick() {
+void ClipViewer::toggleUnderline() {
     if (m_syncing)
         return;
     const bool down = UnderlineButton->isChecked();
     applyCharFormat([&](QTextCharFormat &format) { format.setFontUnderline(down); });
 }
 
-void ClipViewer::BulletsButtonClick() {
+void ClipViewer::toggleBullets() {
     if (m_syncing)
         return;
     QTextCursor cursor = EditView->textCursor();
@@ -749,19 +749,19 @@ void ClipViewer::setAlignment(Qt::Alignment alignment) {
     EditView->setAlignment(alignment);
 }
 
-void ClipViewer::LeftAlignClick() {
+void ClipViewer::alignLeft() {
     setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
 }
 
-void ClipViewer::CentreAlignClick() {
+void ClipViewer::alignCentre() {
     setAlignment(Qt::AlignHCenter);
 }
 
-void ClipViewer::RightAlignClick() {
+void ClipViewer::alignRight() {
     setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
 }
 
-void ClipViewer::mnuFontClick() {
+void ClipViewer::chooseFont() {
     if (tc1->currentIndex() != ClipTab || m_page != Page::Editor)
         return;
     const QFont initial =
@@ -780,7 +780,7 @@ void ClipViewer::mnuFontClick() {
         applyCharFormat([&](QTextCharFormat &format) { format.setFont(font); });
     }
     selectTab(ClipTab);
-    tc1Change(false);
+    updateForCurrentTab(false);
     EditView->setFocus();
 }
 
@@ -794,7 +794,7 @@ void ClipViewer::setUndoFromFile() {
     m_undoFromFile = true;
 }
 
-void ClipViewer::popupUndoClick() {
+void ClipViewer::undoWithReformatCopy() {
     if (!m_undoFromFile) {
         EditView->undo();
         return;
@@ -820,30 +820,30 @@ void ClipViewer::popupUndoClick() {
     QFile::remove(path); // a copy that cannot be removed is left behind
 }
 
-void ClipViewer::editUndoClick() {
+void ClipViewer::undoEdit() {
     EditView->undo();
 }
 
-void ClipViewer::CutButtonClick() {
+void ClipViewer::cutText() {
     EditView->cut();
 }
 
-void ClipViewer::CopyButtonClick() {
+void ClipViewer::copyText() {
     EditView->copy();
 }
 
-void ClipViewer::PasteButtonClick() {
+void ClipViewer::pasteText() {
     EditView->paste();
 }
 
-void ClipViewer::mnuPasteClick() {
+void ClipViewer::pasteIntoShownPane() {
     if (tc1->currentIndex() == CommentsTab)
         memoComments->paste();
     else if (m_page == Page::Editor)
         EditView->paste();
 }
 
-void ClipViewer::vpCopyClick() {
+void ClipViewer::copyFromPopup() {
     if (m_page == Page::Editor) {
         if (EditView->textCursor().hasSelection())
             EditView->copy();

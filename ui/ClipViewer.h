@@ -75,12 +75,12 @@ public:
     // -- commands --
     // Shows the selected row's clip and its notes; with no row selected, or
     // while rows are dragged, only reports item properties disabled.
-    void ShowSelectedClip();
+    void showSelectedClip();
     // Runs the change to the current tab; `byUser` when the user picked the
     // tab (the "Clip" tab then shows the selected clip again).
-    void tc1Change(bool byUser = false);
+    void updateForCurrentTab(bool byUser = false);
     // "&Toggle Clip/Comments": Clip goes to Comments, Comments to Clip.
-    void mnuToggleClick();
+    void toggleClipAndComments();
     // Saves a pending edit if the editor has the focus; then, unless list
     // events are suspended or rows are dragged, empties the viewer onto the
     // Clip tab and forgets the list's shown row.
@@ -97,27 +97,27 @@ public:
     // Returns true when something was written.
     bool saveClip();
 
-    void EditViewSelectionChange();
-    void FontNameChange();
-    void FontSizeChange();
-    void BoldButtonClick();
-    void ItalicButtonClick();
-    void UnderlineButtonClick();
-    void BulletsButtonClick();
-    void LeftAlignClick();
-    void CentreAlignClick();
-    void RightAlignClick();
-    void mnuFontClick();
-    void mnuWordWrapClick();
+    void syncToolbarWithSelection();
+    void applyFontName();
+    void applyFontSize();
+    void toggleBold();
+    void toggleItalic();
+    void toggleUnderline();
+    void toggleBullets();
+    void alignLeft();
+    void alignCentre();
+    void alignRight();
+    void chooseFont();
+    void toggleWordWrap();
     // The viewer pop-up's undo (also the editor's undo key): restores the
     // Reformat undo copy when its flag is raised, else the editor's undo.
-    void popupUndoClick();
+    void undoWithReformatCopy();
     // The Edit menu's and the toolbar's undo: the editor's own undo.
-    void editUndoClick();
-    void CutButtonClick();
-    void CopyButtonClick();
-    void PasteButtonClick();
-    void mnuPasteClick();
+    void undoEdit();
+    void cutText();
+    void copyText();
+    void pasteText();
+    void pasteIntoShownPane();
 
     // The Reformat command has saved the editor's content to undoFilePath()
     // and changed the text: the next pop-up undo restores the copy. Any
@@ -197,7 +197,7 @@ private:
     void focusEditorAfterToolbar();
     void applyCharFormat(const std::function<void(QTextCharFormat &)> &change);
     void setAlignment(Qt::Alignment alignment);
-    void vpCopyClick();
+    void copyFromPopup();
     void editorFocusLeft(Qt::FocusReason reason);
     void loadNotes(qint64 clipId);
     void showError(const QString &text);

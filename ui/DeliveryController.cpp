@@ -80,7 +80,7 @@ void DeliveryController::buildActions() {
     popCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     popCopy->setShortcutContext(Qt::WidgetShortcut);
     popCopy->setEnabled(false);
-    connect(popCopy, &QAction::triggered, this, &DeliveryController::mnuCopyClick);
+    connect(popCopy, &QAction::triggered, this, &DeliveryController::copyClipOrText);
 
     // The two marks mirror m_relayPaste; the click handler sets both, so
     // neither toggles itself.
@@ -89,20 +89,20 @@ void DeliveryController::buildActions() {
     trayRelayPaste = makeAction(this, u"trayRelayPaste"_s, u"RelayPaste On"_s);
     for (QAction *action : {mnuRelayPaste, trayRelayPaste}) {
         action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this] { mnuRelayPasteClick(); });
+        connect(action, &QAction::triggered, this, [this] { toggleRelayPaste(); });
     }
 
     m_recentClips = new QMenu(m_context.window);
     m_recentClips->setObjectName(u"popRecentClips"_s);
     trayRecentClips = makeAction(this, u"trayRecentClips"_s, u"Copy Clip ..."_s);
-    connect(trayRecentClips, &QAction::triggered, this, &DeliveryController::RecentClips1Click);
+    connect(trayRecentClips, &QAction::triggered, this, &DeliveryController::showRecentClipsMenu);
 }
 
 // ---------------------------------------------------------------- start-up
 
 void DeliveryController::settingsLoaded() {
     setRelayPasteChecked(m_context.held.relayPaste);
-    m_picker.RegisterPickerHotkey();
+    m_picker.registerHotkey();
 }
 
 void DeliveryController::installFilter() {
@@ -113,8 +113,8 @@ void DeliveryController::removeFilter() {
     m_dispatch.remove();
 }
 
-void DeliveryController::RegisterClipHotkeys() {
-    guarded([this] { m_table.RegisterClipHotkeys(); });
+void DeliveryController::registerClipHotkeys() {
+    guarded([this] { m_table.registerClipHotkeys(); });
 }
 
 void DeliveryController::registerClipCycling() {
@@ -122,9 +122,9 @@ void DeliveryController::registerClipCycling() {
 }
 
 void DeliveryController::unregisterAllHotkeys() {
-    m_table.UnregisterClipHotkeys();
+    m_table.unregisterClipHotkeys();
     m_dispatch.unregisterClipCycling();
-    m_picker.UnregisterPickerHotkey();
+    m_picker.unregisterHotkey();
 }
 
 void DeliveryController::deleteAtoms() {
@@ -156,7 +156,7 @@ void DeliveryController::sendPaste(WindowHandle target) {
 
 // ---------------------------------------------------------------- commands
 
-void DeliveryController::mnuCopyClick() {
+void DeliveryController::copyClipOrText() {
     ClipViewer &viewer = *m_context.viewer;
     if (viewer.editorEntered())
         viewer.editor()->copy();
@@ -164,7 +164,7 @@ void DeliveryController::mnuCopyClick() {
         copySelectedClip();
 }
 
-void DeliveryController::mnuCutClick() {
+void DeliveryController::cutClipOrText() {
     ClipViewer &viewer = *m_context.viewer;
     if (viewer.editorEntered()) {
         viewer.editor()->cut();
@@ -177,10 +177,10 @@ void DeliveryController::mnuCutClick() {
 
 void DeliveryController::copySelectedClip() {
     if (const std::optional<int> row = selectedRow())
-        m_copyBack.CopyClipToClipboard(clipIdAt(*row));
+        m_copyBack.copyClipToClipboard(clipIdAt(*row));
 }
 
-void DeliveryController::RecentClips1Click() {
+void DeliveryController::showRecentClipsMenu() {
     m_recentClips->clear();
     QList<RecentClips::Entry> entries;
     if (!guarded([&] { entries = RecentClips::newest(m_context.store, m_context.held.numClips); }))
@@ -190,16 +190,16 @@ void DeliveryController::RecentClips1Click() {
         QAction *action = m_recentClips->addAction(QString(entry.caption).replace(u'&', u"&&"_s));
         action->setData(entry.clipId);
         connect(action, &QAction::triggered, this,
-                [this, id = entry.clipId] { RecentClipClick(id); });
+                [this, id = entry.clipId] { copyRecentClip(id); });
     }
     m_recentClips->popup(m_context.platform.windows.pointerPosition());
 }
 
-void DeliveryController::RecentClipClick(qint64 clipId) {
-    m_copyBack.CopyClipToClipboard(clipId);
+void DeliveryController::copyRecentClip(qint64 clipId) {
+    m_copyBack.copyClipToClipboard(clipId);
 }
 
-void DeliveryController::mnuRelayPasteClick() {
+void DeliveryController::toggleRelayPaste() {
     if (m_relayPaste) {
         setRelayPasteChecked(false);
         guarded([this] { m_context.settings.set(u"RelayPaste"_s, u"0"_s); });
@@ -215,17 +215,17 @@ void DeliveryController::mnuRelayPasteClick() {
 
 void DeliveryController::pasteIntoWindow(const QString &title) {
     WindowSystem &windows = m_context.platform.windows;
-    const WindowHandle target = HandleFromTitle(windows, title);
+    const WindowHandle target = handleFromTitle(windows, title);
     if (!target)
         return;
     const WindowHandle previous = windows.foregroundWindow();
     QPoint caret;
-    MakeWindowActive(windows, target, caret);
-    m_picker.UnregisterPickerHotkey();
+    makeWindowActive(windows, target, caret);
+    m_picker.unregisterHotkey();
     m_paste.paste();
-    m_picker.RegisterPickerHotkey();
+    m_picker.registerHotkey();
     if (previous && previous != target)
-        MakeWindowActive(windows, previous, caret);
+        makeWindowActive(windows, previous, caret);
 }
 
 void DeliveryController::updateCommandStates(bool clipSelected) {

@@ -82,16 +82,16 @@ public:
     ~DeliveryController() override;
 
     // -- start-up and shutdown, in the order the main window runs them --
-    // RegisterPickerHotkey, after every load of the settings; also sets both
+    // registerHotkey, after every load of the settings; also sets both
     // RelayPaste marks from the held setting.
     void settingsLoaded();
     // The hotkey branch of the message filter: presses are handled from
     // installFilter() until removeFilter().
     void installFilter();
     void removeFilter();
-    // RegisterClipHotkeys (start-up, and after every close of the item
+    // registerClipHotkeys (start-up, and after every close of the item
     // properties dialog).
-    void RegisterClipHotkeys();
+    void registerClipHotkeys();
     // Alt+Up and Alt+Down.
     void registerClipCycling();
     // Unregisters the clip hotkeys (deleting their atoms), the previous and
@@ -103,19 +103,19 @@ public:
     // -- commands --
     // Copy: the editor's selection while the editor is entered, else the
     // selected clip through copy-back.
-    void mnuCopyClick();
+    void copyClipOrText();
     // Cut: the editor's selection while the editor is entered, else Copy
     // and then delete the selected clips.
-    void mnuCutClick();
+    void cutClipOrText();
     // Copies the first selected row's clip back; nothing without a selection.
     void copySelectedClip();
     // "Copy Clip ...": fills the recent-clips menu with the NumClips newest
     // clips and pops it up at the pointer.
-    void RecentClips1Click();
-    void RecentClipClick(qint64 clipId);
+    void showRecentClipsMenu();
+    void copyRecentClip(qint64 clipId);
     // "&RelayPaste On" / "RelayPaste On": switches RelayPaste, decided by the
     // tray entry's mark, and writes the `RelayPaste` setting.
-    void mnuRelayPasteClick();
+    void toggleRelayPaste();
     // A capture rule's paste into the window titled `title`: it is brought
     // forward, pasted into (the picker hotkey released meanwhile), and the
     // window that was in front is brought back.
@@ -127,7 +127,7 @@ public:
     PastePicker &pastePicker() { return *m_pastePicker; }
     // Closes an open picker as cancelled (the program is closing).
     void cancelPastePicker();
-    void copyClipToClipboard(qint64 clipId) override { m_copyBack.CopyClipToClipboard(clipId); }
+    void copyClipToClipboard(qint64 clipId) override { m_copyBack.copyClipToClipboard(clipId); }
     // Pastes into the window in front (`target`, already brought forward),
     // with the keystroke its kind of window takes.
     void sendPaste(WindowHandle target) override;
@@ -151,8 +151,8 @@ public:
     void setRelayPasteChecked(bool checked) override;
     WindowHandle mainWindow() const override;
     void setEditorsReadOnly(bool readOnly) override;
-    void unregisterPickerHotkey() override { m_picker.UnregisterPickerHotkey(); }
-    void registerPickerHotkey() override { m_picker.RegisterPickerHotkey(); }
+    void unregisterPickerHotkey() override { m_picker.unregisterHotkey(); }
+    void registerPickerHotkey() override { m_picker.registerHotkey(); }
     void showError(const QString &text) override;
     std::optional<int> selectedRow() const override;
     int rowCount() const override;

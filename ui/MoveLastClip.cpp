@@ -7,7 +7,7 @@ namespace vb {
 MoveLastClip::MoveLastClip(WindowSystem &windows)
     : m_windows(windows) {}
 
-std::optional<qint64> MoveLastClip::pick(QWidget *parent, TfrmMoveClip::Mode mode,
+std::optional<qint64> MoveLastClip::pick(QWidget *parent, CategoryPickerDialog::Mode mode,
                                          const CategoryTreeModel &tree) {
     if (m_open)
         return std::nullopt;
@@ -20,12 +20,12 @@ std::optional<qint64> MoveLastClip::pick(QWidget *parent, TfrmMoveClip::Mode mod
         ~Open() { flag = false; }
     } open(m_open);
 
-    TfrmMoveClip picker(mode, tree, parent);
+    CategoryPickerDialog picker(mode, tree, parent);
     // The window places itself from Qt's pointer when shown; the desktop's
     // answer is put over it before the modal loop starts.
     picker.show();
     const QPoint pointer = m_windows.pointerPosition();
-    picker.move(TfrmMoveClip::placement(picker.frameGeometry().size(), pointer,
+    picker.move(CategoryPickerDialog::placement(picker.frameGeometry().size(), pointer,
                                         m_windows.screenGeometry(pointer),
                                         m_windows.workArea(pointer)));
     if (m_showModal)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/TfrmMoveClip.h"
+#include "ui/CategoryPickerDialog.h"
 
 #include <functional>
 #include <optional>
@@ -16,7 +16,7 @@ class WindowSystem;
 // "Move Last Clip to ...") and "Set Default Category": at most one at a
 // time, modal, released when it closes. It goes with its bottom-right
 // corner at the pointer, pushed off a taskbar on any edge
-// (TfrmMoveClip::placement), with the pointer and the screen taken from the
+// (CategoryPickerDialog::placement), with the pointer and the screen taken from the
 // window system, so that the placement is the desktop's and not Qt's idea
 // of it.
 //
@@ -24,7 +24,7 @@ class WindowSystem;
 // controller calls and then files the clip (or sets the default).
 class MoveLastClip {
 public:
-    using ShowModal = std::function<int(TfrmMoveClip &picker)>;
+    using ShowModal = std::function<int(CategoryPickerDialog &picker)>;
 
     // `windows` must outlive the object.
     explicit MoveLastClip(WindowSystem &windows);
@@ -33,11 +33,11 @@ public:
     // picked category id (0 for the root); nothing when it was closed
     // without a pick, or when a picker is already open (no second one
     // opens).
-    std::optional<qint64> pick(QWidget *parent, TfrmMoveClip::Mode mode,
+    std::optional<qint64> pick(QWidget *parent, CategoryPickerDialog::Mode mode,
                                const CategoryTreeModel &tree);
-    // MoveClip1Click: pick() in move mode.
-    std::optional<qint64> MoveClip1Click(QWidget *parent, const CategoryTreeModel &tree) {
-        return pick(parent, TfrmMoveClip::Mode::MoveClip, tree);
+    // pickForMove: pick() in move mode.
+    std::optional<qint64> pickForMove(QWidget *parent, const CategoryTreeModel &tree) {
+        return pick(parent, CategoryPickerDialog::Mode::MoveClip, tree);
     }
     bool isOpen() const { return m_open; }
 

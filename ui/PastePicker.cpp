@@ -7,7 +7,7 @@
 #include "store/StoreError.h"
 #include "ui/PastePickerHost.h"
 #include "ui/PickerPlacement.h"
-#include "ui/TfrmCTRLV.h"
+#include "ui/PastePickerPopup.h"
 
 #include <QDialog>
 
@@ -74,7 +74,7 @@ void PastePicker::run() {
     }
 
     HotkeyReleased released(m_host);
-    TfrmCTRLV picker(m_store);
+    PastePickerPopup picker(m_store);
     list(picker);
     if (picker.entryCount() == 0)
         return;
@@ -88,7 +88,7 @@ void PastePicker::run() {
     {
         m_picker = &picker;
         struct Forget {
-            TfrmCTRLV *&picker;
+            PastePickerPopup *&picker;
             ~Forget() { picker = nullptr; }
         } forget{m_picker};
         result = m_showModal ? m_showModal(picker) : picker.exec();
@@ -102,7 +102,7 @@ void PastePicker::run() {
     // With RelayPaste on, copy-back has pasted into its own target already.
     if (!m_host.isRelayPasteChecked()) {
         QPoint caretUnused;
-        MakeWindowActive(m_windows, target, caretUnused);
+        makeWindowActive(m_windows, target, caretUnused);
         m_host.sendPaste(target);
     }
 }
@@ -113,7 +113,7 @@ void PastePicker::passPasteToMainWindow() {
     m_host.sendPaste(m_windows.foregroundWindow());
 }
 
-void PastePicker::list(TfrmCTRLV &picker) {
+void PastePicker::list(PastePickerPopup &picker) {
     picker.clearEntries();
     qint64 limit = 0;
     try {
@@ -136,7 +136,7 @@ void PastePicker::list(TfrmCTRLV &picker) {
         picker.addEntry({rows.int64(0), rows.text(1), rows.text(2)});
 }
 
-void PastePicker::placeAndShow(TfrmCTRLV &picker) {
+void PastePicker::placeAndShow(PastePickerPopup &picker) {
     // Shown at the pointer first: the caret can only be read on the way to
     // the front, and only a shown window can be brought there. Where the
     // caret is the pointer (X11) the picker never moves again.
@@ -144,7 +144,7 @@ void PastePicker::placeAndShow(TfrmCTRLV &picker) {
     picker.move(placePicker(picker.size(), pointer, m_windows.workArea(pointer)));
     picker.show();
     QPoint anchor = pointer;
-    MakeWindowActive(m_windows, static_cast<WindowHandle>(picker.winId()), anchor);
+    makeWindowActive(m_windows, static_cast<WindowHandle>(picker.winId()), anchor);
     picker.activateWindow();
     const QRect area = m_windows.workArea(anchor);
     picker.setWorkArea(area);

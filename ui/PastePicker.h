@@ -7,7 +7,7 @@ namespace vb {
 class ClipStore;
 class PastePickerHost;
 class SettingsStore;
-class TfrmCTRLV;
+class PastePickerPopup;
 class WindowSystem;
 
 // The picker hotkey's work: pops up the newest clips at the caret of the
@@ -32,7 +32,7 @@ class WindowSystem;
 // must outlive the object.
 class PastePicker {
 public:
-    using ShowModal = std::function<int(TfrmCTRLV &picker)>;
+    using ShowModal = std::function<int(PastePickerPopup &picker)>;
 
     PastePicker(PastePickerHost &host, ClipStore &store, SettingsStore &settings,
                 WindowSystem &windows);
@@ -52,8 +52,8 @@ public:
 
 private:
     void passPasteToMainWindow();
-    void list(TfrmCTRLV &picker);
-    void placeAndShow(TfrmCTRLV &picker);
+    void list(PastePickerPopup &picker);
+    void placeAndShow(PastePickerPopup &picker);
 
     PastePickerHost &m_host;
     ClipStore &m_store;
@@ -61,7 +61,7 @@ private:
     WindowSystem &m_windows;
     ShowModal m_showModal;
     // The open picker while run() waits for it; null otherwise.
-    TfrmCTRLV *m_picker = nullptr;
+    PastePickerPopup *m_picker = nullptr;
     bool m_running = false;
 };
 

@@ -25,12 +25,12 @@ public:
     // Releases the picker hotkey, so that a synthetic Ctrl+V cannot trigger
     // it. Harmless when it is not registered.
     virtual void unregisterPickerHotkey() = 0;
-    // RegisterPickerHotkey: registers the picker hotkey again from the
+    // registerHotkey: registers the picker hotkey again from the
     // settings (nothing when the picker is switched off). Must not throw:
     // it also runs on the way out of a failing statement.
     virtual void registerPickerHotkey() = 0;
 
-    // CopyClipToClipboard: puts the clip on the clipboard, raising the
+    // copyClipToClipboard: puts the clip on the clipboard, raising the
     // capture's skip flag itself; with RelayPaste on it also pastes into the
     // RelayPaste target. A clip that no longer exists leaves the clipboard
     // as it was.

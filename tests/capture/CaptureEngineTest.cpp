@@ -300,7 +300,7 @@ TEST_F(CaptureEngineTest, SecretCopyIsNeverStored) {
 
 TEST_F(CaptureEngineTest, GateAndOneShotFlags) {
     const WindowHandle own = desktop.windows().createWindow(
-        {u"Vellumbox"_s, u"TfrmMain"_s, desktop.windows().ownProcessId()});
+        {u"Vellumbox"_s, u"MainWindow"_s, desktop.windows().ownProcessId()});
     struct Case {
         const char *what;
         bool captureOn, skip, allowOwn, ownInFront, webShowing, stored;

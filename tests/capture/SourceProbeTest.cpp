@@ -32,7 +32,7 @@ TEST_F(SourceProbeTest, RelayPasteTargetFollowsOtherProgramsOnly) {
     windows.setForeground(taskbar);
     probe.tick();
     const WindowHandle own =
-        windows.createWindow({u"Vellumbox"_s, u"TfrmMain"_s, windows.ownProcessId()});
+        windows.createWindow({u"Vellumbox"_s, u"MainWindow"_s, windows.ownProcessId()});
     windows.setForeground(own);
     probe.tick();
     EXPECT_EQ(flags.relayPasteTarget, editor);

@@ -51,7 +51,7 @@ TEST_F(CopyBackTest, TextLikeTypesComeBackAsPlainAndRichTextOnlyWhenSpelledExact
         SetUp();
         const int writes = desktop.clipboard().writeCount();
         const qint64 id = addTextClip(u"line one\nline two"_s, c.type);
-        const Outcome outcome = copyBack.CopyClipToClipboard(QString::number(id));
+        const Outcome outcome = copyBack.copyClipToClipboard(QString::number(id));
         const SimClipboardContent &now = desktop.clipboard().content();
         if (c.restored) {
             EXPECT_EQ(outcome, Outcome::Written);
@@ -77,7 +77,7 @@ TEST_F(CopyBackTest, DropFilesComeBackAsTheFileListInOrder) {
     EditCache cache;
     cache.setPlainText(u"/home/user/a.txt\n/home/user/b dir/c.odt\n/tmp/ü.png"_s);
     const qint64 id = addClip(u"Drop Files"_s, cache.payload());
-    EXPECT_EQ(copyBack.CopyClipToClipboard(id), Outcome::Written);
+    EXPECT_EQ(copyBack.copyClipToClipboard(id), Outcome::Written);
     EXPECT_EQ(desktop.clipboard().content().files,
               (QStringList{u"/home/user/a.txt"_s, u"/home/user/b dir/c.odt"_s, u"/tmp/ü.png"_s}));
     EXPECT_FALSE(desktop.clipboard().content().text.has_value());
@@ -88,7 +88,7 @@ TEST_F(CopyBackTest, NothingWrittenLowersTheSkipFlagSoTheNextCopyIsCaptured) {
     const qint64 emptyFiles = addClip(u"Drop Files"_s, QByteArray());
     for (const QString &clipId : {QString::number(emptyFiles), u"424242"_s, u"1 OR 1=1"_s}) {
         SCOPED_TRACE(clipId.toStdString());
-        EXPECT_EQ(copyBack.CopyClipToClipboard(clipId), Outcome::NothingWritten);
+        EXPECT_EQ(copyBack.copyClipToClipboard(clipId), Outcome::NothingWritten);
         EXPECT_TRUE(clipboardUntouched());
         EXPECT_FALSE(flags.skipNextCapture);
     }
@@ -108,7 +108,7 @@ TEST_F(CopyBackTest, PicturesComeBackWithoutTouchingTheLastClipText) {
     ImageCache bitmap;
     bitmap.setBitmap(red);
     const qint64 bitmapId = addClip(u"Bitmap"_s, bitmap.bitmapPayload());
-    EXPECT_EQ(copyBack.CopyClipToClipboard(bitmapId), Outcome::Written);
+    EXPECT_EQ(copyBack.copyClipToClipboard(bitmapId), Outcome::Written);
     ASSERT_TRUE(desktop.clipboard().content().bitmap.has_value());
     EXPECT_EQ(desktop.clipboard().content().bitmap->size(), QSize(7, 5));
     EXPECT_EQ(desktop.clipboard().content().bitmap->pixelColor(3, 2), QColor(Qt::red));
@@ -120,7 +120,7 @@ TEST_F(CopyBackTest, PicturesComeBackWithoutTouchingTheLastClipText) {
     const QByteArray emf = readFixture(u"images/lo-draw-shape.emf"_s);
     ASSERT_FALSE(emf.isEmpty());
     const qint64 metafileId = addClip(u"Metafile"_s, emf);
-    EXPECT_EQ(copyBack.CopyClipToClipboard(metafileId), Outcome::Written);
+    EXPECT_EQ(copyBack.copyClipToClipboard(metafileId), Outcome::Written);
     EXPECT_EQ(desktop.clipboard().content().metafile, emf);
     ASSERT_TRUE(desktop.clipboard().content().bitmap.has_value());
     EXPECT_FALSE(desktop.clipboard().content().bitmap->isNull());
@@ -131,8 +131,8 @@ TEST_F(CopyBackTest, PicturesComeBackWithoutTouchingTheLastClipText) {
 TEST_F(CopyBackTest, UnreadablePayloadsAndARefusedClipboardAreShownAndChangeNothing) {
     const qint64 badBitmap = addClip(u"Bitmap"_s, "not a bitmap file");
     const qint64 badMetafile = addClip(u"Metafile"_s, "not a metafile");
-    EXPECT_EQ(copyBack.CopyClipToClipboard(badBitmap), Outcome::Failed);
-    EXPECT_EQ(copyBack.CopyClipToClipboard(badMetafile), Outcome::Failed);
+    EXPECT_EQ(copyBack.copyClipToClipboard(badBitmap), Outcome::Failed);
+    EXPECT_EQ(copyBack.copyClipToClipboard(badMetafile), Outcome::Failed);
     EXPECT_EQ(host.errors.size(), 2);
     EXPECT_TRUE(clipboardUntouched());
     EXPECT_FALSE(flags.skipNextCapture);
@@ -140,7 +140,7 @@ TEST_F(CopyBackTest, UnreadablePayloadsAndARefusedClipboardAreShownAndChangeNoth
     host.errors.clear();
     desktop.clipboard().setWriteRefused(true);
     const qint64 text = addTextClip(u"held elsewhere"_s);
-    EXPECT_EQ(copyBack.CopyClipToClipboard(text), Outcome::Failed);
+    EXPECT_EQ(copyBack.copyClipToClipboard(text), Outcome::Failed);
     EXPECT_EQ(host.errors, QStringList{CopyBack::cannotOpenClipboardText()});
     EXPECT_TRUE(host.errors.value(0).startsWith(u"Cannot open clipboard: "_s));
     EXPECT_FALSE(flags.skipNextCapture);
@@ -164,7 +164,7 @@ protected:
 
 TEST_F(RelayPasteTest, PastesTheClipIntoTheTargetWithTheEditorsLockedAndThePickerReleased) {
     const qint64 id = addTextClip(u"relayed text"_s);
-    EXPECT_EQ(copyBack.CopyClipToClipboard(id), Outcome::Written);
+    EXPECT_EQ(copyBack.copyClipToClipboard(id), Outcome::Written);
     EXPECT_EQ(textOf(editor), u"relayed text"_s);
     EXPECT_EQ(desktop.windows().foregroundWindow(), editor);
     EXPECT_EQ(host.log,
@@ -181,11 +181,11 @@ TEST_F(RelayPasteTest, NeverPastesIntoTheProgramsOwnWindowsOrWithTheMarkCleared)
     for (const WindowHandle target :
          {mainWindow, desktop.clipboard().applicationWindow(), WindowHandle(0)}) {
         flags.relayPasteTarget = target;
-        EXPECT_EQ(copyBack.CopyClipToClipboard(id), Outcome::Written);
+        EXPECT_EQ(copyBack.copyClipToClipboard(id), Outcome::Written);
     }
     host.relayPaste = false;
     flags.relayPasteTarget = editor;
-    EXPECT_EQ(copyBack.CopyClipToClipboard(id), Outcome::Written);
+    EXPECT_EQ(copyBack.copyClipToClipboard(id), Outcome::Written);
 
     EXPECT_TRUE(desktop.keyboard().keyEvents().isEmpty());
     EXPECT_TRUE(host.log.isEmpty()) << host.log.join(u", ").toStdString();
@@ -197,7 +197,7 @@ TEST_F(RelayPasteTest, NeverPastesIntoTheProgramsOwnWindowsOrWithTheMarkCleared)
 TEST_F(RelayPasteTest, SendsNoKeysWhenTheTargetDoesNotComeForward) {
     desktop.windows().setActivationRefused(true);
     const qint64 id = addTextClip(u"stays on the clipboard"_s);
-    EXPECT_EQ(copyBack.CopyClipToClipboard(id), Outcome::Written);
+    EXPECT_EQ(copyBack.copyClipToClipboard(id), Outcome::Written);
     EXPECT_EQ(desktop.windows().foregroundWindow(), mainWindow);
     EXPECT_TRUE(desktop.keyboard().keyEvents().isEmpty());
     // The editors and the picker are restored all the same.
@@ -211,7 +211,7 @@ TEST_F(RelayPasteTest, ATerminalTargetGetsTheClipOnThePrimarySelectionAndShiftIn
     desktop.windows().setForeground(mainWindow);
     flags.relayPasteTarget = xterm;
     const qint64 id = addTextClip(u"ls -l"_s);
-    EXPECT_EQ(copyBack.CopyClipToClipboard(id), Outcome::Written);
+    EXPECT_EQ(copyBack.copyClipToClipboard(id), Outcome::Written);
     EXPECT_EQ(desktop.clipboard().primaryText(), u"ls -l"_s);
     const unsigned shiftScan = desktop.keyboard().mapVirtualKey(vk::Shift);
     const unsigned insertScan = desktop.keyboard().mapVirtualKey(vk::Insert);

@@ -42,11 +42,11 @@ public:
     }
     void unregisterPickerHotkey() override {
         log.append(QStringLiteral("picker off"));
-        m_picker.UnregisterPickerHotkey();
+        m_picker.unregisterHotkey();
     }
     void registerPickerHotkey() override {
         log.append(QStringLiteral("picker on"));
-        m_picker.RegisterPickerHotkey();
+        m_picker.registerHotkey();
     }
     void showError(const QString &text) override { errors.append(text); }
 
@@ -114,7 +114,7 @@ protected:
     void pickerOnCtrlV() {
         settings.set(QStringLiteral("PastePicker"), QStringLiteral("1"));
         settings.set(QStringLiteral("PPickerHK"), QStringLiteral("CTRL+V"));
-        picker.RegisterPickerHotkey();
+        picker.registerHotkey();
     }
 
     // Another program's window, put in front.

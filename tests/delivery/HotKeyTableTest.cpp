@@ -36,13 +36,13 @@ TEST_F(HotKeyTableTest, EachEncodingRegistersItsCombination) {
         setHotkey(ids.back(), c.chars, 1);
     }
     addTextClip(u"no hotkey"_s);
-    table.RegisterClipHotkeys();
+    table.registerClipHotkeys();
 
     ASSERT_EQ(table.count(), int(std::size(cases)));
     for (int i = 0; i < table.count(); ++i) {
         const Case &c = cases[i];
         SCOPED_TRACE(c.chars.toStdString());
-        const MyHotKeyInfo &entry = table.entry(i + 1);
+        const HotkeyEntry &entry = table.entry(i + 1);
         EXPECT_EQ(entry.ClipId, QString::number(ids[i]));
         EXPECT_EQ(entry.Action, 1);
         EXPECT_EQ(desktop.atoms().atomName(quint16(entry.HotkeyId)), c.chars);
@@ -51,7 +51,7 @@ TEST_F(HotKeyTableTest, EachEncodingRegistersItsCombination) {
 
     // Unregistering releases every combination and atom.
     const int firstAtom = table.entry(1).HotkeyId;
-    table.UnregisterClipHotkeys();
+    table.unregisterClipHotkeys();
     EXPECT_EQ(table.count(), 0);
     EXPECT_EQ(desktop.hotkeys().registeredCount(), 0);
     EXPECT_EQ(desktop.atoms().referenceCount(quint16(firstAtom)), 0);
@@ -79,7 +79,7 @@ TEST_F(HotKeyTableTest, TakesTheFirst255ClipsInQueryOrder) {
         }
         batch.commit();
     }
-    table.RegisterClipHotkeys();
+    table.registerClipHotkeys();
 
     ASSERT_EQ(table.count(), HotKeyTable::Capacity);
     EXPECT_EQ(table.entry(255).ClipId, QString::number(ids[254]));
@@ -90,7 +90,7 @@ TEST_F(HotKeyTableTest, TakesTheFirst255ClipsInQueryOrder) {
     EXPECT_FALSE(desktop.hotkeys().isRegistered(ModControl, '1'));
 
     // Registering again starts from scratch: the same table, no leftovers.
-    table.RegisterClipHotkeys();
+    table.registerClipHotkeys();
     EXPECT_EQ(table.count(), HotKeyTable::Capacity);
     EXPECT_EQ(desktop.hotkeys().registeredCount(), 255 - 84);
     EXPECT_EQ(desktop.atoms().referenceCount(quint16(table.entry(1).HotkeyId)), 1);
@@ -104,11 +104,11 @@ TEST_F(HotKeyTableTest, ClipsSharingAHotkeyShareItsAtomAndTheFirstOneAnswers) {
     desktop.hotkeys().holdByOtherProgram(ModAlt, 'B');
     const qint64 taken = addTextClip(u"taken"_s);
     setHotkey(taken, u"4B"_s, 0);
-    table.RegisterClipHotkeys();
+    table.registerClipHotkeys();
 
     ASSERT_EQ(table.count(), 3);
     EXPECT_EQ(table.entry(1).HotkeyId, table.entry(2).HotkeyId);
-    const MyHotKeyInfo *found = table.find(table.entry(1).HotkeyId);
+    const HotkeyEntry *found = table.find(table.entry(1).HotkeyId);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->ClipId, QString::number(first));
     // A combination held elsewhere keeps its entry, registered or not.

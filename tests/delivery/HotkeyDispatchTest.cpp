@@ -17,7 +17,7 @@ protected:
     qint64 clipWithHotkey(const QString &text, const QString &chars, int action) {
         const qint64 id = addTextClip(text);
         setHotkey(id, chars, action);
-        table.RegisterClipHotkeys();
+        table.registerClipHotkeys();
         return id;
     }
 
@@ -95,7 +95,7 @@ TEST_F(HotkeyDispatchTest, ACopyOnlyHotkeyCopiesAndAFailedCopyEndsThePress) {
 
     const qint64 broken = addClip(u"Bitmap"_s, "not a bitmap");
     setHotkey(broken, u"4D"_s, 1);
-    table.RegisterClipHotkeys();
+    table.registerClipHotkeys();
     ASSERT_TRUE(press(ModAlt, 'D'));
     EXPECT_EQ(host.errors.size(), 1);
     EXPECT_EQ(desktop.keyboard().keyEvents(), QList<SimKeyEvent>{up('D')});

@@ -36,7 +36,7 @@ class PickerHotkeyTest : public DeliveryFixture {};
 
 TEST_F(PickerHotkeyTest, RegistersFromTheSettingsAndReplacesItsEarlierRegistration) {
     // Off by default: no atom, nothing registered.
-    picker.RegisterPickerHotkey();
+    picker.registerHotkey();
     EXPECT_FALSE(picker.isRegistered());
     EXPECT_EQ(picker.hotkeyId(), 0);
 
@@ -48,13 +48,13 @@ TEST_F(PickerHotkeyTest, RegistersFromTheSettingsAndReplacesItsEarlierRegistrati
 
     // Another key in the options: the old combination is free again.
     settings.set(u"PPickerHK"_s, u"Ctrl+Shift+V"_s);
-    picker.RegisterPickerHotkey();
+    picker.registerHotkey();
     EXPECT_FALSE(desktop.hotkeys().isRegistered(ModControl, 'V'));
     EXPECT_TRUE(desktop.hotkeys().isRegistered(ModControl | ModShift, 'V'));
 
     // Switched off: nothing registered; the atom stays until the program closes.
     settings.set(u"PastePicker"_s, u"0"_s);
-    picker.RegisterPickerHotkey();
+    picker.registerHotkey();
     EXPECT_EQ(desktop.hotkeys().registeredCount(), 0);
     const quint16 atom = quint16(picker.hotkeyId());
     EXPECT_EQ(desktop.atoms().referenceCount(atom), 1);
@@ -67,7 +67,7 @@ TEST_F(PickerHotkeyTest, ACombinationHeldElsewhereOrTextNamingNoKeyLeavesNoPicke
     pickerOnCtrlV();
     EXPECT_FALSE(picker.isRegistered());
     settings.set(u"PPickerHK"_s, QString());
-    picker.RegisterPickerHotkey();
+    picker.registerHotkey();
     EXPECT_FALSE(picker.isRegistered());
     EXPECT_EQ(desktop.hotkeys().registeredCount(), 0);
 }

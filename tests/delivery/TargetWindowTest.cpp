@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(MakeWindowActiveTest, FromAnotherProgramReadsItsCaretFirst) {
-    MakeWindowActive(windows, target, caret);
+    makeWindowActive(windows, target, caret);
     EXPECT_EQ(caret, QPoint(300, 410));
     EXPECT_EQ(windows.calls(), (Calls{{SimWindowCall::Raise, target, true},
                                       {SimWindowCall::Activate, target, true}}));
@@ -42,14 +42,14 @@ TEST_F(MakeWindowActiveTest, FromAnotherProgramReadsItsCaretFirst) {
 
 TEST_F(MakeWindowActiveTest, ProgramWithoutCaretLeavesCaretPosUntouched) {
     windows.setCaret(otherEdit, std::nullopt);
-    MakeWindowActive(windows, target, caret);
+    makeWindowActive(windows, target, caret);
     EXPECT_EQ(caret, untouched);
     EXPECT_EQ(windows.foregroundWindow(), target);
 }
 
 TEST_F(MakeWindowActiveTest, FromOwnWindowReadsNoCaret) {
     windows.setForeground(mainWindow);
-    MakeWindowActive(windows, target, caret);
+    makeWindowActive(windows, target, caret);
     EXPECT_EQ(caret, untouched);
     EXPECT_EQ(windows.calls(), (Calls{{SimWindowCall::Raise, target, true},
                                       {SimWindowCall::Activate, target, true}}));
@@ -58,7 +58,7 @@ TEST_F(MakeWindowActiveTest, FromOwnWindowReadsNoCaret) {
 
 TEST_F(MakeWindowActiveTest, MinimisedWindowIsOnlyRestored) {
     windows.setMinimized(target, true);
-    MakeWindowActive(windows, target, caret);
+    makeWindowActive(windows, target, caret);
     EXPECT_EQ(caret, untouched);
     EXPECT_EQ(windows.calls(), (Calls{{SimWindowCall::Restore, target, true}}));
     EXPECT_FALSE(windows.isMinimized(target));
@@ -67,7 +67,7 @@ TEST_F(MakeWindowActiveTest, MinimisedWindowIsOnlyRestored) {
 
 TEST_F(MakeWindowActiveTest, RefusedActivationLeavesTheFocusWhereItWas) {
     windows.setActivationRefused(true);
-    MakeWindowActive(windows, target, caret);
+    makeWindowActive(windows, target, caret);
     EXPECT_EQ(windows.calls().last(), (SimWindowCall{SimWindowCall::Activate, target, false}));
     EXPECT_EQ(windows.foregroundWindow(), other);
     EXPECT_EQ(windows.focusWindow(), otherEdit);
@@ -103,32 +103,32 @@ protected:
 TEST_F(HandleFromTitleTest, FindsTheFirstVisibleExactMatch) {
     // A child of an upper window wins over lower top-level windows; inside
     // it, the first descendant in depth-first order.
-    EXPECT_EQ(HandleFromTitle(windows, u"Shared"_s), grandchild);
-    EXPECT_EQ(HandleFromTitle(windows, u"Outer"_s), outer);
+    EXPECT_EQ(handleFromTitle(windows, u"Shared"_s), grandchild);
+    EXPECT_EQ(handleFromTitle(windows, u"Outer"_s), outer);
 
     windows.setVisible(grandchild, false);
-    EXPECT_EQ(HandleFromTitle(windows, u"Shared"_s), secondChild);
+    EXPECT_EQ(handleFromTitle(windows, u"Shared"_s), secondChild);
     windows.setVisible(outer, false); // hides its children too
-    EXPECT_EQ(HandleFromTitle(windows, u"Shared"_s), upperShared);
+    EXPECT_EQ(handleFromTitle(windows, u"Shared"_s), upperShared);
     windows.setVisible(hiddenNotes, true);
-    EXPECT_EQ(HandleFromTitle(windows, u"Shared"_s), hiddenNotesChild);
+    EXPECT_EQ(handleFromTitle(windows, u"Shared"_s), hiddenNotesChild);
 }
 
 TEST_F(HandleFromTitleTest, TopLevelWindowWinsOverItsOwnDescendant) {
     windows.setTitle(outer, u"Shared"_s);
-    EXPECT_EQ(HandleFromTitle(windows, u"Shared"_s), outer);
+    EXPECT_EQ(handleFromTitle(windows, u"Shared"_s), outer);
 }
 
 TEST_F(HandleFromTitleTest, NoMatch) {
-    EXPECT_EQ(HandleFromTitle(windows, u"shared"_s), 0u); // letter case counts
-    EXPECT_EQ(HandleFromTitle(windows, u"Notes"_s), 0u);  // hidden
-    EXPECT_EQ(HandleFromTitle(windows, u"Share"_s), 0u);
-    EXPECT_EQ(HandleFromTitle(windows, QString()), 0u); // untitled windows match nothing
+    EXPECT_EQ(handleFromTitle(windows, u"shared"_s), 0u); // letter case counts
+    EXPECT_EQ(handleFromTitle(windows, u"Notes"_s), 0u);  // hidden
+    EXPECT_EQ(handleFromTitle(windows, u"Share"_s), 0u);
+    EXPECT_EQ(handleFromTitle(windows, QString()), 0u); // untitled windows match nothing
 }
 
 TEST_F(HandleFromTitleTest, LongTitlesCompareOnTheirFirst255Characters) {
-    EXPECT_EQ(HandleFromTitle(windows, QString(300, u'x')), 0u);
-    EXPECT_EQ(HandleFromTitle(windows, QString(255, u'x')), longTitle);
+    EXPECT_EQ(handleFromTitle(windows, QString(300, u'x')), 0u);
+    EXPECT_EQ(handleFromTitle(windows, QString(255, u'x')), longTitle);
 }
 
 } // namespace

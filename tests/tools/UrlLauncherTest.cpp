@@ -36,9 +36,9 @@ TEST(UrlLauncher, OpensOnlyWebMailAndFileAddresses) {
 TEST(UrlLauncher, HandsAllowedAddressesToTheShellAndRefusesTheRest) {
     SimShell shell;
     UrlLauncher launcher(shell);
-    EXPECT_EQ(launcher.LaunchURL(u" http://example.com/page "_s), Outcome::Opened);
-    EXPECT_EQ(launcher.LaunchURL(u"steam://run/1"_s), Outcome::Refused);
-    EXPECT_EQ(launcher.LaunchURL(QString()), Outcome::Refused);
+    EXPECT_EQ(launcher.launchUrl(u" http://example.com/page "_s), Outcome::Opened);
+    EXPECT_EQ(launcher.launchUrl(u"steam://run/1"_s), Outcome::Refused);
+    EXPECT_EQ(launcher.launchUrl(QString()), Outcome::Refused);
     EXPECT_EQ(shell.opened(), QStringList{u"http://example.com/page"_s});
 }
 
@@ -48,9 +48,9 @@ TEST(UrlLauncher, UsesTheWebTabOnlyWhenChosenAndPresent) {
     QStringList navigated;
     launcher.setLaunchInWebTab(true);
     // No web tab: the setting counts as off.
-    EXPECT_EQ(launcher.LaunchURL(u"http://a.example/"_s), Outcome::Opened);
+    EXPECT_EQ(launcher.launchUrl(u"http://a.example/"_s), Outcome::Opened);
     launcher.setWebTab([&](const QString &address) { navigated << address; });
-    EXPECT_EQ(launcher.LaunchURL(u"http://b.example/"_s), Outcome::InWebTab);
+    EXPECT_EQ(launcher.launchUrl(u"http://b.example/"_s), Outcome::InWebTab);
     EXPECT_EQ(navigated, QStringList{u"http://b.example/"_s});
     EXPECT_EQ(shell.opened(), QStringList{u"http://a.example/"_s});
 }

@@ -111,7 +111,7 @@ protected:
                 },
             .editProperties = [this](QWidget *, qint64 id) { propertiesOf << id; },
             .pickCategory =
-                [this](QWidget *, TfrmMoveClip::Mode mode, const CategoryTreeModel &) {
+                [this](QWidget *, CategoryPickerDialog::Mode mode, const CategoryTreeModel &) {
                     pickModes << mode;
                     return picked;
                 },
@@ -154,7 +154,7 @@ protected:
     QStringList namesShown;
     std::optional<QString> typedName;
     QList<qint64> propertiesOf;
-    QList<TfrmMoveClip::Mode> pickModes;
+    QList<CategoryPickerDialog::Mode> pickModes;
     std::optional<qint64> picked;
 };
 
@@ -301,8 +301,8 @@ TEST_F(ControllerFixture, SetDefaultFromTheTrayPickerSurvivesARestart) {
     EXPECT_EQ(controller->defaultCategoryId(), 2);
     picked = work;
     controller->traySetDefaultAction()->trigger();
-    EXPECT_EQ(pickModes, (QList<TfrmMoveClip::Mode>{TfrmMoveClip::Mode::SetDefault,
-                                                    TfrmMoveClip::Mode::SetDefault}));
+    EXPECT_EQ(pickModes, (QList<CategoryPickerDialog::Mode>{CategoryPickerDialog::Mode::SetDefault,
+                                                    CategoryPickerDialog::Mode::SetDefault}));
     EXPECT_EQ(controller->defaultCategoryId(), work);
 
     start();
@@ -317,13 +317,13 @@ TEST_F(ControllerFixture, MoveLastClipFilesTheSelectedClip) {
     const qint64 clip = insertClip(temp.store, 2, u"c"_s);
     host->selectedClip = clip;
     picked = 0; // the root takes no clips
-    controller->mnuMoveLastClipClick();
+    controller->moveLastClip();
     EXPECT_EQ(ClipRecord::load(temp.store, clip)->catId, 2);
     picked = work;
-    controller->mnuMoveLastClipClick();
+    controller->moveLastClip();
     EXPECT_EQ(ClipRecord::load(temp.store, clip)->catId, work);
     EXPECT_EQ(host->filled.last(), 2); // the list is refilled without it
-    EXPECT_EQ(pickModes.last(), TfrmMoveClip::Mode::MoveClip);
+    EXPECT_EQ(pickModes.last(), CategoryPickerDialog::Mode::MoveClip);
 }
 
 TEST_F(ControllerFixture, EmptyTrashEnablingAndRefill) {

@@ -1,8 +1,8 @@
 #include "categories/CategoryRecord.h"
 #include "categories/PurgeCode.h"
 #include "tests/store/StoreTestUtil.h"
-#include "ui/TfrmCatProps.h"
-#include "ui/TfrmCategoryEdit.h"
+#include "ui/CategoryPurgeDialog.h"
+#include "ui/CategoryNameDialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -14,7 +14,7 @@ using namespace vb;
 using namespace Qt::Literals::StringLiterals;
 using vb::test::TempStore;
 
-TEST(TfrmCategoryEdit, AcceptsUpTo38CharactersAndKeepsTheDialogOpenBeyond) {
+TEST(CategoryNameDialog, AcceptsUpTo38CharactersAndKeepsTheDialogOpenBeyond) {
     struct Case {
         int length;
         bool accepted;
@@ -22,7 +22,7 @@ TEST(TfrmCategoryEdit, AcceptsUpTo38CharactersAndKeepsTheDialogOpenBeyond) {
     for (const Case c : {Case{0, true}, Case{38, true}, Case{39, false}, Case{80, false}}) {
         SCOPED_TRACE(c.length);
         QStringList errors;
-        TfrmCategoryEdit dialog(u"Old name"_s, nullptr,
+        CategoryNameDialog dialog(u"Old name"_s, nullptr,
                                 [&](QWidget *, const QString &text) { errors << text; });
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), u"Category Edit"_s);
@@ -32,15 +32,15 @@ TEST(TfrmCategoryEdit, AcceptsUpTo38CharactersAndKeepsTheDialogOpenBeyond) {
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
         EXPECT_EQ(dialog.isVisible(), !c.accepted);
         EXPECT_EQ(errors,
-                  c.accepted ? QStringList{} : QStringList{TfrmCategoryEdit::NameTooLongText});
+                  c.accepted ? QStringList{} : QStringList{CategoryNameDialog::NameTooLongText});
         if (c.accepted) {
             EXPECT_EQ(dialog.name().size(), c.length);
         }
     }
 }
 
-TEST(TfrmCategoryEdit, EscapeCancels) {
-    TfrmCategoryEdit dialog(u"Name"_s, nullptr, [](QWidget *, const QString &) {});
+TEST(CategoryNameDialog, EscapeCancels) {
+    CategoryNameDialog dialog(u"Name"_s, nullptr, [](QWidget *, const QString &) {});
     dialog.show();
     QTest::keyClick(dialog.nameField(), Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -76,7 +76,7 @@ TEST_F(CatPropsFixture, OpensWithTheStoredCodeAndOkWritesItBack) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         const qint64 id = categoryWith(c.code);
-        TfrmCatProps dialog(temp.store, id);
+        CategoryPurgeDialog dialog(temp.store, id);
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), u"Category Properties"_s);
         EXPECT_EQ(dialog.neverBox()->isChecked(), c.never);
@@ -93,7 +93,7 @@ TEST_F(CatPropsFixture, OpensWithTheStoredCodeAndOkWritesItBack) {
 }
 
 TEST_F(CatPropsFixture, BoxesActAsAChoiceOfOne) {
-    TfrmCatProps dialog(temp.store, categoryWith(u"N00000"_s));
+    CategoryPurgeDialog dialog(temp.store, categoryWith(u"N00000"_s));
     dialog.show();
     dialog.latestBox()->click();
     EXPECT_FALSE(dialog.neverBox()->isChecked());
@@ -122,7 +122,7 @@ TEST_F(CatPropsFixture, BoxesActAsAChoiceOfOne) {
 
 TEST_F(CatPropsFixture, TypedDaysAreDigitsOnlyAndCutToFive) {
     const qint64 id = categoryWith(u"N00000"_s);
-    TfrmCatProps dialog(temp.store, id);
+    CategoryPurgeDialog dialog(temp.store, id);
     dialog.show();
     dialog.daysBox()->click();
     dialog.daysField()->clear();
@@ -131,7 +131,7 @@ TEST_F(CatPropsFixture, TypedDaysAreDigitsOnlyAndCutToFive) {
     dialog.accept();
     EXPECT_EQ(PurgeCode::read(temp.store, id), u"D12345"_s);
 
-    TfrmCatProps empty(temp.store, id);
+    CategoryPurgeDialog empty(temp.store, id);
     empty.show();
     empty.daysField()->clear();
     EXPECT_EQ(empty.code(), u"D00000"_s);
@@ -139,7 +139,7 @@ TEST_F(CatPropsFixture, TypedDaysAreDigitsOnlyAndCutToFive) {
 
 TEST_F(CatPropsFixture, CancelLeavesTheCode) {
     const qint64 id = categoryWith(u"N00000"_s);
-    TfrmCatProps dialog(temp.store, id);
+    CategoryPurgeDialog dialog(temp.store, id);
     dialog.show();
     dialog.latestBox()->click();
     QTest::keyClick(&dialog, Qt::Key_Escape);

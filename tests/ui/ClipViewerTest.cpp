@@ -179,7 +179,7 @@ TEST_F(ViewerFixture, PicturesShowTheImageViewerAndDisableTheTextCommands) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type.toStdString());
         addClip(c.type, c.payload);
-        viewer->ShowSelectedClip();
+        viewer->showSelectedClip();
         EXPECT_EQ(pictureInFront(), c.picture);
         EXPECT_EQ(viewer->isShowingPicture(), c.picture);
         ASSERT_FALSE(pictureSignals.isEmpty());
@@ -202,15 +202,15 @@ TEST_F(ViewerFixture, PicturesShowTheImageViewerAndDisableTheTextCommands) {
 
 TEST_F(ViewerFixture, AMissingPayloadEmptiesTheEditorButKeepsThePicture) {
     addClip(u"Text"_s, rtfOf(u"earlier"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     addClip(u"Text"_s, QByteArray());
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     EXPECT_TRUE(edit->toPlainText().isEmpty());
 
     addClip(u"Bitmap"_s, bitmapFile({12, 8}));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     addClip(u"Bitmap"_s, QByteArray());
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     EXPECT_TRUE(pictureInFront());
     EXPECT_EQ(imageViewer->pixmap().size(), QSize(12, 8));
     EXPECT_TRUE(host.errors.isEmpty());
@@ -218,7 +218,7 @@ TEST_F(ViewerFixture, AMissingPayloadEmptiesTheEditorButKeepsThePicture) {
 
 TEST_F(ViewerFixture, NoSelectedRowShowsNothing) {
     QSignalSpy itemProps(viewer, &ClipViewer::itemPropertiesEnabledChanged);
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     ASSERT_EQ(itemProps.size(), 1);
     EXPECT_FALSE(itemProps.at(0).at(0).toBool());
     EXPECT_FALSE(viewer->shownClip().has_value());
@@ -226,7 +226,7 @@ TEST_F(ViewerFixture, NoSelectedRowShowsNothing) {
     // A drag of rows in progress counts as no selection.
     addClip(u"Text"_s, rtfOf(u"x"_s));
     host.dragging = true;
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     EXPECT_FALSE(itemProps.last().at(0).toBool());
     EXPECT_TRUE(edit->toPlainText().isEmpty());
 }
@@ -239,7 +239,7 @@ TEST_F(ViewerFixture, ImageScaleModesPlaceThePicture) {
         HeldSettings held;
         held.imageScale = mode;
         viewer->applySettings(held);
-        viewer->ShowSelectedClip();
+        viewer->showSelectedClip();
         for (QSize windowSize : {QSize(640, 480), QSize(500, 700)}) {
             window.resize(windowSize);
             QApplication::processEvents();
@@ -262,7 +262,7 @@ TEST_F(ViewerFixture, ImageScaleModesPlaceThePicture) {
 TEST_F(ViewerFixture, ToggleKeySwitchesBetweenClipAndComments) {
     EXPECT_EQ(viewer->toggleAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     addClip(u"Bitmap"_s, bitmapFile({10, 10}));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     const struct {
         int after;
         bool editBarHidden;
@@ -290,7 +290,7 @@ TEST_F(ViewerFixture, ToggleKeySwitchesBetweenClipAndComments) {
 
 TEST_F(ViewerFixture, PickingTheClipTabShowsTheSelectedClipAgain) {
     const qint64 first = addClip(u"Text"_s, rtfOf(u"first"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     tabs->setCurrentIndex(ClipViewer::CommentsTab);
     addClip(u"Text"_s, rtfOf(u"second"_s));
     tabs->setCurrentIndex(ClipViewer::ClipTab); // as the user's click
@@ -302,24 +302,24 @@ TEST_F(ViewerFixture, PickingTheClipTabShowsTheSelectedClipAgain) {
 
 TEST_F(ViewerFixture, NotesAreStoredWhenTheMemoLosesTheFocusAndShownAgain) {
     const qint64 a = addClip(u"Text"_s, rtfOf(u"a"_s));
-    viewer->ShowSelectedClip();
-    viewer->mnuToggleClick();
+    viewer->showSelectedClip();
+    viewer->toggleClipAndComments();
     typeNotes(u"it's \"noted\"\nline 2"_s);
     sendFocusOut(memo);
     EXPECT_EQ(column(a, u"Notes"_s), u"it's \"noted\"\nline 2"_s);
 
     const qint64 b = addClip(u"Text"_s, rtfOf(u"b"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     EXPECT_TRUE(memo->toPlainText().isEmpty());
     host.selected = ViewerClip{a, u"Text"_s};
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     EXPECT_EQ(memo->toPlainText(), u"it's \"noted\"\nline 2"_s);
     EXPECT_EQ(column(b, u"Notes"_s), QString());
 }
 
 TEST_F(ViewerFixture, WithNoSelectedRowLeavingTheMemoSavesNothing) {
     const qint64 id = addClip(u"Text"_s, rtfOf(u"a"_s), false);
-    viewer->mnuToggleClick();
+    viewer->toggleClipAndComments();
     typeNotes(u"typed"_s);
     sendFocusOut(memo);
     EXPECT_EQ(column(id, u"Notes"_s), QString());
@@ -342,7 +342,7 @@ TEST_F(ViewerFixture, AnEditedClipIsStoredAsRtfWithItsSize) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type.toStdString());
         const qint64 id = addClip(c.type, rtfOf(u"before"_s));
-        viewer->ShowSelectedClip();
+        viewer->showSelectedClip();
         editText(u"after edit"_s);
         QSignalSpy saved(viewer, &ClipViewer::clipSaved);
         if (c.trigger == SaveAction)
@@ -367,7 +367,7 @@ TEST_F(ViewerFixture, AnEditedClipIsStoredAsRtfWithItsSize) {
 
 TEST_F(ViewerFixture, StoreFailuresAreShownAndLeaveTheClipAsItWas) {
     const qint64 id = addClip(u"Drop Files"_s, rtfOf(u"/tmp/a"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     const QByteArray before = temp.store.readPayload(id);
     temp.store.execute(
         u"CREATE TRIGGER refuse BEFORE UPDATE ON CLIPDATA BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
@@ -391,7 +391,7 @@ TEST_F(ViewerFixture, StoreFailuresAreShownAndLeaveTheClipAsItWas) {
 
 TEST_F(ViewerFixture, UnchangedClipsAndPicturesAreNotWritten) {
     const qint64 text = addClip(u"Text"_s, rtfOf(u"same"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     const QByteArray before = temp.store.readPayload(text);
     sendFocusOut(edit);
     EXPECT_FALSE(viewer->saveClip());
@@ -405,14 +405,14 @@ TEST_F(ViewerFixture, UnchangedClipsAndPicturesAreNotWritten) {
 
     const QByteArray bmp = bitmapFile({5, 5});
     const qint64 picture = addClip(u"Bitmap"_s, bmp);
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     EXPECT_FALSE(viewer->saveClip());
     EXPECT_EQ(temp.store.readPayload(picture), bmp);
 }
 
 TEST_F(ViewerFixture, ResettingSavesAPendingEditAndEmptiesTheViewer) {
     const qint64 id = addClip(u"Text"_s, rtfOf(u"before"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     edit->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([this] { return edit->hasFocus(); }));
     editText(u"pending"_s);
@@ -429,7 +429,7 @@ TEST_F(ViewerFixture, DestroyingTheViewerWithAFocusedEditorWritesNothing) {
     // The main window saves in its close sequence; afterwards the store may
     // be closed, and the editor's last focus loss must not reach the viewer.
     const qint64 id = addClip(u"Text"_s, rtfOf(u"before"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     const QByteArray before = temp.store.readPayload(id);
     edit->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([this] { return edit->hasFocus(); }));
@@ -445,8 +445,8 @@ TEST_F(ViewerFixture, ResetIsSkippedWhileListEventsAreSuspendedOrRowsAreDragged)
         host.suspended = false;
         host.dragging = false;
         addClip(u"Text"_s, rtfOf(u"kept"_s));
-        viewer->ShowSelectedClip();
-        viewer->mnuToggleClick();
+        viewer->showSelectedClip();
+        viewer->toggleClipAndComments();
         host.suspended = suspended;
         host.dragging = !suspended;
         viewer->resetViewer();
@@ -464,7 +464,7 @@ TEST_F(ViewerFixture, PopupUndoRestoresTheReformatCopyUnlessTypedSince) {
     for (bool typedSince : {false, true}) {
         SCOPED_TRACE(typedSince ? "typed since" : "right after");
         addClip(u"Text"_s, rtfOf(original));
-        viewer->ShowSelectedClip();
+        viewer->showSelectedClip();
         // What Reformat does: the copy first, then the new text, then the flag.
         QFile copy(viewer->undoFilePath());
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
@@ -495,10 +495,10 @@ TEST_F(ViewerFixture, PopupUndoRestoresTheReformatCopyUnlessTypedSince) {
 
 TEST_F(ViewerFixture, AMissingReformatCopyIsReportedAndLeavesTheEditorEmpty) {
     addClip(u"Text"_s, rtfOf(u"text"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     editText(u"reformatted"_s);
     viewer->setUndoFromFile();
-    viewer->popupUndoClick();
+    viewer->undoWithReformatCopy();
     ASSERT_EQ(host.errors.size(), 1);
     EXPECT_TRUE(host.errors.at(0).contains(u"bak.tmp"_s));
     EXPECT_TRUE(edit->toPlainText().isEmpty());
@@ -508,7 +508,7 @@ TEST_F(ViewerFixture, AMissingReformatCopyIsReportedAndLeavesTheEditorEmpty) {
 
 TEST_F(ViewerFixture, TextDroppedFromOutsideIsRefused) {
     addClip(u"Text"_s, rtfOf(u"body"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     QMimeData data;
     data.setText(u"dropped"_s);
     const QPointF at = edit->viewport()->rect().center();
@@ -527,7 +527,7 @@ TEST_F(ViewerFixture, HandPointerOnlyOverTheAddressAndAClickOpensIt) {
     QStringList launched;
     viewer->setLaunchUrlHook([&](const QString &url) { launched << url; });
     addClip(u"Text"_s, rtfOf(u"see http://a.example/x now"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
 
     // The middle of character i, in viewport coordinates.
     auto charCentre = [this](int i) {
@@ -560,7 +560,7 @@ TEST_F(ViewerFixture, HandPointerOnlyOverTheAddressAndAClickOpensIt) {
 
 TEST_F(ViewerFixture, MovingTheCaretSyncsTheToolbarWithoutChangingTheText) {
     const qint64 id = addClip(u"Text"_s, QByteArray());
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     QTextCursor cursor(edit->document());
     QTextCharFormat big;
     big.setFontPointSize(20);
@@ -604,7 +604,7 @@ TEST_F(ViewerFixture, MovingTheCaretSyncsTheToolbarWithoutChangingTheText) {
 
 TEST_F(ViewerFixture, CopyActsOnTheEditorOnlyWhileItIsEntered) {
     addClip(u"Text"_s, rtfOf(u"hello world"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     QSignalSpy clipCopies(viewer, &ClipViewer::clipCopyRequested);
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(edit, &in);
@@ -638,7 +638,7 @@ TEST_F(ViewerFixture, FontDialogAppliesToTheSelectionOnlyWhenConfirmed) {
         return answer;
     });
     addClip(u"Text"_s, rtfOf(u"abcdef"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     QTextCursor selection(edit->document());
     selection.setPosition(0);
     selection.setPosition(3, QTextCursor::KeepAnchor);
@@ -663,15 +663,15 @@ TEST_F(ViewerFixture, FontDialogAppliesToTheSelectionOnlyWhenConfirmed) {
 
     // Not while a picture is shown.
     addClip(u"Bitmap"_s, bitmapFile({4, 4}));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     EXPECT_FALSE(viewer->fontAction()->isEnabled());
-    viewer->mnuFontClick();
+    viewer->chooseFont();
     EXPECT_EQ(offered.size(), 2);
 }
 
 TEST_F(ViewerFixture, BulletsAndAlignmentFollowTheButtonsAndTheCaret) {
     addClip(u"Text"_s, rtfOf(u"first\nsecond"_s));
-    viewer->ShowSelectedClip();
+    viewer->showSelectedClip();
     auto button = [this](const char16_t *name) {
         return viewer->findChild<QAction *>(QString::fromUtf16(name));
     };

@@ -3,7 +3,7 @@
 // shutdown, Alt+Up/Alt+Down, the RelayPaste switch, "Copy Clip ..." and a
 // rule's paste into a terminal.
 
-#include "ui/TfrmMain.h"
+#include "ui/MainWindow.h"
 
 #include "platform/sim/SimDesktop.h"
 #include "store/ClipWriter.h"
@@ -14,7 +14,7 @@
 #include "ui/ClipViewer.h"
 #include "ui/DeliveryController.h"
 #include "ui/PastePicker.h"
-#include "ui/TfrmCTRLV.h"
+#include "ui/PastePickerPopup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,7 +58,7 @@ protected:
             for (const auto &[key, value] : settings)
                 store.execute(u"INSERT INTO SETTINGS (NAME, VALUE) VALUES (?, ?)"_s, {key, value});
         }
-        window = std::make_unique<TfrmMain>(MainContext{
+        window = std::make_unique<MainWindow>(MainContext{
             .platform = desktop.platform(),
             .secrets = secrets,
             .programDir = programDir.path(),
@@ -117,7 +117,7 @@ protected:
         list()->setCurrentIndex(index);
         // Copy and Cut act on the clip, not on the editor's text.
         list()->setFocus();
-        window->lstDetailsClick();
+        window->showSelectedClip();
     }
 
     QList<int> selectedRows() {
@@ -149,7 +149,7 @@ protected:
     KeyFileSecretStore secrets{keyDir.filePath(u"key"_s)};
     QStringList errors;
     QStringList informations;
-    std::unique_ptr<TfrmMain> window;
+    std::unique_ptr<MainWindow> window;
     WindowHandle editor = 0;
 };
 
@@ -202,7 +202,7 @@ TEST_F(DeliveryWiring, DoubleClickCopiesWithDblClickTwo) {
     start({{u"DblClick"_s, u"2"_s}});
     addClip(u"double-clicked"_s);
     selectRow(0);
-    window->lstDetailsDblClick();
+    window->openSelectedClip();
     EXPECT_EQ(clipboardText(), u"double-clicked"_s);
 }
 
@@ -229,7 +229,7 @@ TEST_F(DeliveryWiring, HotkeysLiveFromStartUpToShutdownAndFollowThePropertiesDia
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             dialog->reject();
     });
-    window->mnuItemPropertiesClick();
+    window->openClipProperties();
     EXPECT_TRUE(hotkeys.isRegistered(ModControl, 'J'));
 
     const int pickerAtom = window->delivery().pickerHotkey().hotkeyId();
@@ -317,7 +317,7 @@ TEST_F(DeliveryWiring, CopyWithRelayPasteOnPastesIntoTheLastWindowAndUnlocksTheE
     // A paste hotkey pastes once, RelayPaste or not.
     desktop.windows().setText(editor, QString());
     addClip(u"hotkey paste"_s, {}, u"3P"_s, 1);
-    window->delivery().RegisterClipHotkeys();
+    window->delivery().registerClipHotkeys();
     desktop.windows().setForeground(editor);
     ASSERT_TRUE(desktop.hotkeys().press(ModControl | ModShift, 'P'));
     EXPECT_EQ(desktop.windows().text(editor), u"hotkey paste"_s);
@@ -332,7 +332,7 @@ TEST_F(DeliveryWiring, CopyClipMenuListsTheNewestClipsCutTo70Characters) {
     addClip(u"Tom & Jerry"_s);
     addClip(u"four"_s, u"\r\n\tfour"_s);
     DeliveryController &delivery = window->delivery();
-    delivery.RecentClips1Click();
+    delivery.showRecentClipsMenu();
     QMenu *menu = delivery.recentClipsMenu();
     ASSERT_EQ(menu->actions().size(), 3);
     EXPECT_EQ(menu->actions()[0]->text(), u"four"_s);
@@ -344,7 +344,7 @@ TEST_F(DeliveryWiring, CopyClipMenuListsTheNewestClipsCutTo70Characters) {
     EXPECT_EQ(menu->actions()[2]->data().toLongLong(), two);
 
     // Opening it again lists afresh.
-    delivery.RecentClips1Click();
+    delivery.showRecentClipsMenu();
     EXPECT_EQ(menu->actions().size(), 3);
     menu->hide();
 }
@@ -370,7 +370,7 @@ TEST_F(DeliveryWiring, ThePickerHotkeyOpensThePickerAndPastesTheChosenClipIntoTh
     addClip(u"newest"_s);
     desktop.windows().setForeground(editor);
     QStringList listed;
-    window->delivery().pastePicker().setShowModal([&](TfrmCTRLV &picker) {
+    window->delivery().pastePicker().setShowModal([&](PastePickerPopup &picker) {
         for (int row = 0; row < picker.entryCount(); ++row)
             listed << picker.entry(row).name;
         picker.selectEntry(1);
@@ -400,7 +400,7 @@ TEST_F(DeliveryWiring, ThePickerHotkeyIsFreeForTheOptionsHotkeyFieldWhileOptions
                 groupTitle = group->title();
         static_cast<QDialog *>(options)->reject();
     });
-    window->mnuOptionsClick();
+    window->openOptions();
     EXPECT_FALSE(heldWhileOpen);
     // A single ampersand would be taken for an access key and vanish.
     EXPECT_EQ(groupTitle, u"Tray Clip Menu && Paste Picker : "_s);

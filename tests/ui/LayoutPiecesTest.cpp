@@ -3,7 +3,7 @@
 #include "store/StoreError.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/ImageFit.h"
-#include "ui/TfrmAbout.h"
+#include "ui/AboutDialog.h"
 #include "ui/WindowLayout.h"
 
 #include <QGroupBox>
@@ -78,7 +78,7 @@ TEST(MemoryStatus, ReadsMeminfo) {
     EXPECT_EQ(status->physicalTotal, 16318412LL * 1024);
     EXPECT_EQ(status->physicalAvailable, 8000000LL * 1024);
     EXPECT_EQ(status->pageFileAvailable, 2097000LL * 1024);
-    EXPECT_EQ(TfrmAbout::usageText(status->physicalTotal, status->physicalAvailable),
+    EXPECT_EQ(AboutDialog::usageText(status->physicalTotal, status->physicalAvailable),
               u"8318412K / 16318412K"_s);
     // Old kernels: no MemAvailable, free memory stands in; no swap lines.
     const auto old = MemoryStatus::fromMeminfo("MemTotal: 1000 kB\nMemFree: 250 kB\n");
@@ -88,16 +88,16 @@ TEST(MemoryStatus, ReadsMeminfo) {
     EXPECT_FALSE(MemoryStatus::fromMeminfo("garbage\n:::\n"));
 }
 
-TEST(TfrmAbout, SystemInfoGrowsTheBoxAndShowsTheFacts) {
+TEST(AboutDialog, SystemInfoGrowsTheBoxAndShowsTheFacts) {
     AboutFacts facts;
     facts.startCount = 42;
     facts.copyCount = 7;
-    TfrmAbout about(facts);
+    AboutDialog about(facts);
     EXPECT_EQ(about.height(), 315);
     EXPECT_FALSE(about.systemInfoShown());
     auto *ok = about.findChild<QPushButton *>(u"btnOK"_s);
     EXPECT_EQ(ok->y(), 252);
-    about.btnSystemInfoClick();
+    about.toggleSystemInfo();
     EXPECT_EQ(about.height(), 423);
     EXPECT_EQ(ok->y(), 364);
     EXPECT_TRUE(about.systemInfoShown());
@@ -105,7 +105,7 @@ TEST(TfrmAbout, SystemInfoGrowsTheBoxAndShowsTheFacts) {
     EXPECT_EQ(about.findChild<QLabel *>(u"lblStartCount"_s)->text(), u"42"_s);
     EXPECT_EQ(about.findChild<QLabel *>(u"lblCopies"_s)->text(), u"7"_s);
     EXPECT_EQ(about.findChild<QLabel *>(u"lblBrowserVersion"_s)->text(), u"None, or < 4"_s);
-    about.btnSystemInfoClick();
+    about.toggleSystemInfo();
     EXPECT_EQ(about.height(), 315);
     EXPECT_EQ(ok->y(), 252);
 }

@@ -78,14 +78,14 @@ TEST(MoveLastClip, OpensAtThePointerPushedOffTheTaskbarOnEachEdge) {
         MoveLastClip opener(desktop.windows());
         QRect frame;
         QString caption;
-        opener.setShowModal([&](TfrmMoveClip &picker) {
+        opener.setShowModal([&](CategoryPickerDialog &picker) {
             frame = picker.frameGeometry();
             caption = picker.windowTitle();
             EXPECT_EQ(picker.size(), QSize(150, 155));
             picker.reject();
             return picker.result();
         });
-        EXPECT_EQ(opener.MoveClip1Click(nullptr, tree.model), std::nullopt);
+        EXPECT_EQ(opener.pickForMove(nullptr, tree.model), std::nullopt);
         EXPECT_EQ(caption, u"Move Last Clip to ..."_s);
         EXPECT_EQ(corner(frame, c.corner), c.at);
     }
@@ -96,11 +96,11 @@ TEST(MoveLastClip, OnlyOnePickerAtATimeAndItsPickIsReturned) {
     SimDesktop desktop;
     MoveLastClip opener(desktop.windows());
     int shown = 0;
-    opener.setShowModal([&](TfrmMoveClip &picker) {
+    opener.setShowModal([&](CategoryPickerDialog &picker) {
         ++shown;
         EXPECT_TRUE(opener.isOpen());
-        EXPECT_EQ(opener.MoveClip1Click(nullptr, tree.model), std::nullopt);
-        EXPECT_EQ(opener.pick(nullptr, TfrmMoveClip::Mode::SetDefault, tree.model), std::nullopt);
+        EXPECT_EQ(opener.pickForMove(nullptr, tree.model), std::nullopt);
+        EXPECT_EQ(opener.pick(nullptr, CategoryPickerDialog::Mode::SetDefault, tree.model), std::nullopt);
         QTreeView *view = picker.treeView();
         const QModelIndex work = view->model()->index(1, 0, view->model()->index(0, 0));
         const QPoint at = view->visualRect(work).center();
@@ -108,10 +108,10 @@ TEST(MoveLastClip, OnlyOnePickerAtATimeAndItsPickIsReturned) {
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
         return picker.result();
     });
-    EXPECT_EQ(opener.MoveClip1Click(nullptr, tree.model), 3);
+    EXPECT_EQ(opener.pickForMove(nullptr, tree.model), 3);
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(opener.isOpen());
     // Closed, so the next one opens.
-    EXPECT_EQ(opener.pick(nullptr, TfrmMoveClip::Mode::SetDefault, tree.model), 3);
+    EXPECT_EQ(opener.pick(nullptr, CategoryPickerDialog::Mode::SetDefault, tree.model), 3);
     EXPECT_EQ(shown, 2);
 }

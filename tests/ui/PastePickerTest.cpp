@@ -1,6 +1,6 @@
 #include "ui/PastePicker.h"
 
-#include "delivery/TSendKeys.h"
+#include "delivery/KeystrokeSender.h"
 #include "platform/sim/SimDesktop.h"
 #include "store/ClipWriter.h"
 #include "store/EditCache.h"
@@ -9,7 +9,7 @@
 #include "tests/store/StoreTestUtil.h"
 #include "ui/PastePickerHost.h"
 #include "ui/PickerPreview.h"
-#include "ui/TfrmCTRLV.h"
+#include "ui/PastePickerPopup.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -63,7 +63,7 @@ public:
     bool isRelayPasteChecked() const override { return relayPaste; }
     void sendPaste(WindowHandle target) override {
         log.append(u"paste %1"_s.arg(target));
-        TSendKeys(m_desktop.keyboard()).Send(u"\u00FCv\u00FD"_s);
+        KeystrokeSender(m_desktop.keyboard()).sendKeyCodes(u"\u00FCv\u00FD"_s);
     }
     std::optional<qint64> trashCategoryId() const override { return kTrash; }
 
@@ -89,7 +89,7 @@ protected:
             {.title = u"Notes - Editor"_s, .caret = QPoint(300, 200)});
         desktop.windows().setForeground(editor);
         desktop.windows().setPointerPosition(QPoint(700, 500));
-        picker.setShowModal([this](TfrmCTRLV &window) {
+        picker.setShowModal([this](PastePickerPopup &window) {
             ++shown;
             EXPECT_FALSE(host.hotkeyRegistered) << "the picker hotkey stays released while open";
             EXPECT_TRUE(window.isVisible());
@@ -117,14 +117,14 @@ protected:
                     payload);
     }
 
-    static QStringList names(const TfrmCTRLV &window) {
+    static QStringList names(const PastePickerPopup &window) {
         QStringList result;
         for (int row = 0; row < window.entryCount(); ++row)
             result.append(window.entry(row).name);
         return result;
     }
 
-    static void press(TfrmCTRLV &window, Qt::Key key, int times = 1) {
+    static void press(PastePickerPopup &window, Qt::Key key, int times = 1) {
         for (int i = 0; i < times; ++i)
             QTest::keyClick(window.listBox(), key);
     }
@@ -137,7 +137,7 @@ protected:
     WindowHandle editor = 0;
     QList<qint64> ids;
     // What the "user" does while the picker is open; returns the result.
-    std::function<int(TfrmCTRLV &)> drive;
+    std::function<int(PastePickerPopup &)> drive;
     int shown = 0;
 };
 
@@ -167,10 +167,10 @@ TEST_F(PastePickerFixture, ListsTheNewestClipsNewestFirst) {
         addClips(25, c.inTrash);
         settings.set(u"ShowTrash"_s, c.showTrash);
         QStringList listed;
-        drive = [&](TfrmCTRLV &window) {
+        drive = [&](PastePickerPopup &window) {
             listed = names(window);
             EXPECT_EQ(window.windowTitle(), u"PastePicker"_s);
-            EXPECT_EQ(window.size(), TfrmCTRLV::ClientSize);
+            EXPECT_EQ(window.size(), PastePickerPopup::ClientSize);
             EXPECT_EQ(window.selectedEntry(), window.entry(0));
             return int(QDialog::Rejected);
         };
@@ -228,7 +228,7 @@ TEST_F(PastePickerFixture, ThirdEntryIsCopiedAndPastedWhereTheUserWasUnlessRelay
         host.log.clear();
         desktop.windows().setText(editor, {});
         desktop.windows().setForeground(editor);
-        drive = [](TfrmCTRLV &window) {
+        drive = [](PastePickerPopup &window) {
             press(window, Qt::Key_Down, 2);
             press(window, Qt::Key_Return);
             EXPECT_FALSE(window.isVisible());
@@ -247,11 +247,11 @@ TEST_F(PastePickerFixture, ThirdEntryIsCopiedAndPastedWhereTheUserWasUnlessRelay
 
 TEST_F(PastePickerFixture, EscapeOrLeavingTheProgramCancelsWithoutCopyOrKeys) {
     addClips(5);
-    using Close = std::function<void(TfrmCTRLV &)>;
+    using Close = std::function<void(PastePickerPopup &)>;
     const std::pair<const char *, Close> closers[] = {
-        {"Esc", [](TfrmCTRLV &window) { press(window, Qt::Key_Escape); }},
+        {"Esc", [](PastePickerPopup &window) { press(window, Qt::Key_Escape); }},
         {"application deactivated",
-         [](TfrmCTRLV &window) {
+         [](PastePickerPopup &window) {
              ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
              QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged", Qt::DirectConnection,
                                        Q_ARG(Qt::ApplicationState, Qt::ApplicationInactive));
@@ -262,7 +262,7 @@ TEST_F(PastePickerFixture, EscapeOrLeavingTheProgramCancelsWithoutCopyOrKeys) {
         host.log.clear();
         desktop.keyboard().clearLog();
         const quint32 sequence = desktop.clipboard().sequenceNumber();
-        drive = [&close](TfrmCTRLV &window) {
+        drive = [&close](PastePickerPopup &window) {
             press(window, Qt::Key_Down);
             close(window);
             EXPECT_FALSE(window.isVisible());
@@ -277,17 +277,17 @@ TEST_F(PastePickerFixture, EscapeOrLeavingTheProgramCancelsWithoutCopyOrKeys) {
 
 TEST_F(PastePickerFixture, DoubleClickAndThePopUpMenuChooseTheEntryUnderThePointer) {
     addClips(4);
-    using Choose = std::function<void(TfrmCTRLV &)>;
+    using Choose = std::function<void(PastePickerPopup &)>;
     const std::pair<const char *, Choose> ways[] = {
         {"double-click",
-         [](TfrmCTRLV &window) {
+         [](PastePickerPopup &window) {
              QListWidget *list = window.listBox();
              const QPoint at = list->visualItemRect(list->item(1)).center();
              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
              QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
          }},
         {"right button released, then Paste Item",
-         [](TfrmCTRLV &window) {
+         [](PastePickerPopup &window) {
              QListWidget *list = window.listBox();
              QTest::mouseRelease(list->viewport(), Qt::RightButton, {},
                                  list->visualItemRect(list->item(1)).center());
@@ -302,7 +302,7 @@ TEST_F(PastePickerFixture, DoubleClickAndThePopUpMenuChooseTheEntryUnderThePoint
     for (const auto &[name, choose] : ways) {
         SCOPED_TRACE(name);
         host.log.clear();
-        drive = [&choose](TfrmCTRLV &window) {
+        drive = [&choose](PastePickerPopup &window) {
             choose(window);
             EXPECT_FALSE(window.isVisible());
             return window.result();
@@ -329,7 +329,7 @@ TEST_F(PastePickerFixture, OpensAtTheCaretOrThePointerAboveTheTaskbar) {
         SCOPED_TRACE(c.name);
         desktop.windows().setCaret(editor, c.caret);
         QRect placed;
-        drive = [&placed](TfrmCTRLV &window) {
+        drive = [&placed](PastePickerPopup &window) {
             placed = window.frameGeometry();
             return int(QDialog::Rejected);
         };
@@ -351,7 +351,7 @@ TEST_F(PastePickerFixture, PreviewFollowsTheSelectionAndClosesWithThePicker) {
     addClip(u"Image 800 x 600"_s, u"Bitmap"_s, picture.bitmapPayload());
     addClip(u"Dear reader"_s, u"Text"_s, text.payload());
 
-    drive = [&](TfrmCTRLV &window) {
+    drive = [&](PastePickerPopup &window) {
         EXPECT_EQ(window.preview(), nullptr);
         window.itemPreviewAction()->trigger();
         const PickerPreview *preview = window.preview();
@@ -389,7 +389,7 @@ TEST_F(PastePickerFixture, PreviewCutsLongTextsAndLongFileLists) {
     text.setPlainText(QString(PickerPreview::kMaxCharacters * 3, u'x'));
     addClip(u"long"_s, u"Text"_s, text.payload());
 
-    drive = [](TfrmCTRLV &window) {
+    drive = [](PastePickerPopup &window) {
         window.itemPreviewAction()->trigger();
         const QString shownText = window.preview()->shownText();
         EXPECT_EQ(shownText.size(), PickerPreview::kMaxCharacters + 1);
@@ -405,7 +405,7 @@ TEST_F(PastePickerFixture, PreviewCutsLongTextsAndLongFileLists) {
 
 TEST_F(PastePickerFixture, APressWhileThePickerIsOpenOpensNoSecondOne) {
     addClips(2);
-    drive = [this](TfrmCTRLV &) {
+    drive = [this](PastePickerPopup &) {
         EXPECT_TRUE(picker.isRunning());
         const QStringList before = host.log;
         picker.run();

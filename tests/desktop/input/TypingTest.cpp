@@ -1,6 +1,6 @@
 #include "InputTestSupport.h"
 
-#include "delivery/TSendKeys.h"
+#include "delivery/KeystrokeSender.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Windows.h"
 
@@ -70,13 +70,13 @@ protected:
 
     X11Windows windows;
     X11Keyboard keyboard;
-    TSendKeys keys{keyboard};
+    KeystrokeSender keys{keyboard};
     KeyboardState state;
     std::unique_ptr<TextWindow> target;
 };
 
 TEST_F(TypingTest, TypesTextExactlyIntoAnotherWindow) {
-    keys.SendText(kText);
+    keys.typeText(kText);
     EXPECT_TRUE(target->waitForText(kText)) << target->text().toStdString();
     // Nothing this service pressed is left down, and once typing has paused
     // the spare keys it lent for € ü ß are given back.
@@ -87,7 +87,7 @@ TEST_F(TypingTest, TypesTextExactlyIntoAnotherWindow) {
 
 TEST_F(TypingTest, TypesWithCapsLockOnAndLeavesItOn) {
     state.setCapsLock(true);
-    keys.SendText(kText);
+    keys.typeText(kText);
     EXPECT_TRUE(target->waitForText(kText)) << target->text().toStdString();
     EXPECT_TRUE(state.capsLock());
 }
@@ -95,7 +95,7 @@ TEST_F(TypingTest, TypesWithCapsLockOnAndLeavesItOn) {
 TEST_F(TypingTest, TypesWhileTheUserStillHoldsCtrlAlt) {
     ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
                         {QStringLiteral("keydown"), QStringLiteral("ctrl+alt")}));
-    keys.SendText(kText);
+    keys.typeText(kText);
     EXPECT_TRUE(target->waitForText(kText)) << target->text().toStdString();
 }
 
@@ -106,18 +106,18 @@ TEST_F(TypingTest, TypesAltGrCharactersOnAGermanLayout) {
     // € is AltGr+E, reported as Ctrl+Alt on the E key, as Windows does.
     EXPECT_EQ(keyboard.vkKeyScan(u'€'), short(0x600 | 'E'));
     EXPECT_EQ(keyboard.vkKeyScan(u'ß') >> 8, 0);
-    keys.SendText(kText);
+    keys.typeText(kText);
     EXPECT_TRUE(target->waitForText(kText)) << target->text().toStdString();
     EXPECT_FALSE(state.anyKeyDown());
 }
 
 TEST_F(TypingTest, EscapeCodesPressSpecialKeysAndPaste) {
-    keys.SendText(QStringLiteral("ab"));
+    keys.typeText(QStringLiteral("ab"));
     ASSERT_TRUE(target->waitForText(QStringLiteral("ab")));
     // 244 Left arrow, then an ordinary character; 8 Backspace; 240 Home.
-    keys.Send(QString(QChar(244)) + u'X');
+    keys.sendKeyCodes(QString(QChar(244)) + u'X');
     EXPECT_TRUE(target->waitForText(QStringLiteral("aXb")));
-    keys.Send(QString(QChar(8)) + QChar(240) + u'>');
+    keys.sendKeyCodes(QString(QChar(8)) + QChar(240) + u'>');
     EXPECT_TRUE(target->waitForText(QStringLiteral(">ab")));
 
     // "üvý": Ctrl down, V, Ctrl up pastes what xclip put on the clipboard.
@@ -134,7 +134,7 @@ TEST_F(TypingTest, EscapeCodesPressSpecialKeysAndPaste) {
                            QStringLiteral("clipboard")}) ==
                QStringLiteral("pasted «text»").toUtf8();
     }));
-    keys.Send(QStringLiteral("\u00FCv\u00FD"));
+    keys.sendKeyCodes(QStringLiteral("\u00FCv\u00FD"));
     EXPECT_TRUE(target->waitForText(QStringLiteral(">pasted «text»ab")))
         << target->text().toStdString();
     EXPECT_FALSE(state.anyKeyDown());

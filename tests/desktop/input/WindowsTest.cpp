@@ -202,7 +202,7 @@ TEST_F(WindowsTest, MakeWindowActiveBringsAnotherWindowForward) {
     ASSERT_TRUE(waitUntil([&] { return windows.pointerPosition() == QPoint(300, 400); }));
 
     QPoint caret(-1, -1);
-    MakeWindowActive(windows, first.window(), caret);
+    makeWindowActive(windows, first.window(), caret);
     EXPECT_EQ(windows.foregroundWindow(), first.window());
     EXPECT_EQ(windows.topLevelWindows().value(0), first.window());
     // Another program was in front: its "caret" (the pointer) was read.
@@ -213,7 +213,7 @@ TEST_F(WindowsTest, MakeWindowActiveBringsAnotherWindowForward) {
                         {QStringLiteral("windowminimize"), QString::number(second.window())}));
     ASSERT_TRUE(waitUntil([&] { return windows.isMinimized(second.window()); }));
     caret = QPoint(-1, -1);
-    MakeWindowActive(windows, second.window(), caret);
+    makeWindowActive(windows, second.window(), caret);
     EXPECT_FALSE(windows.isMinimized(second.window()));
     EXPECT_EQ(caret, QPoint(-1, -1));
     EXPECT_TRUE(waitUntil([&] { return windows.foregroundWindow() == second.window(); }));
@@ -222,23 +222,23 @@ TEST_F(WindowsTest, MakeWindowActiveBringsAnotherWindowForward) {
 TEST_F(WindowsTest, HandleFromTitleFindsVisibleWindowsByTheirExactTitle) {
     TextWindow shown(windows, QStringLiteral("Exact Title Window"));
     ASSERT_NE(shown.window(), 0u);
-    EXPECT_EQ(HandleFromTitle(windows, QStringLiteral("Exact Title Window")), shown.window());
-    EXPECT_EQ(HandleFromTitle(windows, QStringLiteral("exact title window")), 0u);
-    EXPECT_EQ(HandleFromTitle(windows, QStringLiteral("Exact Title")), 0u);
+    EXPECT_EQ(handleFromTitle(windows, QStringLiteral("Exact Title Window")), shown.window());
+    EXPECT_EQ(handleFromTitle(windows, QStringLiteral("exact title window")), 0u);
+    EXPECT_EQ(handleFromTitle(windows, QStringLiteral("Exact Title")), 0u);
 
     // A window that was shown and then hidden, and one never shown.
     BareWindow hidden;
     hidden.setProperty("WM_NAME", "STRING", QByteArray("a hidden window"));
     hidden.map();
     ASSERT_TRUE(waitUntil([&] {
-        return HandleFromTitle(windows, QStringLiteral("a hidden window")) == hidden.id();
+        return handleFromTitle(windows, QStringLiteral("a hidden window")) == hidden.id();
     }));
     hidden.withdraw();
     ASSERT_TRUE(waitUntil([&] { return !windows.topLevelWindows().contains(hidden.id()); }));
-    EXPECT_EQ(HandleFromTitle(windows, QStringLiteral("a hidden window")), 0u);
+    EXPECT_EQ(handleFromTitle(windows, QStringLiteral("a hidden window")), 0u);
     BareWindow never;
     never.setProperty("WM_NAME", "STRING", QByteArray("a window never shown"));
-    EXPECT_EQ(HandleFromTitle(windows, QStringLiteral("a window never shown")), 0u);
+    EXPECT_EQ(handleFromTitle(windows, QStringLiteral("a window never shown")), 0u);
 }
 
 } // namespace

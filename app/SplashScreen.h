@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+namespace vb {
+
+class SettingsKey;
+
+// The start-up splash: a borderless 404 x 212 window centred on the screen,
+// showing splash40.jpg from the program directory above a progress bar along
+// its bottom edge. When the picture is missing (or is not a readable JPEG)
+// the picture area shows "Error loading splash image" instead and start-up
+// goes on.
+class SplashScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kWidth = 404;
+    static constexpr int kHeight = 212;
+
+    // Whether start-up shows the splash (and moves its bar): unless the
+    // settings key's `SplashScreen4` is exactly "N".
+    static bool wanted(SettingsKey &key);
+
+    explicit SplashScreen(const QString &programDir, QWidget *parent = nullptr);
+
+    // Moves the bar (0..100) and repaints at once: start-up runs without
+    // returning to the event loop.
+    void setProgress(int percent);
+    int progress() const;
+
+    bool hasPicture() const { return m_hasPicture; }
+    // The text shown in place of the picture; empty when the picture shows.
+    QString message() const;
+
+    // Shows the window centred on its screen and paints it immediately.
+    void showNow();
+
+private:
+    QLabel *m_picture = nullptr;
+    QProgressBar *m_bar = nullptr;
+    bool m_hasPicture = false;
+};
+
+} // namespace vb

@@ -1,0 +1,745 @@
+#include "ui/MainWindow.h"
+
+#include "capture/RuleOrder.h"
+#include "capture/RuleRecord.h"
+#include "platform/sim/SimClipboard.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimWindows.h"
+#include "store/KeyFileSecretStore.h"
+#include "store/RtfReader.h"
+#include "tests/store/StoreTestUtil.h"
+#include "ui/CategoryController.h"
+#include "ui/ClipListModel.h"
+#include "ui/ClipViewer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace vb;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A data directory, the simulated desktop and a main window over them, with
+// every message box and the quit hook recorded instead of shown.
+class MainWindowFixture : public ::testing::Test {
+protected:
+    std::unique_ptr<MainWindow> makeWindow() {
+        MainContext context{
+            .platform = desktop.platform(),
+            .secrets = secrets,
+            .programDir = programDir.path(),
+            .executablePath = programDir.filePath(u"vellumbox"_s),
+            .dataDirectory = dataDir.path(),
+            .dataDirectoryError = dataDirectoryError,
+            .splashProgress = [this](int percent) { progress.append(percent); },
+            .trayAvailable = [this] { return trayAvailable; },
+            .quit = [this] { ++quits; },
+            .showError = [this](QWidget *, const QString &text) { errors.append(text); },
+            .showInformation = [this](QWidget *,
+                                      const QString &text) { informations.append(text); },
+            .askYesNo =
+                [this](QWidget *, const QString &text) {
+                    questions.append(text);
+                    return true;
+                },
+        };
+        return std::make_unique<MainWindow>(std::move(context));
+    }
+
+    // One run of the program: create, show, and the close sequence.
+    std::unique_ptr<MainWindow> start() {
+        auto window = makeWindow();
+        window->create();
+        window->showInitially();
+        return window;
+    }
+
+    QString dataFile(const QString &name) const { return dataDir.filePath(name); }
+
+    QString setting(const QString &key) {
+        ClipStore store;
+        store.open(dataFile(u"vellumbox.db3"_s));
+        Cursor cursor = store.query(u"SELECT VALUE FROM SETTINGS WHERE NAME=?"_s, {key});
+        return cursor.step() ? cursor.text(0) : u"<missing>"_s;
+    }
+
+    void setSettings(const QList<std::pair<QString, QString>> &rows) {
+        ClipStore store;
+        store.open(dataFile(u"vellumbox.db3"_s));
+        store.createTables();
+        for (const auto &[key, value] : rows)
+            store.execute(u"INSERT INTO SETTINGS (NAME, VALUE) VALUES (?, ?)"_s, {key, value});
+    }
+
+    static QSplitter *splitter(MainWindow &window, const QString &name) {
+        return window.findChild<QSplitter *>(name);
+    }
+
+    SimDesktop desktop;
+    QTemporaryDir programDir;
+    QTemporaryDir dataDir;
+    QTemporaryDir keyDir;
+    KeyFileSecretStore secrets{keyDir.filePath(u"key"_s)};
+    QString dataDirectoryError;
+    bool trayAvailable = true;
+    QList<int> progress;
+    QStringList errors;
+    QStringList informations;
+    QStringList questions;
+    int quits = 0;
+};
+
+TEST_F(MainWindowFixture, FirstStartCreatesTheDatabaseAndShowsTheDefaultFrame) {
+    auto window = start();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(progress, (QList<int>{10, 90, 100}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->statusText(1), u"Press F1 for Help"_s);
+    EXPECT_EQ(window->statusText(2), u"RelayPaste Off"_s);
+    EXPECT_TRUE(window->captureOn());
+    // No web browser in this build: two viewer tabs.
+    auto *tabs = window->findChild<QTabWidget *>(u"tc1"_s);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), u"Clip"_s);
+    EXPECT_EQ(tabs->tabText(1), u"Comments"_s);
+
+    // Default layout: 640 x 480, a 105-pixel tree, a 150-pixel list, the
+    // seven column widths; the id column hidden.
+    EXPECT_EQ(window->size(), QSize(640, 480));
+    EXPECT_EQ(splitter(*window, u"VSplitter"_s)->sizes().value(0), 105);
+    EXPECT_EQ(splitter(*window, u"HSplitter"_s)->sizes().value(0), 150);
+    auto *list = window->findChild<QTreeView *>(u"lstDetails"_s);
+    const int widths[] = {200, 50, 75, 100, 50, 200, 50};
+    for (int column = 0; column < 7; ++column)
+        EXPECT_EQ(list->header()->sectionSize(column), widths[column]) << column;
+    EXPECT_TRUE(list->isColumnHidden(ClipListModel::ClipId));
+
+    // The tree is built with its default category, listed with the welcome clip.
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 1 items     "_s);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
+    // ...and the viewer shows it once the event loop runs.
+    QCoreApplication::processEvents();
+    auto *editor = window->findChild<QTextEdit *>(u"EditView"_s);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->toPlainText().contains(u"Vellumbox"_s));
+    EXPECT_TRUE(questions.isEmpty());
+
+    window->exitProgram();
+    EXPECT_EQ(quits, 1);
+    {
+        ClipStore store;
+        store.open(dataFile(u"vellumbox.db3"_s));
+        EXPECT_TRUE(store.loadCategoryTree().has_value()) << "the tree was not saved at exit";
+    }
+    EXPECT_EQ(setting(u"Width"_s), u"640"_s);
+    EXPECT_EQ(setting(u"Height"_s), u"480"_s);
+    EXPECT_EQ(setting(u"VSplit"_s), u"105"_s);
+    EXPECT_EQ(setting(u"HSplit"_s), u"150"_s);
+    EXPECT_EQ(setting(u"Col5"_s), u"200"_s);
+    EXPECT_EQ(setting(u"CloseButton"_s), u"1"_s);
+    // The first start is counted.
+    EXPECT_EQ(setting(u"&H001E"_s), u"1"_s);
+}
+
+TEST_F(MainWindowFixture, LayoutSurvivesARestartEvenWhenClosedInFullPaneView) {
+    {
+        auto window = start();
+        window->resize(900, 700);
+        splitter(*window, u"VSplitter"_s)->setSizes({230, 667});
+        splitter(*window, u"HSplitter"_s)->setSizes({260, 380});
+        window->findChild<QTreeView *>(u"lstDetails"_s)->header()->resizeSection(2, 140);
+        window->toggleFullPane();
+        ASSERT_TRUE(window->fullPaneOn());
+        EXPECT_FALSE(window->findChild<QTreeView *>(u"etCategories"_s)->isVisible());
+        window->exitProgram();
+    }
+    EXPECT_EQ(setting(u"VSplit"_s), u"230"_s);
+    EXPECT_EQ(setting(u"HSplit"_s), u"260"_s);
+
+    auto window = start();
+    EXPECT_FALSE(window->fullPaneOn());
+    EXPECT_EQ(window->size(), QSize(900, 700));
+    EXPECT_EQ(splitter(*window, u"VSplitter"_s)->sizes().value(0), 230);
+    EXPECT_EQ(splitter(*window, u"HSplitter"_s)->sizes().value(0), 260);
+    EXPECT_EQ(window->findChild<QTreeView *>(u"lstDetails"_s)->header()->sectionSize(2), 140);
+}
+
+TEST_F(MainWindowFixture, CloseBoxHidesToTheTrayOnlyWhenCloseButtonIsSet) {
+    auto window = start();
+    window->close();
+    EXPECT_TRUE(window->isHiddenToTray());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(quits, 0);
+    // Hiding again is a no-op; the activation message brings it back.
+    window->mnuHideClick();
+    window->activateFromAnotherCopy();
+    EXPECT_FALSE(window->isHiddenToTray());
+    EXPECT_TRUE(window->isVisible());
+    window->exitProgram();
+    EXPECT_EQ(quits, 1);
+
+    setSettings({});
+    ClipStore store;
+    store.open(dataFile(u"vellumbox.db3"_s));
+    store.execute(u"UPDATE SETTINGS SET VALUE='0' WHERE NAME='CloseButton'"_s);
+    store.close();
+    auto second = start();
+    second->close();
+    EXPECT_FALSE(second->isHiddenToTray());
+    EXPECT_EQ(quits, 2);
+}
+
+TEST_F(MainWindowFixture, StartMinimisedNeverShowsTheWindow) {
+    setSettings({{u"StartMin"_s, u"1"_s}, {u"Width"_s, u"800"_s}});
+    auto window = start();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->isHiddenToTray());
+    EXPECT_EQ(window->size().width(), 800);
+    window->exitProgram();
+    // A window never shown keeps the layout it was given.
+    EXPECT_EQ(setting(u"Width"_s), u"800"_s);
+}
+
+TEST_F(MainWindowFixture, WithoutANotificationAreaHidingMinimisesInstead) {
+    trayAvailable = false;
+    auto window = start();
+    window->mnuHideClick();
+    EXPECT_FALSE(window->isHiddenToTray());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowFixture, ADamagedDatabaseIsReportedAndLeftAsItIs) {
+    const QByteArray junk = QByteArray("This is not an SQLite file.\n").repeated(200);
+    {
+        QFile file(dataFile(u"vellumbox.db3"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(junk);
+    }
+    auto window = start();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"not a database"_s)) << errors[0].toStdString();
+    EXPECT_TRUE(window->isVisible());
+    window->backupDatabase();
+    window->exitProgram();
+    EXPECT_EQ(errors.size(), 1);
+    QFile file(dataFile(u"vellumbox.db3"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk);
+}
+
+TEST_F(MainWindowFixture, StartUpFailuresStopCreationButTheWindowOpens) {
+    struct Case {
+        const char *what;
+        QList<std::pair<QString, QString>> rows;
+        QString directoryError;
+        QString message;
+    };
+    const Case cases[] = {
+        {"layout value", {{u"Width"_s, u"wide"_s}}, {}, u"'wide' is not a valid integer value"_s},
+        {"settings value",
+         {{u"NumClips"_s, u"12a"_s}},
+         {},
+         u"'12a' is not a valid integer value"_s},
+        {"data directory",
+         {},
+         u"The data folder /nowhere cannot be created."_s,
+         u"The data folder /nowhere cannot be created."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dataFile(u"vellumbox.db3"_s));
+        errors.clear();
+        progress.clear();
+        setSettings(c.rows);
+        dataDirectoryError = c.directoryError;
+        auto window = start();
+        EXPECT_EQ(errors, QStringList{c.message});
+        EXPECT_TRUE(progress.isEmpty());
+        EXPECT_TRUE(window->isVisible());
+        window->exitProgram();
+        EXPECT_EQ(errors.size(), 1);
+    }
+}
+
+TEST_F(MainWindowFixture, ExitDeletesTheUndoFileAndBacksUpWhenAsked) {
+    setSettings({{u"Backup"_s, u"1"_s}});
+    {
+        QFile undo(dataFile(u"bak.tmp"_s));
+        ASSERT_TRUE(undo.open(QIODevice::WriteOnly));
+        undo.write("old text");
+    }
+    auto window = start();
+    window->exitProgram();
+    EXPECT_FALSE(QFile::exists(dataFile(u"bak.tmp"_s)));
+    const QStringList backups =
+        QDir(dataFile(u"Backups"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(QFile::exists(dataFile(u"Backups/"_s + backups[0] + u"/vellumbox.db3"_s)));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(MainWindowFixture, BackupCommandNamesTheNewFolder) {
+    auto window = start();
+    window->backupDatabase();
+    ASSERT_EQ(informations.size(), 1);
+    EXPECT_TRUE(informations[0].startsWith(u"Database Files Backed Up to "_s))
+        << informations[0].toStdString();
+    EXPECT_TRUE(informations[0].contains(u"Backups"_s));
+}
+
+TEST_F(MainWindowFixture, CaptureSwitchMirrorsBothEntriesAndStoresCaptureOff) {
+    auto window = start();
+    auto *menuEntry = window->findChild<QAction *>(u"mnuCaptureOn"_s);
+    auto *trayEntry = window->findChild<QAction *>(u"trayCaptureOn"_s);
+    menuEntry->trigger();
+    EXPECT_FALSE(window->captureOn());
+    EXPECT_FALSE(menuEntry->isChecked());
+    EXPECT_FALSE(trayEntry->isChecked());
+    EXPECT_EQ(window->settings().get(u"CaptureOff"_s), u"1"_s);
+    trayEntry->trigger();
+    EXPECT_TRUE(window->captureOn());
+    EXPECT_TRUE(menuEntry->isChecked());
+    EXPECT_EQ(window->settings().get(u"CaptureOff"_s), u"0"_s);
+}
+
+TEST_F(MainWindowFixture, StoredSwitchesReachTheStatusBarAndMenus) {
+    setSettings({{u"RelayPaste"_s, u"1"_s}, {u"CaptureOff"_s, u"1"_s}});
+    auto window = start();
+    EXPECT_EQ(window->statusText(2), u"RelayPaste On"_s);
+    EXPECT_FALSE(window->captureOn());
+    EXPECT_FALSE(window->findChild<QAction *>(u"trayCaptureOn"_s)->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// The main window over a category holding a few clips, listed.
+class ClipListFixture : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        window = start();
+        defaultId = window->categories().defaultCategoryId().value();
+        trashId = window->categories().trashCategoryId().value();
+        for (const char *name : {"one", "two", "three", "four"})
+            test::insertClip(window->store(), defaultId, QString::fromLatin1(name));
+        window->fillClipList(defaultId);
+        list = window->findChild<QTreeView *>(u"lstDetails"_s);
+    }
+
+    void selectRows(std::initializer_list<int> rows) {
+        list->selectionModel()->clearSelection();
+        for (int row : rows)
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QStringList names() const {
+        QStringList out;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            out << list->model()->index(row, 0).data().toString();
+        return out;
+    }
+
+    qint64 categoryOf(const QString &name) {
+        Cursor cursor = window->store().query(u"SELECT CatID FROM CLIPDATA WHERE Name=?"_s, {name});
+        return cursor.step() ? cursor.int64(0) : -1;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    QTreeView *list = nullptr;
+    qint64 defaultId = 0;
+    qint64 trashId = 0;
+};
+
+TEST_F(ClipListFixture, DeletingMovesToTheTrashAndFromTheTrashForGood) {
+    // Newest first: four, three, two, one, then the welcome clip.
+    ASSERT_EQ(names().mid(0, 4), (QStringList{u"four"_s, u"three"_s, u"two"_s, u"one"_s}));
+    auto *emptyTrash = window->categories().emptyTrashAction();
+    auto *deleteEntry = window->findChild<QAction *>(u"mnuDelete"_s);
+    EXPECT_FALSE(emptyTrash->isEnabled());
+    selectRows({1, 2});
+    EXPECT_TRUE(deleteEntry->isEnabled());
+    window->deleteSelectedClips();
+    EXPECT_EQ(categoryOf(u"three"_s), trashId);
+    EXPECT_EQ(categoryOf(u"two"_s), trashId);
+    EXPECT_EQ(names(), (QStringList{u"four"_s, u"one"_s, u"Welcome to Vellumbox"_s}));
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 3 items     "_s);
+    EXPECT_TRUE(emptyTrash->isEnabled());
+    // The row that took the first deleted row's place is selected next.
+    EXPECT_EQ(list->currentIndex().row(), 1);
+
+    // Deleting the last row selects the first.
+    selectRows({2});
+    window->deleteSelectedClips();
+    EXPECT_EQ(list->currentIndex().row(), 0);
+
+    // In the Trash a delete is for good; the empty Trash disables its command.
+    window->fillClipList(trashId);
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    selectRows({0, 1, 2});
+    window->deleteSelectedClips();
+    EXPECT_EQ(categoryOf(u"two"_s), -1);
+    Cursor blobs =
+        window->store().query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {trashId});
+    ASSERT_TRUE(blobs.step());
+    EXPECT_EQ(blobs.int64(0), 0);
+    EXPECT_FALSE(emptyTrash->isEnabled());
+    EXPECT_EQ(window->statusText(3), u"Trash - 0 items     "_s);
+    EXPECT_FALSE(deleteEntry->isEnabled());
+}
+
+TEST_F(ClipListFixture, HotkeyItemsOnlyListsClipsWithAHotkey) {
+    window->store().execute(u"UPDATE CLIPDATA SET HotKeyChars='65;6' WHERE Name='two'"_s);
+    window->toggleHotkeyItemsOnly();
+    EXPECT_EQ(names(), QStringList{u"two"_s});
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 1 items     "_s);
+    window->store().execute(u"UPDATE CLIPDATA SET HotKeyChars=''"_s);
+    window->toggleHotkeyItemsOnly();
+    window->toggleHotkeyItemsOnly();
+    EXPECT_TRUE(names().isEmpty());
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 0 items     "_s);
+}
+
+TEST_F(ClipListFixture, HeaderClicksPickTheKeyAndFlipTheDirection) {
+    struct Click {
+        int column;
+        int key;
+        bool descending;
+    };
+    // The key starts at "Name": its first click sorts Z to A; another
+    // column's first click keeps the direction; column 7 counts as 6.
+    const Click clicks[] = {{0, 0, true}, {1, 1, true}, {1, 1, false}, {7, 6, false}, {6, 6, true}};
+    for (const Click &click : clicks) {
+        window->sortByColumn(click.column);
+        EXPECT_EQ(window->sortKey(), click.key);
+        EXPECT_EQ(window->sortDescending(), click.descending);
+    }
+    window->sortByColumn(0);
+    EXPECT_EQ(names().front(), u"Welcome to Vellumbox"_s);
+    window->sortByColumn(0);
+    EXPECT_EQ(names().front(), u"four"_s);
+}
+
+TEST_F(ClipListFixture, DroppingRowsOnACategoryFilesThem) {
+    window->store().execute(
+        u"INSERT INTO CATEGORIES (ParentID, CatName, PurgeOpts) VALUES (0, 'Work', 'N00000')"_s);
+    const qint64 work = window->store().lastInsertId();
+    QMimeData foreign;
+    foreign.setText(u"some text"_s);
+    EXPECT_FALSE(window->isClipDrag(foreign));
+    selectRows({0, 3});
+    std::unique_ptr<QMimeData> drag(
+        list->model()->mimeData(list->selectionModel()->selectedRows()));
+    ASSERT_TRUE(window->isClipDrag(*drag));
+    window->dropClips(work, *drag);
+    EXPECT_EQ(categoryOf(u"four"_s), work);
+    EXPECT_EQ(categoryOf(u"one"_s), work);
+    EXPECT_EQ(categoryOf(u"three"_s), defaultId);
+    EXPECT_EQ(names(), (QStringList{u"three"_s, u"two"_s, u"Welcome to Vellumbox"_s}));
+
+    // Onto the Trash: "Empty Trash" comes on.
+    EXPECT_FALSE(window->categories().emptyTrashAction()->isEnabled());
+    selectRows({0});
+    window->dropClips(trashId, *drag);
+    EXPECT_EQ(categoryOf(u"three"_s), trashId);
+    EXPECT_TRUE(window->categories().emptyTrashAction()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClipListFixture, ACopyInAnotherProgramBecomesTheTopRowAndIsShown) {
+    const WindowHandle editor =
+        desktop.windows().createWindow({u"notes.txt - Editor"_s, u"Editor"_s});
+    desktop.windows().setForeground(editor);
+    auto copy = [&](const QString &text) {
+        SimClipboardContent content;
+        content.text = text;
+        desktop.clipboard().setFromOtherProgram(content, editor);
+        desktop.deliverPending();
+        QCoreApplication::processEvents(); // the viewer shows the stored clip
+    };
+    copy(u"fresh from the editor"_s);
+    EXPECT_EQ(window->copyCount(), 1);
+    ASSERT_EQ(names().front(), u"fresh from the editor"_s);
+    EXPECT_EQ(list->model()->index(0, ClipListModel::Window).data().toString(),
+              u"notes.txt - Editor"_s);
+    EXPECT_EQ(list->currentIndex().row(), 0);
+    EXPECT_EQ(window->findChild<QTextEdit *>(u"EditView"_s)->toPlainText(),
+              u"fresh from the editor"_s);
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 6 items     "_s);
+
+    // Capture off: the copy is counted, not stored, and not even read.
+    window->toggleCapture();
+    copy(u"not kept"_s);
+    EXPECT_EQ(window->copyCount(), 2);
+    EXPECT_EQ(desktop.clipboard().requestsAnswered(), 0);
+    EXPECT_EQ(names().front(), u"fresh from the editor"_s);
+
+    // After exit nothing hears the clipboard any more.
+    window->toggleCapture();
+    window->exitProgram();
+    copy(u"after exit"_s);
+    EXPECT_EQ(window->copyCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClipListFixture, AnEditStillPendingAtExitIsSaved) {
+    selectRows({0});
+    window->showSelectedClip();
+    auto *editor = window->findChild<QTextEdit *>(u"EditView"_s);
+    ASSERT_NE(editor, nullptr);
+    editor->setPlainText(u"edited before exit"_s);
+    editor->document()->setModified(true);
+    const qint64 clipId =
+        list->model()->index(0, ClipListModel::Name).data(ClipListModel::ClipIdRole).toLongLong();
+    window->exitProgram();
+    ClipStore store;
+    store.open(dataFile(u"vellumbox.db3"_s));
+    EXPECT_TRUE(RtfReader::plainText(store.readPayload(clipId)).contains(u"edited before exit"_s));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClipListFixture, FilterSelectedClipsFilesRowsWhereTheirRuleSays) {
+    window->store().execute(
+        u"INSERT INTO CATEGORIES (ParentID, CatName, PurgeOpts) VALUES (0, 'Work', 'N00000')"_s);
+    const qint64 work = window->store().lastInsertId();
+    RuleRecord rule;
+    rule.name = u"Work"_s;
+    rule.field1 = u"3"_s; // name
+    rule.op1 = u"0"_s;    // contains
+    rule.val1 = u"t"_s;
+    rule.logic = u"0"_s;
+    rule.folderName = QString::number(work);
+    rule.save(window->store());
+    RuleOrder::write(window->settings(), {u"Work"_s});
+
+    auto *command = window->findChild<QAction *>(u"mnuProcessRules"_s);
+    selectRows({0, 1, 2}); // four, three, two
+    EXPECT_TRUE(command->isEnabled());
+    window->filterSelectedClips();
+    EXPECT_EQ(categoryOf(u"three"_s), work);
+    EXPECT_EQ(categoryOf(u"two"_s), work);
+    EXPECT_EQ(categoryOf(u"four"_s), defaultId); // no "t": no rule, stays
+    EXPECT_EQ(names(), (QStringList{u"four"_s, u"one"_s, u"Welcome to Vellumbox"_s}));
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 3 items     "_s);
+}
+
+} // namespace
+
+namespace {
+
+// Runs `act` on the next modal dialog once it is open (the command that
+// opens it runs its own event loop).
+void whenModalOpens(std::function<void(QWidget &dialog)> act) {
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act = std::move(act)] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            act(*dialog);
+        }
+    });
+    poll->start(10);
+}
+
+class ClipFaultsFixture : public ClipListFixture {
+protected:
+    qint64 clipIdAt(int row) const {
+        return list->model()->index(row, 0).data(ClipListModel::ClipIdRole).toLongLong();
+    }
+    qint64 count(const QString &sql) {
+        Cursor cursor = window->store().query(sql);
+        return cursor.step() ? cursor.int64(0) : -1;
+    }
+    // The user types into the shown clip and leaves the focus in the editor.
+    void typeIntoFocusedEditor(const QString &text) {
+        auto *editor = window->findChild<QTextEdit *>(u"EditView"_s);
+        QApplication::setActiveWindow(window.get());
+        editor->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->hasFocus(); }));
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        ASSERT_TRUE(editor->document()->isModified());
+    }
+    void copyInAnotherProgram(const QString &text) {
+        const WindowHandle source =
+            desktop.windows().createWindow({u"notes.txt - Editor"_s, u"Editor"_s});
+        desktop.windows().setForeground(source);
+        SimClipboardContent content;
+        content.text = text;
+        desktop.clipboard().setFromOtherProgram(content, source);
+        desktop.deliverPending();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(ClipFaultsFixture, AClipDeletedWhileEditedLeavesNoPayloadForTheClipTakingItsId) {
+    struct Way {
+        const char *what;
+        std::function<void()> deleteForGood;
+    };
+    const Way ways[] = {
+        {"delete in the Trash", [this] { window->deleteSelectedClips(); }},
+        {"empty the Trash", [this] { window->categories().emptyTrashAction()->trigger(); }},
+    };
+    for (const Way &way : ways) {
+        // The newest clip goes to the Trash, is shown there and edited; the
+        // toolbar's command deletes it while the editor keeps the focus.
+        window->fillClipList(defaultId);
+        selectRows({0});
+        const qint64 newest = clipIdAt(0);
+        window->deleteSelectedClips();
+        window->fillClipList(trashId);
+        selectRows({0});
+        window->showSelectedClip();
+        ASSERT_EQ(window->viewer().shownClip()->id, newest) << way.what;
+        typeIntoFocusedEditor(u"typed into a doomed clip"_s);
+        way.deleteForGood();
+        EXPECT_FALSE(window->store().clipExists(newest)) << way.what;
+        EXPECT_EQ(count(u"SELECT COUNT(*) FROM BLOBS WHERE ClipID=%1"_s.arg(newest)), 0)
+            << way.what;
+
+        // The next copy takes the freed id and holds its own text.
+        copyInAnotherProgram(u"copied after the delete"_s);
+        EXPECT_EQ(count(u"SELECT MAX(ROWID) FROM CLIPDATA"_s), newest) << way.what;
+        EXPECT_EQ(RtfReader::plainText(window->store().readPayload(newest)).trimmed(),
+                  u"copied after the delete"_s)
+            << way.what;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+TEST_F(ClipFaultsFixture, StrayPayloadRowsAreRemovedAtStartUp) {
+    const qint64 gone = clipIdAt(0);
+    window->store().execute(u"DELETE FROM CLIPDATA WHERE ROWID=?"_s, {gone});
+    window->store().writePayload(gone, "left behind");
+    window->exitProgram();
+    window = start();
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM BLOBS WHERE ClipID=%1"_s.arg(gone)), 0);
+}
+
+TEST_F(ClipFaultsFixture, NotesStayWithTheClipTheyWereTypedFor) {
+    auto *memo = window->findChild<QPlainTextEdit *>(u"memoComments"_s);
+    ASSERT_NE(memo, nullptr);
+    const qint64 four = clipIdAt(0);
+    const qint64 three = clipIdAt(1);
+    selectRows({0});
+    window->showSelectedClip();
+    memo->selectAll();
+    QTest::keyClicks(memo, u"about four"_s);
+    // The selection moves without the clip being shown (as the clip
+    // cycling hotkeys move it); then the memo loses the focus.
+    selectRows({1});
+    window->viewer().memoCommentsExit();
+    EXPECT_EQ(window->store().notesOf(four), u"about four"_s);
+    EXPECT_EQ(window->store().notesOf(three), QString());
+
+    // Notes shown and left untouched are not written at all.
+    window->store().execute(u"UPDATE CLIPDATA SET Notes='set elsewhere' WHERE ROWID=?"_s, {four});
+    window->viewer().memoCommentsExit();
+    EXPECT_EQ(window->store().notesOf(four), u"set elsewhere"_s);
+    window->showSelectedClip(); // shows "three"
+    window->viewer().memoCommentsExit();
+    EXPECT_EQ(window->store().notesOf(three), QString());
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM CLIPDATA WHERE Notes IS NOT NULL"_s), 1);
+}
+
+TEST_F(ClipFaultsFixture, ThePopupActsOnTheRowTheClickSelected) {
+    QCoreApplication::processEvents(); // the start-up's first show has run
+    selectRows({0});
+    window->showSelectedClip();
+    selectRows({2});
+    auto *popup = window->findChild<QMenu *>(u"popDetails"_s);
+    ASSERT_NE(popup, nullptr);
+    QTimer::singleShot(0, popup, [popup] { popup->close(); });
+    const QPoint where = list->visualRect(list->model()->index(2, 0)).center();
+    QContextMenuEvent open(QContextMenuEvent::Mouse, where, list->viewport()->mapToGlobal(where));
+    QApplication::sendEvent(list->viewport(), &open);
+    ASSERT_TRUE(window->viewer().shownClip());
+    EXPECT_EQ(window->viewer().shownClip()->id, clipIdAt(2));
+}
+
+TEST_F(ClipFaultsFixture, TheViewerDrivesLaunchUrlAndItemProperties) {
+    auto *launch = window->findChild<QAction *>(u"mnuLaunchURL"_s);
+    auto *properties = window->findChild<QAction *>(u"mnuItemProperties"_s);
+    window->store().execute(u"UPDATE CLIPDATA SET URL='https://example.org/' WHERE ROWID=?"_s,
+                            {clipIdAt(0)});
+    window->fillClipList(defaultId);
+    selectRows({0});
+    window->showSelectedClip();
+    EXPECT_TRUE(launch->isEnabled());
+    EXPECT_TRUE(properties->isEnabled());
+    window->resetViewer();
+    EXPECT_FALSE(launch->isEnabled());
+    // The editor toolbar offers no button that does nothing.
+    auto *print = window->findChild<QAction *>(u"tbPrintClip"_s);
+    ASSERT_NE(print, nullptr);
+    EXPECT_FALSE(print->isVisible());
+}
+
+TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
+    auto window = start();
+    auto *tools = window->findChild<QMenu *>(u"mnuTools"_s);
+    ASSERT_NE(tools, nullptr);
+    QStringList entries;
+    for (const QAction *action : tools->actions())
+        entries << (action->isSeparator() ? u"-"_s : action->text());
+    EXPECT_EQ(entries, (QStringList{u"&Item Properties"_s, u"&Filters / Rules"_s,
+                                    u"&Empty Trash"_s, u"-"_s, u"&Launch URL"_s, u"-"_s,
+                                    u"Filte&r Selected Clips"_s, u"-"_s, u"Capture O&n"_s,
+                                    u"&Rules Enabled"_s, u"&RelayPaste On"_s, u"&Append Clips"_s,
+                                    u"Launch &URL on Select"_s, u"-"_s, u"&Options ..."_s}));
+}
+
+TEST_F(MainWindowFixture, TheRuleEditorCanCreateACategoryFromTheMainWindow) {
+    auto window = start();
+    bool canCreate = false;
+    whenModalOpens([&](QWidget &rules) {
+        whenModalOpens([&](QWidget &editor) {
+            auto *button = editor.findChild<QPushButton *>(u"btnNewCategory"_s);
+            canCreate = button && button->isEnabled();
+            static_cast<QDialog &>(editor).reject();
+            static_cast<QDialog &>(rules).reject();
+        });
+        rules.findChild<QPushButton *>(u"btnNew"_s)->click();
+    });
+    window->openRules();
+    EXPECT_TRUE(canCreate);
+}
+
+} // namespace
