@@ -3,6 +3,7 @@
 #include "store/RtfCodePage.h"
 #include "store/RtfContentSink.h"
 #include "store/RtfPicture.h"
+#include "store/RtfTableAssembler.h"
 #include "store/RtfTokenizer.h"
 
 #include <QHash>
@@ -46,8 +47,9 @@ enum class Kw : unsigned char {
     ListText,
     LevelText,
     Numbering,
+    NestedTableProperties,
     BodyDestination, // \field, \fldrslt: groups whose content is ordinary text
-    // Tables.
+    // Font, colour and list tables.
     FontCharset,
     FontCodePage,
     Red,
@@ -82,6 +84,14 @@ enum class Kw : unsigned char {
     ListLevelIndex,
     InTable,
     TableDepth,
+    // Table rows.
+    RowDefaults,
+    RowLeft,
+    CellRight,
+    CellMergeFirst,
+    CellMerge,
+    CellVerticalMergeFirst,
+    CellVerticalMerge,
     NumberingBullet,
     NumberingBody,
     NumberingLevel,
@@ -98,6 +108,7 @@ enum class Kw : unsigned char {
     Tab,
     Cell,
     Row,
+    NestedCell,
     NestedRow,
     // Characters.
     EmDash,
@@ -157,8 +168,13 @@ constexpr Keyword kKeywords[] = {
     {"category", Kw::SkipDestination},
     {"cb", Kw::Background},
     {"cell", Kw::Cell},
+    {"cellx", Kw::CellRight},
     {"cf", Kw::Foreground},
     {"chcbpat", Kw::Background},
+    {"clmgf", Kw::CellMergeFirst},
+    {"clmrg", Kw::CellMerge},
+    {"clvmgf", Kw::CellVerticalMergeFirst},
+    {"clvmrg", Kw::CellVerticalMerge},
     {"colortbl", Kw::ColorTable},
     {"comment", Kw::SkipDestination},
     {"company", Kw::SkipDestination},
@@ -227,9 +243,9 @@ constexpr Keyword kKeywords[] = {
     {"mac", Kw::Mac},
     {"macpict", Kw::OtherPictureKind},
     {"manager", Kw::SkipDestination},
-    {"nestcell", Kw::Cell},
+    {"nestcell", Kw::NestedCell},
     {"nestrow", Kw::NestedRow},
-    {"nesttableprops", Kw::SkipDestination},
+    {"nesttableprops", Kw::NestedTableProperties},
     {"nonesttables", Kw::SkipDestination},
     {"nonshppict", Kw::SkipDestination},
     {"nosupersub", Kw::NoSuperSub},
@@ -304,6 +320,8 @@ constexpr Keyword kKeywords[] = {
     {"template", Kw::SkipDestination},
     {"themedata", Kw::SkipDestination},
     {"title", Kw::SkipDestination},
+    {"trleft", Kw::RowLeft},
+    {"trowd", Kw::RowDefaults},
     {"txe", Kw::SkipDestination},
     {"u", Kw::Unicode},
     {"uc", Kw::UnicodeSkip},
@@ -401,6 +419,7 @@ bool isUnderstoodDestination(Kw kw) {
     case Kw::ListText:
     case Kw::LevelText:
     case Kw::Numbering:
+    case Kw::NestedTableProperties:
     case Kw::BodyDestination:
         return true;
     default:
@@ -449,6 +468,7 @@ constexpr char16_t kLineSeparator = 0x2028;
 constexpr int kMaxListLevels = 9;
 constexpr int kMaxCodePages = 16;
 constexpr int kMaxNameLength = 256;
+constexpr int kMaxTableDepth = 64;
 
 enum class Destination : unsigned char {
     Body,
@@ -464,6 +484,7 @@ enum class Destination : unsigned char {
     ListOverride,
     ListText,
     Numbering,
+    NestedTableProperties, // the properties of a nested row, which end it with \nestrow
 };
 
 // Numbering styles of the old paragraph numbering (\pn).
@@ -496,7 +517,7 @@ struct ParaState {
     Qt::Alignment alignment = Qt::AlignLeft;
     int listOverride = 0; // \ls; 0 outside a list
     int listLevel = 0;
-    bool inTable = false;
+    int tableDepth = 0; // \intbl, \itap: 1 in a table, 2 in a table nested in its cell...
     Numbering numbering = Numbering::None;
     int numberingLevel = 0;
 };
@@ -571,19 +592,29 @@ private:
     void appendBodyCharacter(char16_t ch);
     void flushText();
     void resolveListText();
+    RtfContentSink &output();
 
     // Structure.
-    void endParagraph(bool tableRow);
-    void endParagraphOrCellLine();
-    void endCell();
-    void endRow();
-    void emitPendingCells(int count);
+    void endParagraph();
+    void endCurrentParagraph();
     void finishPicture();
-    RtfParagraphFormat paragraphFormat(const ParaState &para, bool tableRow) const;
+    RtfParagraphFormat paragraphFormat(const ParaState &para) const;
     RtfCharFormat resolve(const CharState &chars) const;
     static QTextListFormat::Style bulletStyle(char16_t bullet, int level);
 
-    // Tables.
+    // Table rows and cells.
+    void routeBodyContent();
+    void openCell();
+    void emitPendingBreaks();
+    void endCellParagraph();
+    void emitCellParagraphEnds(int count);
+    void endCell();
+    void closeCell();
+    void endRow();
+    void endNestedRow();
+    void finishTable();
+
+    // Font, colour and list tables, pictures.
     void fontTableText(QByteArrayView bytes);
     void finishFontName();
     void colourTableText(QByteArrayView bytes);
@@ -624,11 +655,22 @@ private:
     char16_t m_pendingHigh = 0; // a high surrogate waiting for its low half
     TextTarget m_pendingHighTarget = TextTarget::None;
 
-    // Paragraph and table state.
+    // Paragraph state.
     bool m_paragraphHasContent = false;
+    bool m_paragraphHasOutput = false; // some of its content went to the sink already
     bool m_listTextResolved = false;
-    int m_pendingCells = 0;     // cells ended since the row's last content
-    int m_pendingCellLines = 0; // paragraphs ended in a cell since its last content
+
+    // Table state. Rows are gathered until the table ends; the row definition is document-wide
+    // and stays in force until the next \trowd.
+    std::unique_ptr<RtfTableAssembler> m_table;
+    RtfRowDefinition m_rowDefinition;
+    RtfCellDefinition m_cellDefinition; // the properties for the next \cellx
+    // Paragraphs ended in a cell since its last content, with the formats of the first and the
+    // last of them (those between are empty).
+    int m_pendingCellParagraphs = 0;
+    std::pair<RtfParagraphFormat, RtfCharFormat> m_firstCellParagraphEnd;
+    std::pair<RtfParagraphFormat, RtfCharFormat> m_lastCellParagraphEnd;
+    int m_pendingNestedCells = 0; // nested cells ended since the last content
 
     RtfPicture m_picture;
     int m_pictureNibble = -1; // a first hex digit waiting for its second
@@ -800,10 +842,10 @@ void Parser::closeGroup() {
 
 void Parser::finishDocument() {
     flushBytes();
-    if (m_pendingCells > 0)
-        endRow();
+    if (m_table)
+        finishTable();
     else if (m_paragraphHasContent)
-        endParagraph(false);
+        endParagraph();
 }
 
 void Parser::enterDestination(Kw kw) {
@@ -864,6 +906,11 @@ void Parser::enterDestination(Kw kw) {
         break;
     case Kw::Numbering:
         state.destination = Destination::Numbering;
+        break;
+    case Kw::NestedTableProperties:
+        state.destination = state.destination == Destination::Body
+                                ? Destination::NestedTableProperties
+                                : Destination::Skip;
         break;
     case Kw::ShapePicture:
     case Kw::BodyDestination:
@@ -939,6 +986,7 @@ void Parser::handleControlWord(const RtfToken &token) {
     case Kw::ListText:
     case Kw::LevelText:
     case Kw::Numbering:
+    case Kw::NestedTableProperties:
     case Kw::BodyDestination:
         enterDestination(kw);
         break;
@@ -1057,10 +1105,10 @@ void Parser::handleControlWord(const RtfToken &token) {
         para.listLevel = std::clamp(param, 0, kMaxListLevels - 1);
         break;
     case Kw::InTable:
-        para.inTable = on;
+        para.tableDepth = on ? std::max(para.tableDepth, 1) : 0;
         break;
     case Kw::TableDepth:
-        para.inTable = param > 0;
+        para.tableDepth = std::clamp(param, 0, kMaxTableDepth);
         break;
     case Kw::NumberingBullet:
         para.numbering = Numbering::Bullet;
@@ -1088,14 +1136,44 @@ void Parser::handleControlWord(const RtfToken &token) {
         }
         break;
 
+    case Kw::RowDefaults:
+        if (destination == Destination::Body) {
+            m_rowDefinition = RtfRowDefinition();
+            m_cellDefinition = RtfCellDefinition();
+        }
+        break;
+    case Kw::RowLeft:
+        if (destination == Destination::Body)
+            m_rowDefinition.left = param;
+        break;
+    case Kw::CellRight:
+        if (destination == Destination::Body) {
+            m_cellDefinition.right = param;
+            m_rowDefinition.cells.push_back(m_cellDefinition);
+            m_cellDefinition = RtfCellDefinition();
+        }
+        break;
+    case Kw::CellMergeFirst:
+        m_cellDefinition.horizontal = RtfCellMerge::First;
+        break;
+    case Kw::CellMerge:
+        m_cellDefinition.horizontal = RtfCellMerge::Continue;
+        break;
+    case Kw::CellVerticalMergeFirst:
+        m_cellDefinition.vertical = RtfCellMerge::First;
+        break;
+    case Kw::CellVerticalMerge:
+        m_cellDefinition.vertical = RtfCellMerge::Continue;
+        break;
+
     case Kw::Par:
         if (destination == Destination::Body)
-            endParagraphOrCellLine();
+            endCurrentParagraph();
         break;
     case Kw::Section:
     case Kw::Page:
-        if (destination == Destination::Body && m_paragraphHasContent && !para.inTable)
-            endParagraph(false);
+        if (destination == Destination::Body && m_paragraphHasContent && para.tableDepth == 0)
+            endParagraph();
         break;
     case Kw::Line:
         if (destination == Destination::Body)
@@ -1113,7 +1191,15 @@ void Parser::handleControlWord(const RtfToken &token) {
         if (destination == Destination::Body)
             endRow();
         break;
+    case Kw::NestedCell:
+        if (destination == Destination::Body) {
+            routeBodyContent();
+            ++m_pendingNestedCells;
+        }
+        break;
     case Kw::NestedRow:
+        if (destination == Destination::Body || destination == Destination::NestedTableProperties)
+            endNestedRow();
         break;
 
     case Kw::PngBlip:
@@ -1171,7 +1257,7 @@ void Parser::handleControlSymbol(char symbol) {
         break;
     case '\n':
         if (top().destination == Destination::Body)
-            endParagraphOrCellLine();
+            endCurrentParagraph();
         break;
     default:
         // \- (an optional hyphen), \: and \| show nothing; neither do unknown symbols.
@@ -1405,19 +1491,11 @@ bool Parser::beginBodyContent() {
     const CharState &chars = top().chars;
     if (chars.hidden)
         return false;
+    routeBodyContent();
+    emitPendingBreaks();
     if (!m_listTextResolved)
         resolveListText();
     m_paragraphHasContent = true;
-    if (m_pendingCells > 0)
-        emitPendingCells(m_pendingCells);
-    if (m_pendingCellLines > 0) {
-        const int lines = std::exchange(m_pendingCellLines, 0);
-        if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == chars))
-            flushText();
-        if (m_text.isEmpty())
-            m_textChars = chars;
-        m_text.append(QString(lines, QChar(kLineSeparator)));
-    }
     if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == chars))
         flushText();
     if (m_text.isEmpty())
@@ -1425,13 +1503,11 @@ bool Parser::beginBodyContent() {
     return true;
 }
 
-void Parser::emitPendingCells(int count) {
-    m_pendingCells = 0;
-    if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == top().chars))
-        flushText();
-    if (m_text.isEmpty())
-        m_textChars = top().chars;
-    m_text.append(QString(count, u'\t'));
+// Where body content goes: the document's sink, or the current table cell.
+RtfContentSink &Parser::output() {
+    if (m_table)
+        return m_table->currentCell();
+    return m_sink;
 }
 
 void Parser::flushText() {
@@ -1439,7 +1515,8 @@ void Parser::flushText() {
         breakSurrogate();
     if (m_text.isEmpty())
         return;
-    m_sink.text(m_text, resolve(m_textChars));
+    m_paragraphHasOutput = m_paragraphHasOutput || !m_table;
+    output().text(m_text, resolve(m_textChars));
     m_text.clear();
 }
 
@@ -1456,6 +1533,7 @@ void Parser::resolveListText() {
     }
     const QString listText = std::move(m_listText);
     m_listText.clear();
+    emitPendingBreaks();
     if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == m_listTextChars))
         flushText();
     if (m_text.isEmpty())
@@ -1466,41 +1544,27 @@ void Parser::resolveListText() {
 
 // ---- Structure -----------------------------------------------------------------------------
 
-void Parser::endParagraph(bool tableRow) {
+void Parser::endParagraph() {
     if (!m_listTextResolved)
         resolveListText();
     flushText();
-    m_sink.endParagraph(paragraphFormat(top().para, tableRow), resolve(top().chars));
+    output().endParagraph(paragraphFormat(top().para), resolve(top().chars));
     m_paragraphHasContent = false;
+    m_paragraphHasOutput = false;
     m_listTextResolved = false;
     m_listText.clear();
-    m_pendingCellLines = 0;
+    m_pendingNestedCells = 0;
 }
 
-// Inside a table a paragraph end separates lines of one cell. Writers end a cell's last
-// paragraph with \par too, so the line break is written only when more of the cell follows.
-void Parser::endParagraphOrCellLine() {
-    if (top().para.inTable)
-        ++m_pendingCellLines;
-    else
-        endParagraph(false);
-}
-
-void Parser::endCell() {
-    if (!m_listTextResolved)
-        resolveListText();
-    m_paragraphHasContent = true;
-    m_pendingCellLines = 0;
-    ++m_pendingCells;
-}
-
-// A row is one paragraph. The tab before a cell is written when the cell's content starts, so
-// the last cell gets none; cells that end empty at the row's end still get their tabs.
-void Parser::endRow() {
-    if (m_pendingCells > 1)
-        emitPendingCells(m_pendingCells - 1);
-    m_pendingCells = 0;
-    endParagraph(true);
+// \par: ends a paragraph of the current cell in a table paragraph, otherwise of the body.
+void Parser::endCurrentParagraph() {
+    if (top().para.tableDepth > 0) {
+        endCellParagraph();
+    } else {
+        if (m_table)
+            finishTable();
+        endParagraph();
+    }
 }
 
 void Parser::finishPicture() {
@@ -1509,13 +1573,12 @@ void Parser::finishPicture() {
     if (!beginBodyContent())
         return;
     flushText();
-    m_sink.picture(m_picture, resolve(top().chars));
+    m_paragraphHasOutput = m_paragraphHasOutput || !m_table;
+    output().picture(m_picture, resolve(top().chars));
 }
 
-RtfParagraphFormat Parser::paragraphFormat(const ParaState &para, bool tableRow) const {
+RtfParagraphFormat Parser::paragraphFormat(const ParaState &para) const {
     RtfParagraphFormat format;
-    if (tableRow || para.inTable)
-        return format; // rows are tab-separated text: left aligned, never list items
     format.alignment = para.alignment;
     if (para.listOverride > 0) {
         ListLevel level{23, 0}; // a bullet when the list table does not say otherwise
@@ -1631,7 +1694,138 @@ RtfCharFormat Parser::resolve(const CharState &chars) const {
     return format;
 }
 
-// ---- Tables --------------------------------------------------------------------------------
+// ---- Table rows and cells ------------------------------------------------------------------
+
+// Content of a table paragraph goes to the current cell; other content ends an open table.
+void Parser::routeBodyContent() {
+    if (top().para.tableDepth > 0)
+        openCell();
+    else if (m_table)
+        finishTable();
+}
+
+// Makes the current cell the destination of body content, opening a table and a row as needed.
+void Parser::openCell() {
+    if (!m_table) {
+        // The paragraph's text not yet given to the sink becomes the cell's: a \cell without
+        // \intbl makes its paragraph a cell.
+        if (m_paragraphHasOutput)
+            flushText();
+        m_paragraphHasOutput = false;
+        m_table = std::make_unique<RtfTableAssembler>(m_sink);
+    }
+    m_table->currentCell();
+}
+
+// Hands over what waits for the next content of a cell: the ends of the paragraphs before it,
+// and the tabs before a nested cell (written when its content starts, so the last nested cell
+// of a row gets none).
+void Parser::emitPendingBreaks() {
+    if (m_pendingCellParagraphs > 0) {
+        flushText();
+        emitCellParagraphEnds(m_pendingCellParagraphs);
+    }
+    if (m_pendingNestedCells > 0) {
+        const int tabs = std::exchange(m_pendingNestedCells, 0);
+        const CharState &chars = top().chars;
+        if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == chars))
+            flushText();
+        if (m_text.isEmpty())
+            m_textChars = chars;
+        m_text.append(QString(tabs, u'\t'));
+        m_paragraphHasContent = true;
+    }
+}
+
+// A paragraph end inside a cell waits for more of the cell: writers end a cell's last
+// paragraph with \par too, and that \par adds nothing.
+void Parser::endCellParagraph() {
+    openCell();
+    if (!m_listTextResolved)
+        resolveListText();
+    flushText();
+    std::pair format(paragraphFormat(top().para), resolve(top().chars));
+    if (m_pendingCellParagraphs == 0)
+        m_firstCellParagraphEnd = format;
+    m_lastCellParagraphEnd = std::move(format);
+    ++m_pendingCellParagraphs;
+    m_paragraphHasContent = false;
+    m_listTextResolved = false;
+    m_listText.clear();
+    m_pendingNestedCells = 0;
+}
+
+void Parser::emitCellParagraphEnds(int count) {
+    m_pendingCellParagraphs = 0;
+    RtfContentSink &cell = output();
+    for (int i = 0; i < count; ++i) {
+        const auto &[paragraph, chars] = i == 0 ? m_firstCellParagraphEnd : m_lastCellParagraphEnd;
+        cell.endParagraph(paragraph, chars);
+    }
+}
+
+// A \cell outside a table paragraph makes the paragraph a cell.
+void Parser::endCell() {
+    if (top().para.tableDepth == 0)
+        top().para.tableDepth = 1;
+    openCell();
+    closeCell();
+}
+
+// Ends the current cell's last paragraph, unless a \par just did, and the cell.
+void Parser::closeCell() {
+    if (m_pendingNestedCells > 1) {
+        m_pendingNestedCells -= 1;
+        emitPendingBreaks();
+    }
+    if (!m_listTextResolved)
+        resolveListText();
+    flushText();
+    if (m_pendingCellParagraphs > 0)
+        emitCellParagraphEnds(m_pendingCellParagraphs);
+    else
+        output().endParagraph(paragraphFormat(top().para), resolve(top().chars));
+    m_table->endCell();
+    m_paragraphHasContent = false;
+    m_listTextResolved = false;
+    m_listText.clear();
+    m_pendingNestedCells = 0;
+}
+
+// Ends the open row; content after the row's last \cell (its \cell missing) is one more cell.
+void Parser::endRow() {
+    if (!m_table || !m_table->hasOpenRow())
+        return;
+    flushText();
+    if (m_pendingCellParagraphs > 0 || m_pendingNestedCells > 0 ||
+        !m_table->currentCell().isEmpty())
+        closeCell();
+    m_table->endRow(m_rowDefinition);
+}
+
+// A nested table is kept as text of the cell it is in: a nested row is a paragraph of that
+// cell, its cells separated by tabs (cells that end empty at the row's end keep their tabs).
+void Parser::endNestedRow() {
+    routeBodyContent();
+    if (m_pendingNestedCells > 1) {
+        m_pendingNestedCells -= 1;
+        emitPendingBreaks();
+    }
+    m_pendingNestedCells = 0;
+    endCurrentParagraph();
+}
+
+void Parser::finishTable() {
+    endRow();
+    const std::unique_ptr<RtfTableAssembler> table = std::move(m_table);
+    table->finish(m_sink);
+    m_paragraphHasContent = false;
+    m_paragraphHasOutput = false;
+    m_pendingCellParagraphs = 0;
+    m_pendingNestedCells = 0;
+}
+
+// ---- Font, colour and list tables, pictures ------------------------------------------------
 
 void Parser::fontTableText(QByteArrayView bytes) {
     while (!bytes.isEmpty()) {

@@ -13,9 +13,11 @@ class RtfContentSink;
 // - \par ends a paragraph; the text after the last \par becomes a paragraph only when it has
 //   content, so a document ending in \par has no empty last paragraph.
 // - \line is a U+2028 line separator; \sect and \page end a paragraph that has content.
-// - A table row is one paragraph with its cells separated by tabs (the tab-separated form a
-//   spreadsheet puts on the clipboard as text). A \par inside a cell separates lines of the
-//   cell (U+2028); the \par that ends a cell's last paragraph adds nothing.
+// - Consecutive table rows (\intbl paragraphs, \cell, \row under a \trowd row definition)
+//   make one table, handed to the sink once it ends (see RtfTableAssembler for its grid). A
+//   \par inside a cell separates paragraphs of the cell; the \par that ends a cell's last
+//   paragraph adds nothing. A nested table (\itap2, \nestcell, \nestrow) stays text of its
+//   outer cell: one paragraph per nested row, its cells separated by tabs.
 // - A list paragraph (\ls, or \pn) is reported with its list style; its \listtext or \pntext
 //   (the literal bullet or number) is then dropped. Outside a list that text is kept.
 // - Hidden text (\v), field instructions, headers, footers, footnotes, comments, document
