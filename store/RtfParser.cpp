@@ -2,6 +2,7 @@
 
 #include "store/RtfCodePage.h"
 #include "store/RtfContentSink.h"
+#include "store/RtfKeyword.h"
 #include "store/RtfPicture.h"
 #include "store/RtfTableAssembler.h"
 #include "store/RtfTokenizer.h"
@@ -10,458 +11,14 @@
 #include <QList>
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <memory>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace vb {
 
 namespace {
-
-// The control words the parser acts on. Everything else is ignored (or, after \*, skipped
-// together with its group).
-enum class Kw : unsigned char {
-    // Document.
-    Ansi,
-    AnsiCodePage,
-    Mac,
-    Pc,
-    Pca,
-    DefaultFont,
-    UnicodeSkip,
-    Unicode,
-    // Destinations.
-    SkipDestination,
-    FontTable,
-    ColorTable,
-    Picture,
-    ShapePicture,
-    ListTable,
-    List,
-    ListLevel,
-    ListOverrideTable,
-    ListOverride,
-    ListText,
-    LevelText,
-    Numbering,
-    NestedTableProperties,
-    BodyDestination, // \field, \fldrslt: groups whose content is ordinary text
-    // Font, colour and list tables.
-    FontCharset,
-    FontCodePage,
-    Red,
-    Green,
-    Blue,
-    ListId,
-    LevelNumberFormat,
-    // Character formatting.
-    Plain,
-    Bold,
-    Italic,
-    Underline,
-    UnderlineNone,
-    StrikeOut,
-    Font,
-    FontSize,
-    Foreground,
-    Background,
-    Super,
-    Sub,
-    NoSuperSub,
-    Up,
-    Down,
-    Hidden,
-    // Paragraph formatting.
-    ParagraphDefault,
-    AlignLeft,
-    AlignCenter,
-    AlignRight,
-    AlignJustify,
-    ListOverrideIndex,
-    ListLevelIndex,
-    InTable,
-    TableDepth,
-    // Table rows.
-    RowDefaults,
-    RowLeft,
-    CellRight,
-    CellMergeFirst,
-    CellMerge,
-    CellVerticalMergeFirst,
-    CellVerticalMerge,
-    NumberingBullet,
-    NumberingBody,
-    NumberingLevel,
-    NumberingDecimal,
-    NumberingLowerAlpha,
-    NumberingUpperAlpha,
-    NumberingLowerRoman,
-    NumberingUpperRoman,
-    // Structure.
-    Par,
-    Section,
-    Page,
-    Line,
-    Tab,
-    Cell,
-    Row,
-    NestedCell,
-    NestedRow,
-    // Characters.
-    EmDash,
-    EnDash,
-    EmSpace,
-    EnSpace,
-    QuarterEmSpace,
-    Bullet,
-    LeftQuote,
-    RightQuote,
-    LeftDoubleQuote,
-    RightDoubleQuote,
-    ZeroWidthJoiner,
-    ZeroWidthNonJoiner,
-    LeftToRightMark,
-    RightToLeftMark,
-    // Picture properties.
-    PngBlip,
-    JpegBlip,
-    DibBitmap,
-    EmfBlip,
-    WindowsMetafile,
-    OtherPictureKind,
-    PictureWidth,
-    PictureHeight,
-    PictureGoalWidth,
-    PictureGoalHeight,
-    PictureScaleX,
-    PictureScaleY,
-};
-
-struct Keyword {
-    std::string_view name;
-    Kw kw;
-};
-
-// Sorted by name, which keeps the list readable and duplicates visible.
-constexpr Keyword kKeywords[] = {
-    {"annotation", Kw::SkipDestination},
-    {"ansi", Kw::Ansi},
-    {"ansicpg", Kw::AnsiCodePage},
-    {"atnauthor", Kw::SkipDestination},
-    {"atndate", Kw::SkipDestination},
-    {"atnid", Kw::SkipDestination},
-    {"atnref", Kw::SkipDestination},
-    {"atrfend", Kw::SkipDestination},
-    {"atrfstart", Kw::SkipDestination},
-    {"author", Kw::SkipDestination},
-    {"b", Kw::Bold},
-    {"background", Kw::SkipDestination},
-    {"bkmkend", Kw::SkipDestination},
-    {"bkmkstart", Kw::SkipDestination},
-    {"blipuid", Kw::SkipDestination},
-    {"blue", Kw::Blue},
-    {"bullet", Kw::Bullet},
-    {"buptim", Kw::SkipDestination},
-    {"category", Kw::SkipDestination},
-    {"cb", Kw::Background},
-    {"cell", Kw::Cell},
-    {"cellx", Kw::CellRight},
-    {"cf", Kw::Foreground},
-    {"chcbpat", Kw::Background},
-    {"clmgf", Kw::CellMergeFirst},
-    {"clmrg", Kw::CellMerge},
-    {"clvmgf", Kw::CellVerticalMergeFirst},
-    {"clvmrg", Kw::CellVerticalMerge},
-    {"colortbl", Kw::ColorTable},
-    {"comment", Kw::SkipDestination},
-    {"company", Kw::SkipDestination},
-    {"cpg", Kw::FontCodePage},
-    {"creatim", Kw::SkipDestination},
-    {"datafield", Kw::SkipDestination},
-    {"deff", Kw::DefaultFont},
-    {"dibitmap", Kw::DibBitmap},
-    {"dn", Kw::Down},
-    {"do", Kw::SkipDestination},
-    {"doccomm", Kw::SkipDestination},
-    {"docvar", Kw::SkipDestination},
-    {"emdash", Kw::EmDash},
-    {"emfblip", Kw::EmfBlip},
-    {"emspace", Kw::EmSpace},
-    {"endash", Kw::EnDash},
-    {"enspace", Kw::EnSpace},
-    {"f", Kw::Font},
-    {"falt", Kw::SkipDestination},
-    {"fcharset", Kw::FontCharset},
-    {"field", Kw::BodyDestination},
-    {"fldinst", Kw::SkipDestination},
-    {"fldrslt", Kw::BodyDestination},
-    {"fonttbl", Kw::FontTable},
-    {"footer", Kw::SkipDestination},
-    {"footerf", Kw::SkipDestination},
-    {"footerl", Kw::SkipDestination},
-    {"footerr", Kw::SkipDestination},
-    {"footnote", Kw::SkipDestination},
-    {"fs", Kw::FontSize},
-    {"ftncn", Kw::SkipDestination},
-    {"ftnsep", Kw::SkipDestination},
-    {"ftnsepc", Kw::SkipDestination},
-    {"green", Kw::Green},
-    {"header", Kw::SkipDestination},
-    {"headerf", Kw::SkipDestination},
-    {"headerl", Kw::SkipDestination},
-    {"headerr", Kw::SkipDestination},
-    {"highlight", Kw::Background},
-    {"i", Kw::Italic},
-    {"ilvl", Kw::ListLevelIndex},
-    {"info", Kw::SkipDestination},
-    {"intbl", Kw::InTable},
-    {"itap", Kw::TableDepth},
-    {"jpegblip", Kw::JpegBlip},
-    {"keywords", Kw::SkipDestination},
-    {"lbr", Kw::Line},
-    {"ldblquote", Kw::LeftDoubleQuote},
-    {"levelnfc", Kw::LevelNumberFormat},
-    {"levelnfcn", Kw::LevelNumberFormat},
-    {"levelnumbers", Kw::SkipDestination},
-    {"leveltext", Kw::LevelText},
-    {"line", Kw::Line},
-    {"list", Kw::List},
-    {"listid", Kw::ListId},
-    {"listlevel", Kw::ListLevel},
-    {"listname", Kw::SkipDestination},
-    {"listoverride", Kw::ListOverride},
-    {"listoverridetable", Kw::ListOverrideTable},
-    {"listpicture", Kw::SkipDestination},
-    {"listtable", Kw::ListTable},
-    {"listtext", Kw::ListText},
-    {"lquote", Kw::LeftQuote},
-    {"ls", Kw::ListOverrideIndex},
-    {"ltrmark", Kw::LeftToRightMark},
-    {"mac", Kw::Mac},
-    {"macpict", Kw::OtherPictureKind},
-    {"manager", Kw::SkipDestination},
-    {"nestcell", Kw::NestedCell},
-    {"nestrow", Kw::NestedRow},
-    {"nesttableprops", Kw::NestedTableProperties},
-    {"nonesttables", Kw::SkipDestination},
-    {"nonshppict", Kw::SkipDestination},
-    {"nosupersub", Kw::NoSuperSub},
-    {"objclass", Kw::SkipDestination},
-    {"objdata", Kw::SkipDestination},
-    {"objname", Kw::SkipDestination},
-    {"operator", Kw::SkipDestination},
-    {"page", Kw::Page},
-    {"panose", Kw::SkipDestination},
-    {"par", Kw::Par},
-    {"pard", Kw::ParagraphDefault},
-    {"pc", Kw::Pc},
-    {"pca", Kw::Pca},
-    {"pich", Kw::PictureHeight},
-    {"pichgoal", Kw::PictureGoalHeight},
-    {"picprop", Kw::SkipDestination},
-    {"picscalex", Kw::PictureScaleX},
-    {"picscaley", Kw::PictureScaleY},
-    {"pict", Kw::Picture},
-    {"picw", Kw::PictureWidth},
-    {"picwgoal", Kw::PictureGoalWidth},
-    {"plain", Kw::Plain},
-    {"pmmetafile", Kw::OtherPictureKind},
-    {"pn", Kw::Numbering},
-    {"pndec", Kw::NumberingDecimal},
-    {"pngblip", Kw::PngBlip},
-    {"pnlcltr", Kw::NumberingLowerAlpha},
-    {"pnlcrm", Kw::NumberingLowerRoman},
-    {"pnlvl", Kw::NumberingLevel},
-    {"pnlvlblt", Kw::NumberingBullet},
-    {"pnlvlbody", Kw::NumberingBody},
-    {"pnngbnum", Kw::NumberingDecimal},
-    {"pnseclvl", Kw::SkipDestination},
-    {"pntext", Kw::ListText},
-    {"pntxta", Kw::SkipDestination},
-    {"pntxtb", Kw::SkipDestination},
-    {"pnucltr", Kw::NumberingUpperAlpha},
-    {"pnucrm", Kw::NumberingUpperRoman},
-    {"printim", Kw::SkipDestination},
-    {"private", Kw::SkipDestination},
-    {"qc", Kw::AlignCenter},
-    {"qd", Kw::AlignJustify},
-    {"qj", Kw::AlignJustify},
-    {"ql", Kw::AlignLeft},
-    {"qmspace", Kw::QuarterEmSpace},
-    {"qr", Kw::AlignRight},
-    {"rdblquote", Kw::RightDoubleQuote},
-    {"red", Kw::Red},
-    {"result", Kw::BodyDestination},
-    {"revtbl", Kw::SkipDestination},
-    {"revtim", Kw::SkipDestination},
-    {"row", Kw::Row},
-    {"rquote", Kw::RightQuote},
-    {"rsidtbl", Kw::SkipDestination},
-    {"rtlmark", Kw::RightToLeftMark},
-    {"rxe", Kw::SkipDestination},
-    {"sect", Kw::Section},
-    {"shppict", Kw::ShapePicture},
-    {"shprslt", Kw::BodyDestination},
-    {"shptxt", Kw::SkipDestination},
-    {"sn", Kw::SkipDestination},
-    {"sp", Kw::SkipDestination},
-    {"strike", Kw::StrikeOut},
-    {"striked", Kw::StrikeOut},
-    {"stylesheet", Kw::SkipDestination},
-    {"sub", Kw::Sub},
-    {"subject", Kw::SkipDestination},
-    {"super", Kw::Super},
-    {"sv", Kw::SkipDestination},
-    {"tab", Kw::Tab},
-    {"tc", Kw::SkipDestination},
-    {"template", Kw::SkipDestination},
-    {"themedata", Kw::SkipDestination},
-    {"title", Kw::SkipDestination},
-    {"trleft", Kw::RowLeft},
-    {"trowd", Kw::RowDefaults},
-    {"txe", Kw::SkipDestination},
-    {"u", Kw::Unicode},
-    {"uc", Kw::UnicodeSkip},
-    {"ul", Kw::Underline},
-    {"uld", Kw::Underline},
-    {"uldash", Kw::Underline},
-    {"uldashd", Kw::Underline},
-    {"uldashdd", Kw::Underline},
-    {"uldb", Kw::Underline},
-    {"ulhwave", Kw::Underline},
-    {"ulldash", Kw::Underline},
-    {"ulnone", Kw::UnderlineNone},
-    {"ulth", Kw::Underline},
-    {"ulthd", Kw::Underline},
-    {"ulthdash", Kw::Underline},
-    {"ulthdashd", Kw::Underline},
-    {"ulthdashdd", Kw::Underline},
-    {"ulthldash", Kw::Underline},
-    {"ululdbwave", Kw::Underline},
-    {"ulw", Kw::Underline},
-    {"ulwave", Kw::Underline},
-    {"up", Kw::Up},
-    {"userprops", Kw::SkipDestination},
-    {"v", Kw::Hidden},
-    {"wbitmap", Kw::OtherPictureKind},
-    {"wmetafile", Kw::WindowsMetafile},
-    {"xe", Kw::SkipDestination},
-    {"xmlnstbl", Kw::SkipDestination},
-    {"zwj", Kw::ZeroWidthJoiner},
-    {"zwnj", Kw::ZeroWidthNonJoiner},
-};
-
-static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords),
-                             [](const Keyword &a, const Keyword &b) { return a.name < b.name; }));
-
-// An open-addressing hash table over kKeywords: control words are most of an RTF file's
-// tokens, and plain-text extraction spends its time looking them up.
-class KeywordTable {
-public:
-    KeywordTable() {
-        m_slots.fill(-1);
-        for (size_t i = 0; i < std::size(kKeywords); ++i) {
-            size_t slot = hash(kKeywords[i].name) & kMask;
-            while (m_slots[slot] >= 0)
-                slot = (slot + 1) & kMask;
-            m_slots[slot] = short(i);
-        }
-    }
-
-    bool find(std::string_view name, Kw &kw) const {
-        for (size_t slot = hash(name) & kMask; m_slots[slot] >= 0; slot = (slot + 1) & kMask) {
-            const Keyword &keyword = kKeywords[size_t(m_slots[slot])];
-            if (keyword.name == name) {
-                kw = keyword.kw;
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    static constexpr size_t kSize = 1024; // a power of two, over four times the keywords
-    static constexpr size_t kMask = kSize - 1;
-    static_assert(std::size(kKeywords) * 4 < kSize);
-
-    static size_t hash(std::string_view name) {
-        quint32 h = 2166136261u; // FNV-1a
-        for (char c : name)
-            h = (h ^ quint8(c)) * 16777619u;
-        return h;
-    }
-
-    std::array<short, kSize> m_slots;
-};
-
-bool lookupKeyword(QByteArrayView word, Kw &kw) {
-    if (word.size() > RtfTokenizer::MaxWordLength)
-        return false;
-    static const KeywordTable table;
-    return table.find(std::string_view(word.data(), size_t(word.size())), kw);
-}
-
-// Destinations a \* does not cause to be skipped: the parser understands them.
-bool isUnderstoodDestination(Kw kw) {
-    switch (kw) {
-    case Kw::FontTable:
-    case Kw::ColorTable:
-    case Kw::Picture:
-    case Kw::ShapePicture:
-    case Kw::ListTable:
-    case Kw::List:
-    case Kw::ListLevel:
-    case Kw::ListOverrideTable:
-    case Kw::ListOverride:
-    case Kw::ListText:
-    case Kw::LevelText:
-    case Kw::Numbering:
-    case Kw::NestedTableProperties:
-    case Kw::BodyDestination:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The character a character-producing control word stands for; 0 for other words.
-char16_t characterOf(Kw kw) {
-    switch (kw) {
-    case Kw::EmDash:
-        return 0x2014;
-    case Kw::EnDash:
-        return 0x2013;
-    case Kw::EmSpace:
-        return 0x2003;
-    case Kw::EnSpace:
-        return 0x2002;
-    case Kw::QuarterEmSpace:
-        return 0x2005;
-    case Kw::Bullet:
-        return 0x2022;
-    case Kw::LeftQuote:
-        return 0x2018;
-    case Kw::RightQuote:
-        return 0x2019;
-    case Kw::LeftDoubleQuote:
-        return 0x201C;
-    case Kw::RightDoubleQuote:
-        return 0x201D;
-    case Kw::ZeroWidthJoiner:
-        return 0x200D;
-    case Kw::ZeroWidthNonJoiner:
-        return 0x200C;
-    case Kw::LeftToRightMark:
-        return 0x200E;
-    case Kw::RightToLeftMark:
-        return 0x200F;
-    default:
-        return 0;
-    }
-}
 
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr char16_t kLineSeparator = 0x2028;
@@ -576,7 +133,14 @@ private:
     void handleControlSymbol(char symbol);
     void handleBinary(QByteArrayView bytes);
     bool consumeUnicodeSkip(const RtfToken &token);
-    void enterDestination(Kw kw);
+    void handleDocumentWord(RtfDocumentWord word, const RtfToken &token);
+    void enterDestination(RtfDestinationWord word);
+    void handleTableEntryWord(RtfTableEntryWord word, int param);
+    void handleCharacterWord(RtfCharacterWord word, const RtfToken &token);
+    void handleParagraphWord(RtfParagraphWord word, const RtfToken &token);
+    void handleRowWord(RtfRowWord word, int param);
+    void handleBreakWord(RtfBreakWord word);
+    void handlePictureWord(RtfPictureWord word, int param);
 
     // Text assembly.
     TextTarget textTarget();
@@ -702,9 +266,9 @@ void Parser::run() {
         }
         if (top().ignorableNext) {
             top().ignorableNext = false;
-            Kw kw;
-            if (token.type != Type::ControlWord || !lookupKeyword(token.bytes, kw) ||
-                !isUnderstoodDestination(kw)) {
+            const std::optional<RtfKeyword> keyword =
+                token.type == Type::ControlWord ? RtfKeyword::find(token.bytes) : std::nullopt;
+            if (!keyword || !keyword->isUnderstoodDestination()) {
                 top().destination = Destination::Skip;
                 if (token.type == Type::GroupOpen)
                     ++m_skipDepth;
@@ -770,8 +334,8 @@ bool Parser::consumeUnicodeSkip(const RtfToken &token) {
         }
         break;
     case Type::ControlWord: {
-        Kw kw;
-        if (lookupKeyword(token.bytes, kw) && characterOf(kw) != 0) {
+        const std::optional<RtfKeyword> keyword = RtfKeyword::find(token.bytes);
+        if (keyword && keyword->group() == RtfKeyword::Group::Symbol) {
             --m_unicodeSkipLeft;
             return true;
         }
@@ -848,54 +412,131 @@ void Parser::finishDocument() {
         endParagraph();
 }
 
-void Parser::enterDestination(Kw kw) {
+void Parser::handleControlWord(const RtfToken &token) {
+    const std::optional<RtfKeyword> keyword = RtfKeyword::find(token.bytes);
+    if (!keyword)
+        return;
+    switch (keyword->group()) {
+    case RtfKeyword::Group::Document:
+        handleDocumentWord(keyword->documentWord(), token);
+        break;
+    case RtfKeyword::Group::Destination:
+        enterDestination(keyword->destinationWord());
+        break;
+    case RtfKeyword::Group::TableEntry:
+        handleTableEntryWord(keyword->tableEntryWord(), token.parameter);
+        break;
+    case RtfKeyword::Group::Character:
+        handleCharacterWord(keyword->characterWord(), token);
+        break;
+    case RtfKeyword::Group::Paragraph:
+        handleParagraphWord(keyword->paragraphWord(), token);
+        break;
+    case RtfKeyword::Group::Row:
+        handleRowWord(keyword->rowWord(), token.parameter);
+        break;
+    case RtfKeyword::Group::Break:
+        handleBreakWord(keyword->breakWord());
+        break;
+    case RtfKeyword::Group::Picture:
+        handlePictureWord(keyword->pictureWord(), token.parameter);
+        break;
+    case RtfKeyword::Group::Symbol:
+        if (top().destination == Destination::Body || top().destination == Destination::ListText)
+            appendBodyCharacter(keyword->character());
+        break;
+    }
+}
+
+void Parser::handleDocumentWord(RtfDocumentWord word, const RtfToken &token) {
+    const int param = token.parameter;
+    switch (word) {
+    case RtfDocumentWord::Ansi:
+        m_ansiCodePage = RtfCodePage::Windows1252;
+        break;
+    case RtfDocumentWord::AnsiCodePage:
+        if (token.hasParameter && param > 0)
+            m_ansiCodePage = param;
+        break;
+    case RtfDocumentWord::Mac:
+        m_ansiCodePage = 10000;
+        break;
+    case RtfDocumentWord::Pc:
+        m_ansiCodePage = 437;
+        break;
+    case RtfDocumentWord::Pca:
+        m_ansiCodePage = 850;
+        break;
+    case RtfDocumentWord::DefaultFont:
+        if (token.hasParameter && param >= 0)
+            m_defaultFont = param;
+        break;
+    case RtfDocumentWord::UnicodeSkip:
+        top().unicodeSkip = std::clamp(param, 0, 255);
+        break;
+    case RtfDocumentWord::Unicode:
+        if (token.hasParameter) {
+            int codePoint = param;
+            if (codePoint < 0 && codePoint >= -32768)
+                codePoint += 65536; // RTF writes 16-bit values signed
+            if (top().destination == Destination::LevelText)
+                setLevelBullet(char16_t(std::clamp(codePoint, 0, 0xFFFF)));
+            else
+                appendCodePoint(codePoint);
+            m_unicodeSkipLeft = top().unicodeSkip;
+        }
+        break;
+    }
+}
+
+void Parser::enterDestination(RtfDestinationWord word) {
     GroupState &state = top();
-    switch (kw) {
-    case Kw::SkipDestination:
+    switch (word) {
+    case RtfDestinationWord::Skip:
         state.destination = Destination::Skip;
         break;
-    case Kw::FontTable:
+    case RtfDestinationWord::FontTable:
         state.destination = Destination::FontTable;
         break;
-    case Kw::ColorTable:
+    case RtfDestinationWord::ColorTable:
         state.destination = Destination::ColorTable;
         m_currentColour = Colour();
         break;
-    case Kw::Picture:
+    case RtfDestinationWord::Picture:
         state.destination = Destination::Picture;
         m_picture = RtfPicture();
         m_pictureNibble = -1;
         break;
-    case Kw::ListTable:
+    case RtfDestinationWord::ListTable:
         state.destination = Destination::ListTable;
         break;
-    case Kw::List:
+    case RtfDestinationWord::List:
         if (state.destination == Destination::ListTable) {
             state.destination = Destination::ListDefinition;
             m_currentList = ListDefinition();
         }
         break;
-    case Kw::ListLevel:
+    case RtfDestinationWord::ListLevel:
         if (state.destination == Destination::ListDefinition) {
             state.destination = Destination::ListLevel;
             if (m_currentList.levels.size() < kMaxListLevels)
                 m_currentList.levels.emplace_back();
         }
         break;
-    case Kw::LevelText:
+    case RtfDestinationWord::LevelText:
         state.destination = state.destination == Destination::ListLevel ? Destination::LevelText
                                                                         : Destination::Skip;
         break;
-    case Kw::ListOverrideTable:
+    case RtfDestinationWord::ListOverrideTable:
         state.destination = Destination::ListOverrideTable;
         break;
-    case Kw::ListOverride:
+    case RtfDestinationWord::ListOverride:
         if (state.destination == Destination::ListOverrideTable) {
             state.destination = Destination::ListOverride;
             m_currentOverride = {};
         }
         break;
-    case Kw::ListText:
+    case RtfDestinationWord::ListText:
         if (state.destination == Destination::Body) {
             state.destination = Destination::ListText;
             m_listText.clear();
@@ -904,147 +545,86 @@ void Parser::enterDestination(Kw kw) {
             state.destination = Destination::Skip;
         }
         break;
-    case Kw::Numbering:
+    case RtfDestinationWord::Numbering:
         state.destination = Destination::Numbering;
         break;
-    case Kw::NestedTableProperties:
+    case RtfDestinationWord::NestedTableProperties:
         state.destination = state.destination == Destination::Body
                                 ? Destination::NestedTableProperties
                                 : Destination::Skip;
         break;
-    case Kw::ShapePicture:
-    case Kw::BodyDestination:
-        break;
-    default:
+    case RtfDestinationWord::ShapePicture:
+    case RtfDestinationWord::Body:
         break;
     }
 }
 
-void Parser::handleControlWord(const RtfToken &token) {
-    Kw kw;
-    if (!lookupKeyword(token.bytes, kw))
-        return;
-    GroupState &state = top();
-    const Destination destination = state.destination;
-    const int param = token.parameter;
-    const bool on = !token.hasParameter || param != 0;
-    CharState &chars = state.chars;
-    ParaState &para = state.para;
-
-    if (const char16_t ch = characterOf(kw)) {
-        if (destination == Destination::Body || destination == Destination::ListText)
-            appendBodyCharacter(ch);
-        return;
-    }
-    switch (kw) {
-    case Kw::Ansi:
-        m_ansiCodePage = RtfCodePage::Windows1252;
-        break;
-    case Kw::AnsiCodePage:
-        if (token.hasParameter && param > 0)
-            m_ansiCodePage = param;
-        break;
-    case Kw::Mac:
-        m_ansiCodePage = 10000;
-        break;
-    case Kw::Pc:
-        m_ansiCodePage = 437;
-        break;
-    case Kw::Pca:
-        m_ansiCodePage = 850;
-        break;
-    case Kw::DefaultFont:
-        if (token.hasParameter && param >= 0)
-            m_defaultFont = param;
-        break;
-    case Kw::UnicodeSkip:
-        state.unicodeSkip = std::clamp(param, 0, 255);
-        break;
-    case Kw::Unicode:
-        if (token.hasParameter) {
-            int codePoint = param;
-            if (codePoint < 0 && codePoint >= -32768)
-                codePoint += 65536; // RTF writes 16-bit values signed
-            if (destination == Destination::LevelText)
-                setLevelBullet(char16_t(std::clamp(codePoint, 0, 0xFFFF)));
-            else
-                appendCodePoint(codePoint);
-            m_unicodeSkipLeft = state.unicodeSkip;
-        }
-        break;
-
-    case Kw::SkipDestination:
-    case Kw::FontTable:
-    case Kw::ColorTable:
-    case Kw::Picture:
-    case Kw::ShapePicture:
-    case Kw::ListTable:
-    case Kw::List:
-    case Kw::ListLevel:
-    case Kw::ListOverrideTable:
-    case Kw::ListOverride:
-    case Kw::ListText:
-    case Kw::LevelText:
-    case Kw::Numbering:
-    case Kw::NestedTableProperties:
-    case Kw::BodyDestination:
-        enterDestination(kw);
-        break;
-
-    case Kw::FontCharset:
+// Entries of the font, colour and list tables; these words mean nothing elsewhere.
+void Parser::handleTableEntryWord(RtfTableEntryWord word, int param) {
+    const Destination destination = top().destination;
+    switch (word) {
+    case RtfTableEntryWord::FontCharset:
         if (destination == Destination::FontTable && m_currentFont >= 0)
             m_fonts[m_currentFont].codePage = RtfCodePage::forCharset(param);
         break;
-    case Kw::FontCodePage:
+    case RtfTableEntryWord::FontCodePage:
         if (destination == Destination::FontTable && m_currentFont >= 0 && param > 0)
             m_fonts[m_currentFont].codePage = param;
         break;
-    case Kw::Red:
-    case Kw::Green:
-    case Kw::Blue:
+    case RtfTableEntryWord::Red:
+    case RtfTableEntryWord::Green:
+    case RtfTableEntryWord::Blue:
         if (destination == Destination::ColorTable) {
             const int value = std::clamp(param, 0, 255);
             const QRgb rgb = m_currentColour.rgb;
-            if (kw == Kw::Red)
+            if (word == RtfTableEntryWord::Red)
                 m_currentColour.rgb = qRgb(value, qGreen(rgb), qBlue(rgb));
-            else if (kw == Kw::Green)
+            else if (word == RtfTableEntryWord::Green)
                 m_currentColour.rgb = qRgb(qRed(rgb), value, qBlue(rgb));
             else
                 m_currentColour.rgb = qRgb(qRed(rgb), qGreen(rgb), value);
             m_currentColour.defined = true;
         }
         break;
-    case Kw::ListId:
+    case RtfTableEntryWord::ListId:
         if (destination == Destination::ListDefinition)
             m_currentList.id = param;
         else if (destination == Destination::ListOverride)
             m_currentOverride.first = param;
         break;
-    case Kw::LevelNumberFormat:
+    case RtfTableEntryWord::LevelNumberFormat:
         if (destination == Destination::ListLevel && !m_currentList.levels.empty())
             m_currentList.levels.back().numberFormat = param;
         break;
+    }
+}
 
-    case Kw::Plain:
+void Parser::handleCharacterWord(RtfCharacterWord word, const RtfToken &token) {
+    const int param = token.parameter;
+    const bool on = !token.hasParameter || param != 0;
+    CharState &chars = top().chars;
+    switch (word) {
+    case RtfCharacterWord::Plain:
         chars = CharState();
         break;
-    case Kw::Bold:
+    case RtfCharacterWord::Bold:
         chars.bold = on;
         break;
-    case Kw::Italic:
+    case RtfCharacterWord::Italic:
         chars.italic = on;
         break;
-    case Kw::Underline:
+    case RtfCharacterWord::Underline:
         chars.underline = on;
         break;
-    case Kw::UnderlineNone:
+    case RtfCharacterWord::UnderlineNone:
         chars.underline = false;
         break;
-    case Kw::StrikeOut:
+    case RtfCharacterWord::StrikeOut:
         chars.strikeOut = on;
         break;
-    case Kw::Font:
-        if (destination == Destination::FontTable) {
+    case RtfCharacterWord::Font:
+        // In the font table \f starts an entry.
+        if (top().destination == Destination::FontTable) {
             finishFontName();
             m_currentFont = param;
             m_fonts[param] = FontEntry();
@@ -1052,194 +632,216 @@ void Parser::handleControlWord(const RtfToken &token) {
             chars.font = param;
         }
         break;
-    case Kw::FontSize:
+    case RtfCharacterWord::FontSize:
         chars.halfPoints = token.hasParameter ? std::clamp(param, 0, 3276) : 24;
         break;
-    case Kw::Foreground:
+    case RtfCharacterWord::Foreground:
         chars.foreground = std::max(param, 0);
         break;
-    case Kw::Background:
+    case RtfCharacterWord::Background:
         chars.background = std::max(param, 0);
         break;
-    case Kw::Super:
+    case RtfCharacterWord::Super:
         chars.vertical = RtfCharFormat::Vertical::Super;
         break;
-    case Kw::Sub:
+    case RtfCharacterWord::Sub:
         chars.vertical = RtfCharFormat::Vertical::Sub;
         break;
-    case Kw::NoSuperSub:
+    case RtfCharacterWord::NoSuperSub:
         chars.vertical = RtfCharFormat::Vertical::Normal;
         break;
-    case Kw::Up:
+    case RtfCharacterWord::Up:
         chars.vertical = on ? RtfCharFormat::Vertical::Super : RtfCharFormat::Vertical::Normal;
         break;
-    case Kw::Down:
+    case RtfCharacterWord::Down:
         chars.vertical = on ? RtfCharFormat::Vertical::Sub : RtfCharFormat::Vertical::Normal;
         break;
-    case Kw::Hidden:
+    case RtfCharacterWord::Hidden:
         chars.hidden = on;
         break;
+    }
+}
 
-    case Kw::ParagraphDefault:
+void Parser::handleParagraphWord(RtfParagraphWord word, const RtfToken &token) {
+    const int param = token.parameter;
+    const bool on = !token.hasParameter || param != 0;
+    ParaState &para = top().para;
+    switch (word) {
+    case RtfParagraphWord::ParagraphDefault:
         para = ParaState();
         break;
-    case Kw::AlignLeft:
+    case RtfParagraphWord::AlignLeft:
         para.alignment = Qt::AlignLeft;
         break;
-    case Kw::AlignCenter:
+    case RtfParagraphWord::AlignCenter:
         para.alignment = Qt::AlignHCenter;
         break;
-    case Kw::AlignRight:
+    case RtfParagraphWord::AlignRight:
         para.alignment = Qt::AlignRight;
         break;
-    case Kw::AlignJustify:
+    case RtfParagraphWord::AlignJustify:
         para.alignment = Qt::AlignJustify;
         break;
-    case Kw::ListOverrideIndex:
-        if (destination == Destination::ListOverride)
+    case RtfParagraphWord::ListOverrideIndex:
+        // In the list override table \ls numbers the override.
+        if (top().destination == Destination::ListOverride)
             m_currentOverride.second = param;
         else
             para.listOverride = std::max(param, 0);
         break;
-    case Kw::ListLevelIndex:
+    case RtfParagraphWord::ListLevelIndex:
         para.listLevel = std::clamp(param, 0, kMaxListLevels - 1);
         break;
-    case Kw::InTable:
+    case RtfParagraphWord::InTable:
         para.tableDepth = on ? std::max(para.tableDepth, 1) : 0;
         break;
-    case Kw::TableDepth:
+    case RtfParagraphWord::TableDepth:
         para.tableDepth = std::clamp(param, 0, kMaxTableDepth);
         break;
-    case Kw::NumberingBullet:
+    case RtfParagraphWord::NumberingBullet:
         para.numbering = Numbering::Bullet;
         break;
-    case Kw::NumberingBody:
+    case RtfParagraphWord::NumberingBody:
         if (para.numbering == Numbering::None || para.numbering == Numbering::Bullet)
             para.numbering = Numbering::Decimal;
         break;
-    case Kw::NumberingLevel:
+    case RtfParagraphWord::NumberingLevel:
         para.numberingLevel = std::clamp(param - 1, 0, kMaxListLevels - 1);
         if (para.numbering == Numbering::None || para.numbering == Numbering::Bullet)
             para.numbering = Numbering::Decimal;
         break;
-    case Kw::NumberingDecimal:
-    case Kw::NumberingLowerAlpha:
-    case Kw::NumberingUpperAlpha:
-    case Kw::NumberingLowerRoman:
-    case Kw::NumberingUpperRoman:
+    case RtfParagraphWord::NumberingDecimal:
+    case RtfParagraphWord::NumberingLowerAlpha:
+    case RtfParagraphWord::NumberingUpperAlpha:
+    case RtfParagraphWord::NumberingLowerRoman:
+    case RtfParagraphWord::NumberingUpperRoman:
         if (para.numbering != Numbering::Bullet) {
-            para.numbering = kw == Kw::NumberingDecimal      ? Numbering::Decimal
-                             : kw == Kw::NumberingLowerAlpha ? Numbering::LowerAlpha
-                             : kw == Kw::NumberingUpperAlpha ? Numbering::UpperAlpha
-                             : kw == Kw::NumberingLowerRoman ? Numbering::LowerRoman
-                                                             : Numbering::UpperRoman;
+            para.numbering = word == RtfParagraphWord::NumberingDecimal      ? Numbering::Decimal
+                             : word == RtfParagraphWord::NumberingLowerAlpha ? Numbering::LowerAlpha
+                             : word == RtfParagraphWord::NumberingUpperAlpha ? Numbering::UpperAlpha
+                             : word == RtfParagraphWord::NumberingLowerRoman
+                                 ? Numbering::LowerRoman
+                                 : Numbering::UpperRoman;
         }
         break;
+    }
+}
 
-    case Kw::RowDefaults:
-        if (destination == Destination::Body) {
+// The row definition (\trowd, \trleft, \cellx) is read in the body only: a nested row's, in
+// \nesttableprops, is not the outer table's.
+void Parser::handleRowWord(RtfRowWord word, int param) {
+    const bool inBody = top().destination == Destination::Body;
+    switch (word) {
+    case RtfRowWord::RowDefaults:
+        if (inBody) {
             m_rowDefinition = RtfRowDefinition();
             m_cellDefinition = RtfCellDefinition();
         }
         break;
-    case Kw::RowLeft:
-        if (destination == Destination::Body)
+    case RtfRowWord::RowLeft:
+        if (inBody)
             m_rowDefinition.left = param;
         break;
-    case Kw::CellRight:
-        if (destination == Destination::Body) {
+    case RtfRowWord::CellRight:
+        if (inBody) {
             m_cellDefinition.right = param;
             m_rowDefinition.cells.push_back(m_cellDefinition);
             m_cellDefinition = RtfCellDefinition();
         }
         break;
-    case Kw::CellMergeFirst:
+    case RtfRowWord::CellMergeFirst:
         m_cellDefinition.horizontal = RtfCellMerge::First;
         break;
-    case Kw::CellMerge:
+    case RtfRowWord::CellMerge:
         m_cellDefinition.horizontal = RtfCellMerge::Continue;
         break;
-    case Kw::CellVerticalMergeFirst:
+    case RtfRowWord::CellVerticalMergeFirst:
         m_cellDefinition.vertical = RtfCellMerge::First;
         break;
-    case Kw::CellVerticalMerge:
+    case RtfRowWord::CellVerticalMerge:
         m_cellDefinition.vertical = RtfCellMerge::Continue;
         break;
+    }
+}
 
-    case Kw::Par:
+void Parser::handleBreakWord(RtfBreakWord word) {
+    const Destination destination = top().destination;
+    switch (word) {
+    case RtfBreakWord::Par:
         if (destination == Destination::Body)
             endCurrentParagraph();
         break;
-    case Kw::Section:
-    case Kw::Page:
-        if (destination == Destination::Body && m_paragraphHasContent && para.tableDepth == 0)
+    case RtfBreakWord::Section:
+    case RtfBreakWord::Page:
+        if (destination == Destination::Body && m_paragraphHasContent && top().para.tableDepth == 0)
             endParagraph();
         break;
-    case Kw::Line:
+    case RtfBreakWord::Line:
         if (destination == Destination::Body)
             appendBodyCharacter(kLineSeparator);
         break;
-    case Kw::Tab:
+    case RtfBreakWord::Tab:
         if (destination == Destination::Body || destination == Destination::ListText)
             appendBodyCharacter(u'\t');
         break;
-    case Kw::Cell:
+    case RtfBreakWord::Cell:
         if (destination == Destination::Body)
             endCell();
         break;
-    case Kw::Row:
+    case RtfBreakWord::Row:
         if (destination == Destination::Body)
             endRow();
         break;
-    case Kw::NestedCell:
+    case RtfBreakWord::NestedCell:
         if (destination == Destination::Body) {
             routeBodyContent();
             ++m_pendingNestedCells;
         }
         break;
-    case Kw::NestedRow:
+    case RtfBreakWord::NestedRow:
         if (destination == Destination::Body || destination == Destination::NestedTableProperties)
             endNestedRow();
         break;
+    }
+}
 
-    case Kw::PngBlip:
+void Parser::handlePictureWord(RtfPictureWord word, int param) {
+    switch (word) {
+    case RtfPictureWord::PngBlip:
         m_picture.kind = RtfPicture::Kind::Png;
         break;
-    case Kw::JpegBlip:
+    case RtfPictureWord::JpegBlip:
         m_picture.kind = RtfPicture::Kind::Jpeg;
         break;
-    case Kw::DibBitmap:
+    case RtfPictureWord::DibBitmap:
         m_picture.kind = RtfPicture::Kind::Dib;
         break;
-    case Kw::EmfBlip:
+    case RtfPictureWord::EmfBlip:
         m_picture.kind = RtfPicture::Kind::Metafile;
         break;
-    case Kw::WindowsMetafile:
+    case RtfPictureWord::WindowsMetafile:
         m_picture.kind = RtfPicture::Kind::WindowsMetafile;
         break;
-    case Kw::OtherPictureKind:
+    case RtfPictureWord::OtherKind:
         m_picture.kind = RtfPicture::Kind::None;
         break;
-    case Kw::PictureWidth:
+    case RtfPictureWord::Width:
         m_picture.pictureWidth = param;
         break;
-    case Kw::PictureHeight:
+    case RtfPictureWord::Height:
         m_picture.pictureHeight = param;
         break;
-    case Kw::PictureGoalWidth:
+    case RtfPictureWord::GoalWidth:
         m_picture.goalWidth = param;
         break;
-    case Kw::PictureGoalHeight:
+    case RtfPictureWord::GoalHeight:
         m_picture.goalHeight = param;
         break;
-    case Kw::PictureScaleX:
+    case RtfPictureWord::ScaleX:
         m_picture.scaleX = param;
         break;
-    case Kw::PictureScaleY:
+    case RtfPictureWord::ScaleY:
         m_picture.scaleY = param;
-        break;
-
-    default:
         break;
     }
 }
