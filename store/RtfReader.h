@@ -12,7 +12,8 @@ namespace vb {
 
 // Reads RTF documents, from our own writer and from other word processors, into a
 // QTextDocument or straight into plain text. Hostile input (it arrives from any program's
-// clipboard) never crashes, hangs or allocates beyond a bound proportional to its size.
+// clipboard) never crashes, hangs or allocates beyond a bound proportional to its size (a
+// table's grid, which rows of differing boundaries multiply, is capped on its own).
 //
 // What a document becomes: paragraphs with their alignment; runs with font family, point size,
 // colours, bold, italic, underline, strike-out and super/subscript; bullets and numbered lists
