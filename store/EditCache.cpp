@@ -1,6 +1,7 @@
 #include "store/EditCache.h"
 
 #include "store/ClipNaming.h"
+#include "store/DocumentText.h"
 #include "store/EmfRenderer.h"
 #include "store/RtfWriter.h"
 
@@ -73,7 +74,7 @@ QByteArray EditCache::payload() const
 
 QString EditCache::plainText() const
 {
-    return m_document.toPlainText();
+    return DocumentText::plainText(m_document);
 }
 
 QStringList EditCache::lines() const

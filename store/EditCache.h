@@ -44,7 +44,8 @@ public:
     // The whole content as an RTF document: what a text clip stores.
     QByteArray payload() const;
 
-    // The content as plain text, paragraphs separated by '\n'.
+    // The content as plain text, paragraphs separated by '\n', a table's rows as lines of
+    // tab-separated cells (DocumentText).
     QString plainText() const;
     // The non-empty lines of the content: the paths of a file-list clip.
     QStringList lines() const;

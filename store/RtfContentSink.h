@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QTextListFormat>
 
+#include <vector>
+
 namespace vb {
 
 class RtfPicture;
@@ -39,9 +41,25 @@ struct RtfParagraphFormat {
     int listLevel = 0; // 0 for the outermost level
 };
 
+// The shape of a table: a grid of columns and the cells that cover it, each grid position by
+// exactly one cell (a merged cell covers a rectangle of positions).
+struct RtfTableLayout {
+    struct Cell {
+        int row = 0;
+        int column = 0;
+        int rowSpan = 1;
+        int columnSpan = 1;
+    };
+
+    int rows = 0;
+    std::vector<int> columnWidths; // in twips, each above zero
+    std::vector<Cell> cells;       // in reading order: row by row, left to right
+};
+
 // Receives the content of an RTF document in reading order. The parser has already turned
-// cells, rows, list text and field results into text and paragraph ends, so a sink only
-// assembles: a run of text, a picture, the end of a paragraph.
+// list text, field results and nested tables into text and paragraph ends, and gathered each
+// table's rows into a grid, so a sink only assembles: a run of text, a picture, the end of a
+// paragraph, and a table's cells.
 class RtfContentSink {
 public:
     virtual ~RtfContentSink() = default;
@@ -60,6 +78,14 @@ public:
     // Ends the current paragraph. `format` is the character format at the paragraph mark, which
     // an empty paragraph shows.
     virtual void endParagraph(const RtfParagraphFormat &paragraph, const RtfCharFormat &format) = 0;
+
+    // A table after the current paragraph (ended or not). Between beginTable() and endTable()
+    // content goes into cells: beginCell() starts layout.cells[index], whose paragraphs each
+    // end with endParagraph(), the last one included. After endTable() content starts the
+    // paragraph that follows the table.
+    virtual void beginTable(const RtfTableLayout &layout) = 0;
+    virtual void beginCell(int index) = 0;
+    virtual void endTable() = 0;
 };
 
 } // namespace vb

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <cmath>
@@ -69,6 +70,19 @@ void RtfDocumentBuilder::startPendingBlock() {
     m_pendingBlock = false;
 }
 
+// Qt keeps a table cell's format (its spans) as the character format of its first block: a
+// paragraph mark's format there must carry the cell's properties along.
+QTextCharFormat RtfDocumentBuilder::withCellProperties(QTextCharFormat format) const {
+    const QMap<int, QVariant> properties = m_cursor.blockCharFormat().properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        const int key = it.key();
+        if (key == QTextFormat::ObjectIndex || key == QTextFormat::ObjectType ||
+            (key >= QTextFormat::TableCellRowSpan && key < QTextFormat::ImageName))
+            format.setProperty(key, it.value());
+    }
+    return format;
+}
+
 bool RtfDocumentBuilder::acceptsPicture(const RtfPicture &picture) const {
     if (picture.kind == RtfPicture::Kind::Metafile)
         return m_renderer && picture.hasMetafileHeader();
@@ -109,7 +123,10 @@ void RtfDocumentBuilder::endParagraph(const RtfParagraphFormat &paragraph,
     if (paragraph.alignment != Qt::AlignLeft)
         blockFormat.setAlignment(paragraph.alignment);
     m_cursor.setBlockFormat(blockFormat);
-    m_cursor.setBlockCharFormat(cachedCharFormat(format));
+    if (m_table)
+        m_cursor.setBlockCharFormat(withCellProperties(cachedCharFormat(format)));
+    else
+        m_cursor.setBlockCharFormat(cachedCharFormat(format));
     if (paragraph.listStyle != QTextListFormat::ListStyleUndefined) {
         QTextList *&list = m_lists[{paragraph.listKey, paragraph.listLevel}];
         if (list) {
@@ -122,6 +139,36 @@ void RtfDocumentBuilder::endParagraph(const RtfParagraphFormat &paragraph,
         }
     }
     m_pendingBlock = true;
+}
+
+void RtfDocumentBuilder::beginTable(const RtfTableLayout &layout) {
+    QTextTableFormat format;
+    QList<QTextLength> widths;
+    widths.reserve(qsizetype(layout.columnWidths.size()));
+    for (int twips : layout.columnWidths)
+        widths.append(QTextLength(QTextLength::FixedLength, twips / 20.0));
+    format.setColumnWidthConstraints(widths);
+    // The table follows the current paragraph, ended or not: Qt keeps a block before a table.
+    m_table = m_cursor.insertTable(layout.rows, int(layout.columnWidths.size()), format);
+    m_cells = layout.cells;
+    for (const RtfTableLayout::Cell &cell : m_cells) {
+        if (cell.rowSpan > 1 || cell.columnSpan > 1)
+            m_table->mergeCells(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+    }
+}
+
+void RtfDocumentBuilder::beginCell(int index) {
+    const RtfTableLayout::Cell &cell = m_cells[size_t(index)];
+    m_cursor.setPosition(m_table->cellAt(cell.row, cell.column).firstPosition());
+    m_pendingBlock = false;
+}
+
+void RtfDocumentBuilder::endTable() {
+    // The block Qt keeps after the table takes the next paragraph.
+    m_cursor.movePosition(QTextCursor::End);
+    m_pendingBlock = false;
+    m_table = nullptr;
+    m_cells.clear();
 }
 
 } // namespace vb

@@ -8,9 +8,11 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 class QTextDocument;
 class QTextList;
+class QTextTable;
 
 namespace vb {
 
@@ -28,6 +30,10 @@ public:
     void text(QStringView text, const RtfCharFormat &format) override;
     void picture(const RtfPicture &picture, const RtfCharFormat &format) override;
     void endParagraph(const RtfParagraphFormat &paragraph, const RtfCharFormat &format) override;
+    // A QTextTable with fixed column widths in points and the layout's merged cells.
+    void beginTable(const RtfTableLayout &layout) override;
+    void beginCell(int index) override;
+    void endTable() override;
 
     // The Qt character format of an RTF one: only the properties the RTF sets.
     static QTextCharFormat charFormat(const RtfCharFormat &format);
@@ -35,6 +41,7 @@ public:
 private:
     void startPendingBlock();
     const QTextCharFormat &cachedCharFormat(const RtfCharFormat &format);
+    QTextCharFormat withCellProperties(QTextCharFormat format) const;
 
     QTextDocument &m_document;
     const RtfReader::MetafileRenderer &m_renderer;
@@ -44,6 +51,8 @@ private:
     RtfCharFormat m_lastFormat;
     QTextCharFormat m_lastCharFormat;
     std::map<std::pair<int, int>, QTextList *> m_lists; // (list key, level) -> list
+    QTextTable *m_table = nullptr;                      // the table being filled
+    std::vector<RtfTableLayout::Cell> m_cells;          // its cells
 };
 
 } // namespace vb

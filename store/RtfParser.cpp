@@ -1,640 +1,16 @@
 #include "store/RtfParser.h"
 
-#include "store/RtfCodePage.h"
-#include "store/RtfContentSink.h"
-#include "store/RtfPicture.h"
-#include "store/RtfTokenizer.h"
-
-#include <QHash>
-#include <QList>
-
 #include <algorithm>
-#include <array>
-#include <map>
-#include <memory>
-#include <string_view>
-#include <utility>
-#include <vector>
+#include <optional>
 
 namespace vb {
 
-namespace {
+RtfParser::RtfParser(QByteArrayView input, RtfContentSink &sink)
+    : m_tokenizer(input)
+    , m_sink(sink)
+    , m_wantsFormats(sink.wantsFormats()) {}
 
-// The control words the parser acts on. Everything else is ignored (or, after \*, skipped
-// together with its group).
-enum class Kw : unsigned char {
-    // Document.
-    Ansi,
-    AnsiCodePage,
-    Mac,
-    Pc,
-    Pca,
-    DefaultFont,
-    UnicodeSkip,
-    Unicode,
-    // Destinations.
-    SkipDestination,
-    FontTable,
-    ColorTable,
-    Picture,
-    ShapePicture,
-    ListTable,
-    List,
-    ListLevel,
-    ListOverrideTable,
-    ListOverride,
-    ListText,
-    LevelText,
-    Numbering,
-    BodyDestination, // \field, \fldrslt: groups whose content is ordinary text
-    // Tables.
-    FontCharset,
-    FontCodePage,
-    Red,
-    Green,
-    Blue,
-    ListId,
-    LevelNumberFormat,
-    // Character formatting.
-    Plain,
-    Bold,
-    Italic,
-    Underline,
-    UnderlineNone,
-    StrikeOut,
-    Font,
-    FontSize,
-    Foreground,
-    Background,
-    Super,
-    Sub,
-    NoSuperSub,
-    Up,
-    Down,
-    Hidden,
-    // Paragraph formatting.
-    ParagraphDefault,
-    AlignLeft,
-    AlignCenter,
-    AlignRight,
-    AlignJustify,
-    ListOverrideIndex,
-    ListLevelIndex,
-    InTable,
-    TableDepth,
-    NumberingBullet,
-    NumberingBody,
-    NumberingLevel,
-    NumberingDecimal,
-    NumberingLowerAlpha,
-    NumberingUpperAlpha,
-    NumberingLowerRoman,
-    NumberingUpperRoman,
-    // Structure.
-    Par,
-    Section,
-    Page,
-    Line,
-    Tab,
-    Cell,
-    Row,
-    NestedRow,
-    // Characters.
-    EmDash,
-    EnDash,
-    EmSpace,
-    EnSpace,
-    QuarterEmSpace,
-    Bullet,
-    LeftQuote,
-    RightQuote,
-    LeftDoubleQuote,
-    RightDoubleQuote,
-    ZeroWidthJoiner,
-    ZeroWidthNonJoiner,
-    LeftToRightMark,
-    RightToLeftMark,
-    // Picture properties.
-    PngBlip,
-    JpegBlip,
-    DibBitmap,
-    EmfBlip,
-    WindowsMetafile,
-    OtherPictureKind,
-    PictureWidth,
-    PictureHeight,
-    PictureGoalWidth,
-    PictureGoalHeight,
-    PictureScaleX,
-    PictureScaleY,
-};
-
-struct Keyword {
-    std::string_view name;
-    Kw kw;
-};
-
-// Sorted by name, which keeps the list readable and duplicates visible.
-constexpr Keyword kKeywords[] = {
-    {"annotation", Kw::SkipDestination},
-    {"ansi", Kw::Ansi},
-    {"ansicpg", Kw::AnsiCodePage},
-    {"atnauthor", Kw::SkipDestination},
-    {"atndate", Kw::SkipDestination},
-    {"atnid", Kw::SkipDestination},
-    {"atnref", Kw::SkipDestination},
-    {"atrfend", Kw::SkipDestination},
-    {"atrfstart", Kw::SkipDestination},
-    {"author", Kw::SkipDestination},
-    {"b", Kw::Bold},
-    {"background", Kw::SkipDestination},
-    {"bkmkend", Kw::SkipDestination},
-    {"bkmkstart", Kw::SkipDestination},
-    {"blipuid", Kw::SkipDestination},
-    {"blue", Kw::Blue},
-    {"bullet", Kw::Bullet},
-    {"buptim", Kw::SkipDestination},
-    {"category", Kw::SkipDestination},
-    {"cb", Kw::Background},
-    {"cell", Kw::Cell},
-    {"cf", Kw::Foreground},
-    {"chcbpat", Kw::Background},
-    {"colortbl", Kw::ColorTable},
-    {"comment", Kw::SkipDestination},
-    {"company", Kw::SkipDestination},
-    {"cpg", Kw::FontCodePage},
-    {"creatim", Kw::SkipDestination},
-    {"datafield", Kw::SkipDestination},
-    {"deff", Kw::DefaultFont},
-    {"dibitmap", Kw::DibBitmap},
-    {"dn", Kw::Down},
-    {"do", Kw::SkipDestination},
-    {"doccomm", Kw::SkipDestination},
-    {"docvar", Kw::SkipDestination},
-    {"emdash", Kw::EmDash},
-    {"emfblip", Kw::EmfBlip},
-    {"emspace", Kw::EmSpace},
-    {"endash", Kw::EnDash},
-    {"enspace", Kw::EnSpace},
-    {"f", Kw::Font},
-    {"falt", Kw::SkipDestination},
-    {"fcharset", Kw::FontCharset},
-    {"field", Kw::BodyDestination},
-    {"fldinst", Kw::SkipDestination},
-    {"fldrslt", Kw::BodyDestination},
-    {"fonttbl", Kw::FontTable},
-    {"footer", Kw::SkipDestination},
-    {"footerf", Kw::SkipDestination},
-    {"footerl", Kw::SkipDestination},
-    {"footerr", Kw::SkipDestination},
-    {"footnote", Kw::SkipDestination},
-    {"fs", Kw::FontSize},
-    {"ftncn", Kw::SkipDestination},
-    {"ftnsep", Kw::SkipDestination},
-    {"ftnsepc", Kw::SkipDestination},
-    {"green", Kw::Green},
-    {"header", Kw::SkipDestination},
-    {"headerf", Kw::SkipDestination},
-    {"headerl", Kw::SkipDestination},
-    {"headerr", Kw::SkipDestination},
-    {"highlight", Kw::Background},
-    {"i", Kw::Italic},
-    {"ilvl", Kw::ListLevelIndex},
-    {"info", Kw::SkipDestination},
-    {"intbl", Kw::InTable},
-    {"itap", Kw::TableDepth},
-    {"jpegblip", Kw::JpegBlip},
-    {"keywords", Kw::SkipDestination},
-    {"lbr", Kw::Line},
-    {"ldblquote", Kw::LeftDoubleQuote},
-    {"levelnfc", Kw::LevelNumberFormat},
-    {"levelnfcn", Kw::LevelNumberFormat},
-    {"levelnumbers", Kw::SkipDestination},
-    {"leveltext", Kw::LevelText},
-    {"line", Kw::Line},
-    {"list", Kw::List},
-    {"listid", Kw::ListId},
-    {"listlevel", Kw::ListLevel},
-    {"listname", Kw::SkipDestination},
-    {"listoverride", Kw::ListOverride},
-    {"listoverridetable", Kw::ListOverrideTable},
-    {"listpicture", Kw::SkipDestination},
-    {"listtable", Kw::ListTable},
-    {"listtext", Kw::ListText},
-    {"lquote", Kw::LeftQuote},
-    {"ls", Kw::ListOverrideIndex},
-    {"ltrmark", Kw::LeftToRightMark},
-    {"mac", Kw::Mac},
-    {"macpict", Kw::OtherPictureKind},
-    {"manager", Kw::SkipDestination},
-    {"nestcell", Kw::Cell},
-    {"nestrow", Kw::NestedRow},
-    {"nesttableprops", Kw::SkipDestination},
-    {"nonesttables", Kw::SkipDestination},
-    {"nonshppict", Kw::SkipDestination},
-    {"nosupersub", Kw::NoSuperSub},
-    {"objclass", Kw::SkipDestination},
-    {"objdata", Kw::SkipDestination},
-    {"objname", Kw::SkipDestination},
-    {"operator", Kw::SkipDestination},
-    {"page", Kw::Page},
-    {"panose", Kw::SkipDestination},
-    {"par", Kw::Par},
-    {"pard", Kw::ParagraphDefault},
-    {"pc", Kw::Pc},
-    {"pca", Kw::Pca},
-    {"pich", Kw::PictureHeight},
-    {"pichgoal", Kw::PictureGoalHeight},
-    {"picprop", Kw::SkipDestination},
-    {"picscalex", Kw::PictureScaleX},
-    {"picscaley", Kw::PictureScaleY},
-    {"pict", Kw::Picture},
-    {"picw", Kw::PictureWidth},
-    {"picwgoal", Kw::PictureGoalWidth},
-    {"plain", Kw::Plain},
-    {"pmmetafile", Kw::OtherPictureKind},
-    {"pn", Kw::Numbering},
-    {"pndec", Kw::NumberingDecimal},
-    {"pngblip", Kw::PngBlip},
-    {"pnlcltr", Kw::NumberingLowerAlpha},
-    {"pnlcrm", Kw::NumberingLowerRoman},
-    {"pnlvl", Kw::NumberingLevel},
-    {"pnlvlblt", Kw::NumberingBullet},
-    {"pnlvlbody", Kw::NumberingBody},
-    {"pnngbnum", Kw::NumberingDecimal},
-    {"pnseclvl", Kw::SkipDestination},
-    {"pntext", Kw::ListText},
-    {"pntxta", Kw::SkipDestination},
-    {"pntxtb", Kw::SkipDestination},
-    {"pnucltr", Kw::NumberingUpperAlpha},
-    {"pnucrm", Kw::NumberingUpperRoman},
-    {"printim", Kw::SkipDestination},
-    {"private", Kw::SkipDestination},
-    {"qc", Kw::AlignCenter},
-    {"qd", Kw::AlignJustify},
-    {"qj", Kw::AlignJustify},
-    {"ql", Kw::AlignLeft},
-    {"qmspace", Kw::QuarterEmSpace},
-    {"qr", Kw::AlignRight},
-    {"rdblquote", Kw::RightDoubleQuote},
-    {"red", Kw::Red},
-    {"result", Kw::BodyDestination},
-    {"revtbl", Kw::SkipDestination},
-    {"revtim", Kw::SkipDestination},
-    {"row", Kw::Row},
-    {"rquote", Kw::RightQuote},
-    {"rsidtbl", Kw::SkipDestination},
-    {"rtlmark", Kw::RightToLeftMark},
-    {"rxe", Kw::SkipDestination},
-    {"sect", Kw::Section},
-    {"shppict", Kw::ShapePicture},
-    {"shprslt", Kw::BodyDestination},
-    {"shptxt", Kw::SkipDestination},
-    {"sn", Kw::SkipDestination},
-    {"sp", Kw::SkipDestination},
-    {"strike", Kw::StrikeOut},
-    {"striked", Kw::StrikeOut},
-    {"stylesheet", Kw::SkipDestination},
-    {"sub", Kw::Sub},
-    {"subject", Kw::SkipDestination},
-    {"super", Kw::Super},
-    {"sv", Kw::SkipDestination},
-    {"tab", Kw::Tab},
-    {"tc", Kw::SkipDestination},
-    {"template", Kw::SkipDestination},
-    {"themedata", Kw::SkipDestination},
-    {"title", Kw::SkipDestination},
-    {"txe", Kw::SkipDestination},
-    {"u", Kw::Unicode},
-    {"uc", Kw::UnicodeSkip},
-    {"ul", Kw::Underline},
-    {"uld", Kw::Underline},
-    {"uldash", Kw::Underline},
-    {"uldashd", Kw::Underline},
-    {"uldashdd", Kw::Underline},
-    {"uldb", Kw::Underline},
-    {"ulhwave", Kw::Underline},
-    {"ulldash", Kw::Underline},
-    {"ulnone", Kw::UnderlineNone},
-    {"ulth", Kw::Underline},
-    {"ulthd", Kw::Underline},
-    {"ulthdash", Kw::Underline},
-    {"ulthdashd", Kw::Underline},
-    {"ulthdashdd", Kw::Underline},
-    {"ulthldash", Kw::Underline},
-    {"ululdbwave", Kw::Underline},
-    {"ulw", Kw::Underline},
-    {"ulwave", Kw::Underline},
-    {"up", Kw::Up},
-    {"userprops", Kw::SkipDestination},
-    {"v", Kw::Hidden},
-    {"wbitmap", Kw::OtherPictureKind},
-    {"wmetafile", Kw::WindowsMetafile},
-    {"xe", Kw::SkipDestination},
-    {"xmlnstbl", Kw::SkipDestination},
-    {"zwj", Kw::ZeroWidthJoiner},
-    {"zwnj", Kw::ZeroWidthNonJoiner},
-};
-
-static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords),
-                             [](const Keyword &a, const Keyword &b) { return a.name < b.name; }));
-
-// An open-addressing hash table over kKeywords: control words are most of an RTF file's
-// tokens, and plain-text extraction spends its time looking them up.
-class KeywordTable {
-public:
-    KeywordTable() {
-        m_slots.fill(-1);
-        for (size_t i = 0; i < std::size(kKeywords); ++i) {
-            size_t slot = hash(kKeywords[i].name) & kMask;
-            while (m_slots[slot] >= 0)
-                slot = (slot + 1) & kMask;
-            m_slots[slot] = short(i);
-        }
-    }
-
-    bool find(std::string_view name, Kw &kw) const {
-        for (size_t slot = hash(name) & kMask; m_slots[slot] >= 0; slot = (slot + 1) & kMask) {
-            const Keyword &keyword = kKeywords[size_t(m_slots[slot])];
-            if (keyword.name == name) {
-                kw = keyword.kw;
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    static constexpr size_t kSize = 1024; // a power of two, over four times the keywords
-    static constexpr size_t kMask = kSize - 1;
-    static_assert(std::size(kKeywords) * 4 < kSize);
-
-    static size_t hash(std::string_view name) {
-        quint32 h = 2166136261u; // FNV-1a
-        for (char c : name)
-            h = (h ^ quint8(c)) * 16777619u;
-        return h;
-    }
-
-    std::array<short, kSize> m_slots;
-};
-
-bool lookupKeyword(QByteArrayView word, Kw &kw) {
-    if (word.size() > RtfTokenizer::MaxWordLength)
-        return false;
-    static const KeywordTable table;
-    return table.find(std::string_view(word.data(), size_t(word.size())), kw);
-}
-
-// Destinations a \* does not cause to be skipped: the parser understands them.
-bool isUnderstoodDestination(Kw kw) {
-    switch (kw) {
-    case Kw::FontTable:
-    case Kw::ColorTable:
-    case Kw::Picture:
-    case Kw::ShapePicture:
-    case Kw::ListTable:
-    case Kw::List:
-    case Kw::ListLevel:
-    case Kw::ListOverrideTable:
-    case Kw::ListOverride:
-    case Kw::ListText:
-    case Kw::LevelText:
-    case Kw::Numbering:
-    case Kw::BodyDestination:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The character a character-producing control word stands for; 0 for other words.
-char16_t characterOf(Kw kw) {
-    switch (kw) {
-    case Kw::EmDash:
-        return 0x2014;
-    case Kw::EnDash:
-        return 0x2013;
-    case Kw::EmSpace:
-        return 0x2003;
-    case Kw::EnSpace:
-        return 0x2002;
-    case Kw::QuarterEmSpace:
-        return 0x2005;
-    case Kw::Bullet:
-        return 0x2022;
-    case Kw::LeftQuote:
-        return 0x2018;
-    case Kw::RightQuote:
-        return 0x2019;
-    case Kw::LeftDoubleQuote:
-        return 0x201C;
-    case Kw::RightDoubleQuote:
-        return 0x201D;
-    case Kw::ZeroWidthJoiner:
-        return 0x200D;
-    case Kw::ZeroWidthNonJoiner:
-        return 0x200C;
-    case Kw::LeftToRightMark:
-        return 0x200E;
-    case Kw::RightToLeftMark:
-        return 0x200F;
-    default:
-        return 0;
-    }
-}
-
-constexpr char16_t kReplacement = 0xFFFD;
-constexpr char16_t kLineSeparator = 0x2028;
-constexpr int kMaxListLevels = 9;
-constexpr int kMaxCodePages = 16;
-constexpr int kMaxNameLength = 256;
-
-enum class Destination : unsigned char {
-    Body,
-    Skip,
-    FontTable,
-    ColorTable,
-    Picture,
-    ListTable,
-    ListDefinition,
-    ListLevel,
-    LevelText,
-    ListOverrideTable,
-    ListOverride,
-    ListText,
-    Numbering,
-};
-
-// Numbering styles of the old paragraph numbering (\pn).
-enum class Numbering : unsigned char {
-    None,
-    Bullet,
-    Decimal,
-    LowerAlpha,
-    UpperAlpha,
-    LowerRoman,
-    UpperRoman,
-};
-
-struct CharState {
-    int font = -1; // -1: the document's default font
-    int halfPoints = 0;
-    int foreground = 0; // colour table index; 0 is the automatic colour
-    int background = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-    bool hidden = false;
-    RtfCharFormat::Vertical vertical = RtfCharFormat::Vertical::Normal;
-
-    bool operator==(const CharState &) const = default;
-};
-
-struct ParaState {
-    Qt::Alignment alignment = Qt::AlignLeft;
-    int listOverride = 0; // \ls; 0 outside a list
-    int listLevel = 0;
-    bool inTable = false;
-    Numbering numbering = Numbering::None;
-    int numberingLevel = 0;
-};
-
-struct GroupState {
-    Destination destination = Destination::Body;
-    bool ignorableNext = false; // \* seen: an unknown destination word skips the group
-    int unicodeSkip = 1;        // \uc
-    CharState chars;
-    ParaState para;
-};
-
-struct FontEntry {
-    QString name;
-    int codePage = 0; // 0: the document's ANSI code page
-    bool nameComplete = false;
-};
-
-struct Colour {
-    QRgb rgb = 0;
-    bool defined = false; // false for the automatic colour (an entry with no components)
-};
-
-struct ListLevel {
-    int numberFormat = 0; // \levelnfc
-    char16_t bullet = 0;  // the character of a bullet level's \leveltext; 0 when unknown
-};
-
-struct ListDefinition {
-    int id = 0;
-    std::vector<ListLevel> levels;
-};
-
-// Which text a decoded character belongs to.
-enum class TextTarget : unsigned char { None, Body, ListText, FontName };
-
-class Parser {
-public:
-    Parser(QByteArrayView input, RtfContentSink &sink)
-        : m_tokenizer(input)
-        , m_sink(sink)
-        , m_wantsFormats(sink.wantsFormats()) {}
-
-    void run();
-
-private:
-    GroupState &top() { return m_stack.back(); }
-
-    void openGroup();
-    void closeGroup();
-    void finishDocument();
-
-    void handleText(QByteArrayView bytes);
-    void handleHexByte(unsigned char byte);
-    void handleControlWord(const RtfToken &token);
-    void handleControlSymbol(char symbol);
-    void handleBinary(QByteArrayView bytes);
-    bool consumeUnicodeSkip(const RtfToken &token);
-    void enterDestination(Kw kw);
-
-    // Text assembly.
-    TextTarget textTarget();
-    const RtfCodePage &codePage(int number);
-    const RtfCodePage &currentCodePage();
-    void appendBytes(QByteArrayView bytes);
-    void flushBytes();
-    void appendUnit(char16_t unit);
-    void appendCodePoint(int codePoint);
-    void appendToTarget(TextTarget target, char16_t unit);
-    void breakSurrogate();
-    bool beginBodyContent();
-    void appendBodyCharacter(char16_t ch);
-    void flushText();
-    void resolveListText();
-
-    // Structure.
-    void endParagraph(bool tableRow);
-    void endParagraphOrCellLine();
-    void endCell();
-    void endRow();
-    void emitPendingCells(int count);
-    void finishPicture();
-    RtfParagraphFormat paragraphFormat(const ParaState &para, bool tableRow) const;
-    RtfCharFormat resolve(const CharState &chars) const;
-    static QTextListFormat::Style bulletStyle(char16_t bullet, int level);
-
-    // Tables.
-    void fontTableText(QByteArrayView bytes);
-    void finishFontName();
-    void colourTableText(QByteArrayView bytes);
-    void pictureText(QByteArrayView bytes);
-    void levelText(QByteArrayView bytes);
-    void setLevelBullet(char16_t ch);
-
-    RtfTokenizer m_tokenizer;
-    RtfContentSink &m_sink;
-    const bool m_wantsFormats;
-
-    std::vector<GroupState> m_stack;
-    int m_skipDepth = 0; // nesting inside a skipped group (or one beyond the depth limit)
-    bool m_done = false;
-    int m_unicodeSkipLeft = 0;
-
-    // Document-wide settings and tables.
-    int m_ansiCodePage = RtfCodePage::Windows1252;
-    int m_defaultFont = -1;
-    QHash<int, FontEntry> m_fonts;
-    int m_currentFont = -1; // the font table entry being read
-    std::vector<Colour> m_colours;
-    Colour m_currentColour;
-    std::map<int, std::unique_ptr<RtfCodePage>> m_codePages;
-    QHash<int, std::vector<ListLevel>> m_lists; // \listid -> levels
-    QHash<int, int> m_listOverrides;            // \ls -> \listid
-    ListDefinition m_currentList;
-    std::pair<int, int> m_currentOverride; // \listid, \ls
-
-    // Text being assembled.
-    QString m_text; // body text not yet given to the sink
-    CharState m_textChars;
-    QString m_listText;
-    CharState m_listTextChars;
-    QByteArray m_pendingBytes; // undecoded bytes of a multi-byte code page
-    int m_pendingBytesPage = 0;
-    TextTarget m_pendingBytesTarget = TextTarget::None;
-    char16_t m_pendingHigh = 0; // a high surrogate waiting for its low half
-    TextTarget m_pendingHighTarget = TextTarget::None;
-
-    // Paragraph and table state.
-    bool m_paragraphHasContent = false;
-    bool m_listTextResolved = false;
-    int m_pendingCells = 0;     // cells ended since the row's last content
-    int m_pendingCellLines = 0; // paragraphs ended in a cell since its last content
-
-    RtfPicture m_picture;
-    int m_pictureNibble = -1; // a first hex digit waiting for its second
-};
-
-void Parser::run() {
+void RtfParser::run() {
     // Anything before the document's opening brace (leading white space) is not RTF.
     while (!m_done) {
         const RtfToken token = m_tokenizer.next();
@@ -660,9 +36,9 @@ void Parser::run() {
         }
         if (top().ignorableNext) {
             top().ignorableNext = false;
-            Kw kw;
-            if (token.type != Type::ControlWord || !lookupKeyword(token.bytes, kw) ||
-                !isUnderstoodDestination(kw)) {
+            const std::optional<RtfKeyword> keyword =
+                token.type == Type::ControlWord ? RtfKeyword::find(token.bytes) : std::nullopt;
+            if (!keyword || !keyword->isUnderstoodDestination()) {
                 top().destination = Destination::Skip;
                 if (token.type == Type::GroupOpen)
                     ++m_skipDepth;
@@ -706,7 +82,7 @@ void Parser::run() {
 }
 
 // Skips the fallback characters after \uN. True when the token was (entirely) consumed.
-bool Parser::consumeUnicodeSkip(const RtfToken &token) {
+bool RtfParser::consumeUnicodeSkip(const RtfToken &token) {
     using Type = RtfToken::Type;
     switch (token.type) {
     case Type::Text: {
@@ -728,8 +104,8 @@ bool Parser::consumeUnicodeSkip(const RtfToken &token) {
         }
         break;
     case Type::ControlWord: {
-        Kw kw;
-        if (lookupKeyword(token.bytes, kw) && characterOf(kw) != 0) {
+        const std::optional<RtfKeyword> keyword = RtfKeyword::find(token.bytes);
+        if (keyword && keyword->group() == RtfKeyword::Group::Symbol) {
             --m_unicodeSkipLeft;
             return true;
         }
@@ -743,7 +119,7 @@ bool Parser::consumeUnicodeSkip(const RtfToken &token) {
     return false;
 }
 
-void Parser::openGroup() {
+void RtfParser::openGroup() {
     m_unicodeSkipLeft = 0;
     if (int(m_stack.size()) >= RtfParser::MaxGroupDepth) {
         m_skipDepth = 1;
@@ -754,7 +130,7 @@ void Parser::openGroup() {
     m_stack.push_back(state);
 }
 
-void Parser::closeGroup() {
+void RtfParser::closeGroup() {
     m_unicodeSkipLeft = 0;
     if (m_stack.size() == 1) {
         finishDocument();
@@ -770,23 +146,18 @@ void Parser::closeGroup() {
     case Destination::FontTable:
         finishFontName();
         if (parent.destination != Destination::FontTable)
-            m_currentFont = -1;
+            m_fonts.endEntries();
         break;
     case Destination::Picture:
         if (parent.destination == Destination::Body)
             finishPicture();
-        m_picture = RtfPicture();
-        m_pictureNibble = -1;
+        m_pictures.begin();
         break;
     case Destination::ListDefinition:
-        if (m_currentList.id != 0)
-            m_lists.insert(m_currentList.id, std::move(m_currentList.levels));
-        m_currentList = ListDefinition();
+        m_lists.endList();
         break;
     case Destination::ListOverride:
-        if (m_currentOverride.second != 0)
-            m_listOverrides.insert(m_currentOverride.second, m_currentOverride.first);
-        m_currentOverride = {};
+        m_lists.endOverride();
         break;
     case Destination::Numbering:
         // \pn describes the paragraph it appears in, which is the enclosing group's.
@@ -798,62 +169,137 @@ void Parser::closeGroup() {
     }
 }
 
-void Parser::finishDocument() {
+void RtfParser::finishDocument() {
     flushBytes();
-    if (m_pendingCells > 0)
-        endRow();
+    if (m_table)
+        finishTable();
     else if (m_paragraphHasContent)
-        endParagraph(false);
+        endParagraph();
 }
 
-void Parser::enterDestination(Kw kw) {
+void RtfParser::handleControlWord(const RtfToken &token) {
+    const std::optional<RtfKeyword> keyword = RtfKeyword::find(token.bytes);
+    if (!keyword)
+        return;
+    switch (keyword->group()) {
+    case RtfKeyword::Group::Document:
+        handleDocumentWord(keyword->documentWord(), token);
+        break;
+    case RtfKeyword::Group::Destination:
+        enterDestination(keyword->destinationWord());
+        break;
+    case RtfKeyword::Group::TableEntry:
+        handleTableEntryWord(keyword->tableEntryWord(), token.parameter);
+        break;
+    case RtfKeyword::Group::Character:
+        handleCharacterWord(keyword->characterWord(), token);
+        break;
+    case RtfKeyword::Group::Paragraph:
+        handleParagraphWord(keyword->paragraphWord(), token);
+        break;
+    case RtfKeyword::Group::Row:
+        handleRowWord(keyword->rowWord(), token.parameter);
+        break;
+    case RtfKeyword::Group::Break:
+        handleBreakWord(keyword->breakWord());
+        break;
+    case RtfKeyword::Group::Picture:
+        m_pictures.apply(keyword->pictureWord(), token.parameter);
+        break;
+    case RtfKeyword::Group::Symbol:
+        if (top().destination == Destination::Body || top().destination == Destination::ListText)
+            appendBodyCharacter(keyword->character());
+        break;
+    }
+}
+
+void RtfParser::handleDocumentWord(RtfDocumentWord word, const RtfToken &token) {
+    const int param = token.parameter;
+    switch (word) {
+    case RtfDocumentWord::Ansi:
+        m_ansiCodePage = RtfCodePage::Windows1252;
+        break;
+    case RtfDocumentWord::AnsiCodePage:
+        if (token.hasParameter && param > 0)
+            m_ansiCodePage = param;
+        break;
+    case RtfDocumentWord::Mac:
+        m_ansiCodePage = 10000;
+        break;
+    case RtfDocumentWord::Pc:
+        m_ansiCodePage = 437;
+        break;
+    case RtfDocumentWord::Pca:
+        m_ansiCodePage = 850;
+        break;
+    case RtfDocumentWord::DefaultFont:
+        if (token.hasParameter && param >= 0)
+            m_defaultFont = param;
+        break;
+    case RtfDocumentWord::UnicodeSkip:
+        top().unicodeSkip = std::clamp(param, 0, 255);
+        break;
+    case RtfDocumentWord::Unicode:
+        if (token.hasParameter) {
+            int codePoint = param;
+            if (codePoint < 0 && codePoint >= -32768)
+                codePoint += 65536; // RTF writes 16-bit values signed
+            if (top().destination == Destination::LevelText)
+                m_lists.setLevelBullet(char16_t(std::clamp(codePoint, 0, 0xFFFF)));
+            else
+                appendCodePoint(codePoint);
+            m_unicodeSkipLeft = top().unicodeSkip;
+        }
+        break;
+    }
+}
+
+void RtfParser::enterDestination(RtfDestinationWord word) {
     GroupState &state = top();
-    switch (kw) {
-    case Kw::SkipDestination:
+    switch (word) {
+    case RtfDestinationWord::Skip:
         state.destination = Destination::Skip;
         break;
-    case Kw::FontTable:
+    case RtfDestinationWord::FontTable:
         state.destination = Destination::FontTable;
         break;
-    case Kw::ColorTable:
+    case RtfDestinationWord::ColorTable:
         state.destination = Destination::ColorTable;
-        m_currentColour = Colour();
+        m_colours.beginEntries();
         break;
-    case Kw::Picture:
+    case RtfDestinationWord::Picture:
         state.destination = Destination::Picture;
-        m_picture = RtfPicture();
-        m_pictureNibble = -1;
+        m_pictures.begin();
         break;
-    case Kw::ListTable:
+    case RtfDestinationWord::ListTable:
         state.destination = Destination::ListTable;
         break;
-    case Kw::List:
+    case RtfDestinationWord::List:
         if (state.destination == Destination::ListTable) {
             state.destination = Destination::ListDefinition;
-            m_currentList = ListDefinition();
+            m_lists.beginList();
         }
         break;
-    case Kw::ListLevel:
+    case RtfDestinationWord::ListLevel:
         if (state.destination == Destination::ListDefinition) {
             state.destination = Destination::ListLevel;
-            if (m_currentList.levels.size() < kMaxListLevels)
-                m_currentList.levels.emplace_back();
+            m_lists.beginLevel();
         }
         break;
-    case Kw::LevelText:
+    case RtfDestinationWord::LevelText:
         state.destination = state.destination == Destination::ListLevel ? Destination::LevelText
                                                                         : Destination::Skip;
         break;
-    case Kw::ListOverrideTable:
+    case RtfDestinationWord::ListOverrideTable:
         state.destination = Destination::ListOverrideTable;
         break;
-    case Kw::ListOverride:
+    case RtfDestinationWord::ListOverride:
         if (state.destination == Destination::ListOverrideTable) {
             state.destination = Destination::ListOverride;
-            m_currentOverride = {};
+            m_lists.beginOverride();
         }
         break;
-    case Kw::ListText:
+    case RtfDestinationWord::ListText:
         if (state.destination == Destination::Body) {
             state.destination = Destination::ListText;
             m_listText.clear();
@@ -862,303 +308,157 @@ void Parser::enterDestination(Kw kw) {
             state.destination = Destination::Skip;
         }
         break;
-    case Kw::Numbering:
+    case RtfDestinationWord::Numbering:
         state.destination = Destination::Numbering;
         break;
-    case Kw::ShapePicture:
-    case Kw::BodyDestination:
+    case RtfDestinationWord::NestedTableProperties:
+        state.destination = state.destination == Destination::Body
+                                ? Destination::NestedTableProperties
+                                : Destination::Skip;
         break;
-    default:
+    case RtfDestinationWord::ShapePicture:
+    case RtfDestinationWord::Body:
         break;
     }
 }
 
-void Parser::handleControlWord(const RtfToken &token) {
-    Kw kw;
-    if (!lookupKeyword(token.bytes, kw))
-        return;
-    GroupState &state = top();
-    const Destination destination = state.destination;
-    const int param = token.parameter;
-    const bool on = !token.hasParameter || param != 0;
-    CharState &chars = state.chars;
-    ParaState &para = state.para;
+// Entries of the font, colour and list tables; these words mean nothing elsewhere.
+void RtfParser::handleTableEntryWord(RtfTableEntryWord word, int param) {
+    const Destination destination = top().destination;
+    switch (word) {
+    case RtfTableEntryWord::FontCharset:
+        if (destination == Destination::FontTable)
+            m_fonts.setCodePage(RtfCodePage::forCharset(param));
+        break;
+    case RtfTableEntryWord::FontCodePage:
+        if (destination == Destination::FontTable && param > 0)
+            m_fonts.setCodePage(param);
+        break;
+    case RtfTableEntryWord::Red:
+        if (destination == Destination::ColorTable)
+            m_colours.setComponent(RtfColourTable::Component::Red, param);
+        break;
+    case RtfTableEntryWord::Green:
+        if (destination == Destination::ColorTable)
+            m_colours.setComponent(RtfColourTable::Component::Green, param);
+        break;
+    case RtfTableEntryWord::Blue:
+        if (destination == Destination::ColorTable)
+            m_colours.setComponent(RtfColourTable::Component::Blue, param);
+        break;
+    case RtfTableEntryWord::ListId:
+        if (destination == Destination::ListDefinition)
+            m_lists.setListId(param);
+        else if (destination == Destination::ListOverride)
+            m_lists.setOverrideListId(param);
+        break;
+    case RtfTableEntryWord::LevelNumberFormat:
+        if (destination == Destination::ListLevel)
+            m_lists.setLevelNumberFormat(param);
+        break;
+    }
+}
 
-    if (const char16_t ch = characterOf(kw)) {
-        if (destination == Destination::Body || destination == Destination::ListText)
-            appendBodyCharacter(ch);
+// In the font table \f starts an entry; elsewhere it is the font of the text.
+void RtfParser::handleCharacterWord(RtfCharacterWord word, const RtfToken &token) {
+    if (word == RtfCharacterWord::Font && top().destination == Destination::FontTable) {
+        finishFontName();
+        m_fonts.beginEntry(token.parameter);
         return;
     }
-    switch (kw) {
-    case Kw::Ansi:
-        m_ansiCodePage = RtfCodePage::Windows1252;
-        break;
-    case Kw::AnsiCodePage:
-        if (token.hasParameter && param > 0)
-            m_ansiCodePage = param;
-        break;
-    case Kw::Mac:
-        m_ansiCodePage = 10000;
-        break;
-    case Kw::Pc:
-        m_ansiCodePage = 437;
-        break;
-    case Kw::Pca:
-        m_ansiCodePage = 850;
-        break;
-    case Kw::DefaultFont:
-        if (token.hasParameter && param >= 0)
-            m_defaultFont = param;
-        break;
-    case Kw::UnicodeSkip:
-        state.unicodeSkip = std::clamp(param, 0, 255);
-        break;
-    case Kw::Unicode:
-        if (token.hasParameter) {
-            int codePoint = param;
-            if (codePoint < 0 && codePoint >= -32768)
-                codePoint += 65536; // RTF writes 16-bit values signed
-            if (destination == Destination::LevelText)
-                setLevelBullet(char16_t(std::clamp(codePoint, 0, 0xFFFF)));
-            else
-                appendCodePoint(codePoint);
-            m_unicodeSkipLeft = state.unicodeSkip;
+    top().chars.apply(word, token);
+}
+
+// In the list override table \ls numbers the override; elsewhere it puts the paragraph in a
+// list.
+void RtfParser::handleParagraphWord(RtfParagraphWord word, const RtfToken &token) {
+    if (word == RtfParagraphWord::ListOverrideIndex &&
+        top().destination == Destination::ListOverride) {
+        m_lists.setOverrideIndex(token.parameter);
+        return;
+    }
+    top().para.apply(word, token);
+}
+
+// The row definition (\trowd, \trleft, \cellx) is read in the body only: a nested row's, in
+// \nesttableprops, is not the outer table's.
+void RtfParser::handleRowWord(RtfRowWord word, int param) {
+    const bool inBody = top().destination == Destination::Body;
+    switch (word) {
+    case RtfRowWord::RowDefaults:
+        if (inBody) {
+            m_rowDefinition = RtfRowDefinition();
+            m_cellDefinition = RtfCellDefinition();
         }
         break;
-
-    case Kw::SkipDestination:
-    case Kw::FontTable:
-    case Kw::ColorTable:
-    case Kw::Picture:
-    case Kw::ShapePicture:
-    case Kw::ListTable:
-    case Kw::List:
-    case Kw::ListLevel:
-    case Kw::ListOverrideTable:
-    case Kw::ListOverride:
-    case Kw::ListText:
-    case Kw::LevelText:
-    case Kw::Numbering:
-    case Kw::BodyDestination:
-        enterDestination(kw);
+    case RtfRowWord::RowLeft:
+        if (inBody)
+            m_rowDefinition.left = param;
         break;
-
-    case Kw::FontCharset:
-        if (destination == Destination::FontTable && m_currentFont >= 0)
-            m_fonts[m_currentFont].codePage = RtfCodePage::forCharset(param);
-        break;
-    case Kw::FontCodePage:
-        if (destination == Destination::FontTable && m_currentFont >= 0 && param > 0)
-            m_fonts[m_currentFont].codePage = param;
-        break;
-    case Kw::Red:
-    case Kw::Green:
-    case Kw::Blue:
-        if (destination == Destination::ColorTable) {
-            const int value = std::clamp(param, 0, 255);
-            const QRgb rgb = m_currentColour.rgb;
-            if (kw == Kw::Red)
-                m_currentColour.rgb = qRgb(value, qGreen(rgb), qBlue(rgb));
-            else if (kw == Kw::Green)
-                m_currentColour.rgb = qRgb(qRed(rgb), value, qBlue(rgb));
-            else
-                m_currentColour.rgb = qRgb(qRed(rgb), qGreen(rgb), value);
-            m_currentColour.defined = true;
+    case RtfRowWord::CellRight:
+        if (inBody) {
+            m_cellDefinition.right = param;
+            m_rowDefinition.cells.push_back(m_cellDefinition);
+            m_cellDefinition = RtfCellDefinition();
         }
         break;
-    case Kw::ListId:
-        if (destination == Destination::ListDefinition)
-            m_currentList.id = param;
-        else if (destination == Destination::ListOverride)
-            m_currentOverride.first = param;
+    case RtfRowWord::CellMergeFirst:
+        m_cellDefinition.horizontal = RtfCellMerge::First;
         break;
-    case Kw::LevelNumberFormat:
-        if (destination == Destination::ListLevel && !m_currentList.levels.empty())
-            m_currentList.levels.back().numberFormat = param;
+    case RtfRowWord::CellMerge:
+        m_cellDefinition.horizontal = RtfCellMerge::Continue;
         break;
+    case RtfRowWord::CellVerticalMergeFirst:
+        m_cellDefinition.vertical = RtfCellMerge::First;
+        break;
+    case RtfRowWord::CellVerticalMerge:
+        m_cellDefinition.vertical = RtfCellMerge::Continue;
+        break;
+    }
+}
 
-    case Kw::Plain:
-        chars = CharState();
-        break;
-    case Kw::Bold:
-        chars.bold = on;
-        break;
-    case Kw::Italic:
-        chars.italic = on;
-        break;
-    case Kw::Underline:
-        chars.underline = on;
-        break;
-    case Kw::UnderlineNone:
-        chars.underline = false;
-        break;
-    case Kw::StrikeOut:
-        chars.strikeOut = on;
-        break;
-    case Kw::Font:
-        if (destination == Destination::FontTable) {
-            finishFontName();
-            m_currentFont = param;
-            m_fonts[param] = FontEntry();
-        } else if (token.hasParameter) {
-            chars.font = param;
-        }
-        break;
-    case Kw::FontSize:
-        chars.halfPoints = token.hasParameter ? std::clamp(param, 0, 3276) : 24;
-        break;
-    case Kw::Foreground:
-        chars.foreground = std::max(param, 0);
-        break;
-    case Kw::Background:
-        chars.background = std::max(param, 0);
-        break;
-    case Kw::Super:
-        chars.vertical = RtfCharFormat::Vertical::Super;
-        break;
-    case Kw::Sub:
-        chars.vertical = RtfCharFormat::Vertical::Sub;
-        break;
-    case Kw::NoSuperSub:
-        chars.vertical = RtfCharFormat::Vertical::Normal;
-        break;
-    case Kw::Up:
-        chars.vertical = on ? RtfCharFormat::Vertical::Super : RtfCharFormat::Vertical::Normal;
-        break;
-    case Kw::Down:
-        chars.vertical = on ? RtfCharFormat::Vertical::Sub : RtfCharFormat::Vertical::Normal;
-        break;
-    case Kw::Hidden:
-        chars.hidden = on;
-        break;
-
-    case Kw::ParagraphDefault:
-        para = ParaState();
-        break;
-    case Kw::AlignLeft:
-        para.alignment = Qt::AlignLeft;
-        break;
-    case Kw::AlignCenter:
-        para.alignment = Qt::AlignHCenter;
-        break;
-    case Kw::AlignRight:
-        para.alignment = Qt::AlignRight;
-        break;
-    case Kw::AlignJustify:
-        para.alignment = Qt::AlignJustify;
-        break;
-    case Kw::ListOverrideIndex:
-        if (destination == Destination::ListOverride)
-            m_currentOverride.second = param;
-        else
-            para.listOverride = std::max(param, 0);
-        break;
-    case Kw::ListLevelIndex:
-        para.listLevel = std::clamp(param, 0, kMaxListLevels - 1);
-        break;
-    case Kw::InTable:
-        para.inTable = on;
-        break;
-    case Kw::TableDepth:
-        para.inTable = param > 0;
-        break;
-    case Kw::NumberingBullet:
-        para.numbering = Numbering::Bullet;
-        break;
-    case Kw::NumberingBody:
-        if (para.numbering == Numbering::None || para.numbering == Numbering::Bullet)
-            para.numbering = Numbering::Decimal;
-        break;
-    case Kw::NumberingLevel:
-        para.numberingLevel = std::clamp(param - 1, 0, kMaxListLevels - 1);
-        if (para.numbering == Numbering::None || para.numbering == Numbering::Bullet)
-            para.numbering = Numbering::Decimal;
-        break;
-    case Kw::NumberingDecimal:
-    case Kw::NumberingLowerAlpha:
-    case Kw::NumberingUpperAlpha:
-    case Kw::NumberingLowerRoman:
-    case Kw::NumberingUpperRoman:
-        if (para.numbering != Numbering::Bullet) {
-            para.numbering = kw == Kw::NumberingDecimal      ? Numbering::Decimal
-                             : kw == Kw::NumberingLowerAlpha ? Numbering::LowerAlpha
-                             : kw == Kw::NumberingUpperAlpha ? Numbering::UpperAlpha
-                             : kw == Kw::NumberingLowerRoman ? Numbering::LowerRoman
-                                                             : Numbering::UpperRoman;
-        }
-        break;
-
-    case Kw::Par:
+void RtfParser::handleBreakWord(RtfBreakWord word) {
+    const Destination destination = top().destination;
+    switch (word) {
+    case RtfBreakWord::Par:
         if (destination == Destination::Body)
-            endParagraphOrCellLine();
+            endCurrentParagraph();
         break;
-    case Kw::Section:
-    case Kw::Page:
-        if (destination == Destination::Body && m_paragraphHasContent && !para.inTable)
-            endParagraph(false);
+    case RtfBreakWord::Section:
+    case RtfBreakWord::Page:
+        if (destination == Destination::Body && m_paragraphHasContent && top().para.tableDepth == 0)
+            endParagraph();
         break;
-    case Kw::Line:
+    case RtfBreakWord::Line:
         if (destination == Destination::Body)
-            appendBodyCharacter(kLineSeparator);
+            appendBodyCharacter(LineSeparator);
         break;
-    case Kw::Tab:
+    case RtfBreakWord::Tab:
         if (destination == Destination::Body || destination == Destination::ListText)
             appendBodyCharacter(u'\t');
         break;
-    case Kw::Cell:
+    case RtfBreakWord::Cell:
         if (destination == Destination::Body)
             endCell();
         break;
-    case Kw::Row:
+    case RtfBreakWord::Row:
         if (destination == Destination::Body)
             endRow();
         break;
-    case Kw::NestedRow:
+    case RtfBreakWord::NestedCell:
+        if (destination == Destination::Body) {
+            routeBodyContent();
+            ++m_pendingNestedCells;
+        }
         break;
-
-    case Kw::PngBlip:
-        m_picture.kind = RtfPicture::Kind::Png;
-        break;
-    case Kw::JpegBlip:
-        m_picture.kind = RtfPicture::Kind::Jpeg;
-        break;
-    case Kw::DibBitmap:
-        m_picture.kind = RtfPicture::Kind::Dib;
-        break;
-    case Kw::EmfBlip:
-        m_picture.kind = RtfPicture::Kind::Metafile;
-        break;
-    case Kw::WindowsMetafile:
-        m_picture.kind = RtfPicture::Kind::WindowsMetafile;
-        break;
-    case Kw::OtherPictureKind:
-        m_picture.kind = RtfPicture::Kind::None;
-        break;
-    case Kw::PictureWidth:
-        m_picture.pictureWidth = param;
-        break;
-    case Kw::PictureHeight:
-        m_picture.pictureHeight = param;
-        break;
-    case Kw::PictureGoalWidth:
-        m_picture.goalWidth = param;
-        break;
-    case Kw::PictureGoalHeight:
-        m_picture.goalHeight = param;
-        break;
-    case Kw::PictureScaleX:
-        m_picture.scaleX = param;
-        break;
-    case Kw::PictureScaleY:
-        m_picture.scaleY = param;
-        break;
-
-    default:
+    case RtfBreakWord::NestedRow:
+        if (destination == Destination::Body || destination == Destination::NestedTableProperties)
+            endNestedRow();
         break;
     }
 }
 
-void Parser::handleControlSymbol(char symbol) {
+void RtfParser::handleControlSymbol(char symbol) {
     switch (symbol) {
     case '*':
         top().ignorableNext = true;
@@ -1171,7 +471,7 @@ void Parser::handleControlSymbol(char symbol) {
         break;
     case '\n':
         if (top().destination == Destination::Body)
-            endParagraphOrCellLine();
+            endCurrentParagraph();
         break;
     default:
         // \- (an optional hyphen), \: and \| show nothing; neither do unknown symbols.
@@ -1179,7 +479,7 @@ void Parser::handleControlSymbol(char symbol) {
     }
 }
 
-void Parser::handleHexByte(unsigned char byte) {
+void RtfParser::handleHexByte(unsigned char byte) {
     switch (top().destination) {
     case Destination::Body:
     case Destination::ListText:
@@ -1199,7 +499,7 @@ void Parser::handleHexByte(unsigned char byte) {
     }
 }
 
-void Parser::handleText(QByteArrayView bytes) {
+void RtfParser::handleText(QByteArrayView bytes) {
     switch (top().destination) {
     case Destination::Body:
     case Destination::ListText: {
@@ -1224,10 +524,10 @@ void Parser::handleText(QByteArrayView bytes) {
         fontTableText(bytes);
         break;
     case Destination::ColorTable:
-        colourTableText(bytes);
+        m_colours.readText(bytes);
         break;
     case Destination::Picture:
-        pictureText(bytes);
+        m_pictures.readHex(bytes);
         break;
     case Destination::LevelText:
         levelText(bytes);
@@ -1237,403 +537,14 @@ void Parser::handleText(QByteArrayView bytes) {
     }
 }
 
-void Parser::handleBinary(QByteArrayView bytes) {
-    if (top().destination == Destination::Picture) {
-        if (m_pictureNibble >= 0) {
-            m_picture.data.append(char(m_pictureNibble << 4));
-            m_pictureNibble = -1;
-        }
-        m_picture.data.append(bytes);
-    }
+void RtfParser::handleBinary(QByteArrayView bytes) {
+    if (top().destination == Destination::Picture)
+        m_pictures.readBinary(bytes);
 }
 
-// ---- Text assembly -------------------------------------------------------------------------
+// ---- Font and list table text ---------------------------------------------------------------
 
-TextTarget Parser::textTarget() {
-    switch (top().destination) {
-    case Destination::Body:
-        return TextTarget::Body;
-    case Destination::ListText:
-        return TextTarget::ListText;
-    case Destination::FontTable:
-        if (m_currentFont >= 0 && !m_fonts.value(m_currentFont).nameComplete)
-            return TextTarget::FontName;
-        return TextTarget::None;
-    default:
-        return TextTarget::None;
-    }
-}
-
-const RtfCodePage &Parser::codePage(int number) {
-    auto it = m_codePages.find(number);
-    if (it != m_codePages.end())
-        return *it->second;
-    if (int(m_codePages.size()) >= kMaxCodePages)
-        number = RtfCodePage::Windows1252; // a hostile document naming page after page
-    it = m_codePages.find(number);
-    if (it == m_codePages.end())
-        it = m_codePages.emplace(number, std::make_unique<RtfCodePage>(number)).first;
-    return *it->second;
-}
-
-const RtfCodePage &Parser::currentCodePage() {
-    int font = -1;
-    if (top().destination == Destination::FontTable)
-        font = m_currentFont;
-    else
-        font = top().chars.font >= 0 ? top().chars.font : m_defaultFont;
-    int page = 0;
-    if (font >= 0) {
-        const auto it = m_fonts.constFind(font);
-        if (it != m_fonts.cend())
-            page = it->codePage;
-    }
-    return codePage(page > 0 ? page : m_ansiCodePage);
-}
-
-void Parser::appendBytes(QByteArrayView bytes) {
-    const TextTarget target = textTarget();
-    if (target == TextTarget::None || bytes.isEmpty())
-        return;
-    if (target == TextTarget::Body && !beginBodyContent())
-        return;
-    const RtfCodePage &page = currentCodePage();
-    if (page.isSingleByte()) {
-        for (char c : bytes)
-            appendToTarget(target, page.map(static_cast<unsigned char>(c)));
-        return;
-    }
-    if (!m_pendingBytes.isEmpty() &&
-        (m_pendingBytesPage != page.number() || m_pendingBytesTarget != target))
-        flushBytes();
-    m_pendingBytes.append(bytes);
-    m_pendingBytesPage = page.number();
-    m_pendingBytesTarget = target;
-}
-
-void Parser::flushBytes() {
-    if (m_pendingBytes.isEmpty())
-        return;
-    const QString decoded = codePage(m_pendingBytesPage).decode(m_pendingBytes);
-    m_pendingBytes.clear();
-    for (QChar ch : decoded)
-        appendToTarget(m_pendingBytesTarget, ch.unicode());
-}
-
-void Parser::appendCodePoint(int codePoint) {
-    const TextTarget target = textTarget();
-    if (target == TextTarget::None)
-        return;
-    if (target == TextTarget::Body && !beginBodyContent())
-        return;
-    if (codePoint < 0 || codePoint > 0x10FFFF) {
-        appendToTarget(target, kReplacement);
-    } else if (codePoint > 0xFFFF) {
-        // Some writers put a whole code point in one \u.
-        appendToTarget(target, QChar::highSurrogate(char32_t(codePoint)));
-        appendToTarget(target, QChar::lowSurrogate(char32_t(codePoint)));
-    } else {
-        appendToTarget(target, char16_t(codePoint));
-    }
-}
-
-void Parser::appendBodyCharacter(char16_t ch) {
-    const TextTarget target = textTarget();
-    if (target == TextTarget::None)
-        return;
-    if (target == TextTarget::Body && !beginBodyContent())
-        return;
-    appendToTarget(target, ch);
-}
-
-void Parser::appendToTarget(TextTarget target, char16_t unit) {
-    QString *text = target == TextTarget::Body       ? &m_text
-                    : target == TextTarget::ListText ? &m_listText
-                    : target == TextTarget::FontName ? &m_fonts[m_currentFont].name
-                                                     : nullptr;
-    if (!text)
-        return;
-    if (m_pendingHigh) {
-        QString *highText = m_pendingHighTarget == target ? text : nullptr;
-        const bool paired = highText && QChar::isLowSurrogate(unit);
-        if (paired) {
-            text->append(QChar(m_pendingHigh));
-            text->append(QChar(unit));
-            m_pendingHigh = 0;
-            return;
-        }
-        breakSurrogate();
-    }
-    if (QChar::isHighSurrogate(unit)) {
-        m_pendingHigh = unit;
-        m_pendingHighTarget = target;
-        return;
-    }
-    if (QChar::isLowSurrogate(unit))
-        unit = kReplacement;
-    // Characters a QTextDocument would take as block or frame boundaries, and NUL.
-    switch (unit) {
-    case 0:
-    case u'\r':
-        return;
-    case u'\n':
-    case 0x2029:
-        unit = kLineSeparator;
-        break;
-    case 0xFDD0:
-    case 0xFDD1:
-        unit = kReplacement;
-        break;
-    default:
-        break;
-    }
-    if (target == TextTarget::FontName && text->size() >= kMaxNameLength)
-        return;
-    text->append(QChar(unit));
-}
-
-void Parser::breakSurrogate() {
-    if (!m_pendingHigh)
-        return;
-    const TextTarget target = m_pendingHighTarget;
-    m_pendingHigh = 0;
-    appendToTarget(target, kReplacement);
-}
-
-// Called before body content is added to the current paragraph. False for hidden text.
-bool Parser::beginBodyContent() {
-    const CharState &chars = top().chars;
-    if (chars.hidden)
-        return false;
-    if (!m_listTextResolved)
-        resolveListText();
-    m_paragraphHasContent = true;
-    if (m_pendingCells > 0)
-        emitPendingCells(m_pendingCells);
-    if (m_pendingCellLines > 0) {
-        const int lines = std::exchange(m_pendingCellLines, 0);
-        if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == chars))
-            flushText();
-        if (m_text.isEmpty())
-            m_textChars = chars;
-        m_text.append(QString(lines, QChar(kLineSeparator)));
-    }
-    if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == chars))
-        flushText();
-    if (m_text.isEmpty())
-        m_textChars = chars;
-    return true;
-}
-
-void Parser::emitPendingCells(int count) {
-    m_pendingCells = 0;
-    if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == top().chars))
-        flushText();
-    if (m_text.isEmpty())
-        m_textChars = top().chars;
-    m_text.append(QString(count, u'\t'));
-}
-
-void Parser::flushText() {
-    if (m_pendingHighTarget == TextTarget::Body)
-        breakSurrogate();
-    if (m_text.isEmpty())
-        return;
-    m_sink.text(m_text, resolve(m_textChars));
-    m_text.clear();
-}
-
-// The \listtext of a paragraph (its literal bullet or number) is shown only when the paragraph
-// turns out not to be a list paragraph; the decision waits for the paragraph's first content
-// because writers put \ls after the \listtext group.
-void Parser::resolveListText() {
-    m_listTextResolved = true;
-    const ParaState &para = top().para;
-    const bool inList = para.listOverride > 0 || para.numbering != Numbering::None;
-    if (m_listText.isEmpty() || inList) {
-        m_listText.clear();
-        return;
-    }
-    const QString listText = std::move(m_listText);
-    m_listText.clear();
-    if (m_wantsFormats && !m_text.isEmpty() && !(m_textChars == m_listTextChars))
-        flushText();
-    if (m_text.isEmpty())
-        m_textChars = m_listTextChars;
-    m_text.append(listText);
-    m_paragraphHasContent = true;
-}
-
-// ---- Structure -----------------------------------------------------------------------------
-
-void Parser::endParagraph(bool tableRow) {
-    if (!m_listTextResolved)
-        resolveListText();
-    flushText();
-    m_sink.endParagraph(paragraphFormat(top().para, tableRow), resolve(top().chars));
-    m_paragraphHasContent = false;
-    m_listTextResolved = false;
-    m_listText.clear();
-    m_pendingCellLines = 0;
-}
-
-// Inside a table a paragraph end separates lines of one cell. Writers end a cell's last
-// paragraph with \par too, so the line break is written only when more of the cell follows.
-void Parser::endParagraphOrCellLine() {
-    if (top().para.inTable)
-        ++m_pendingCellLines;
-    else
-        endParagraph(false);
-}
-
-void Parser::endCell() {
-    if (!m_listTextResolved)
-        resolveListText();
-    m_paragraphHasContent = true;
-    m_pendingCellLines = 0;
-    ++m_pendingCells;
-}
-
-// A row is one paragraph. The tab before a cell is written when the cell's content starts, so
-// the last cell gets none; cells that end empty at the row's end still get their tabs.
-void Parser::endRow() {
-    if (m_pendingCells > 1)
-        emitPendingCells(m_pendingCells - 1);
-    m_pendingCells = 0;
-    endParagraph(true);
-}
-
-void Parser::finishPicture() {
-    if (!m_sink.acceptsPicture(m_picture))
-        return;
-    if (!beginBodyContent())
-        return;
-    flushText();
-    m_sink.picture(m_picture, resolve(top().chars));
-}
-
-RtfParagraphFormat Parser::paragraphFormat(const ParaState &para, bool tableRow) const {
-    RtfParagraphFormat format;
-    if (tableRow || para.inTable)
-        return format; // rows are tab-separated text: left aligned, never list items
-    format.alignment = para.alignment;
-    if (para.listOverride > 0) {
-        ListLevel level{23, 0}; // a bullet when the list table does not say otherwise
-        const auto list = m_listOverrides.constFind(para.listOverride);
-        if (list != m_listOverrides.cend()) {
-            const auto levels = m_lists.constFind(*list);
-            if (levels != m_lists.cend() && para.listLevel < int(levels->size()))
-                level = (*levels)[size_t(para.listLevel)];
-        }
-        switch (level.numberFormat) {
-        case 23:
-            format.listStyle = bulletStyle(level.bullet, para.listLevel);
-            break;
-        case 1:
-            format.listStyle = QTextListFormat::ListUpperRoman;
-            break;
-        case 2:
-            format.listStyle = QTextListFormat::ListLowerRoman;
-            break;
-        case 3:
-            format.listStyle = QTextListFormat::ListUpperAlpha;
-            break;
-        case 4:
-            format.listStyle = QTextListFormat::ListLowerAlpha;
-            break;
-        case 255:
-            return format; // a list level without a number or bullet
-        default:
-            format.listStyle = QTextListFormat::ListDecimal;
-            break;
-        }
-        format.listKey = para.listOverride;
-        format.listLevel = para.listLevel;
-        return format;
-    }
-    switch (para.numbering) {
-    case Numbering::None:
-        return format;
-    case Numbering::Bullet:
-        format.listStyle = QTextListFormat::ListDisc;
-        break;
-    case Numbering::Decimal:
-        format.listStyle = QTextListFormat::ListDecimal;
-        break;
-    case Numbering::LowerAlpha:
-        format.listStyle = QTextListFormat::ListLowerAlpha;
-        break;
-    case Numbering::UpperAlpha:
-        format.listStyle = QTextListFormat::ListUpperAlpha;
-        break;
-    case Numbering::LowerRoman:
-        format.listStyle = QTextListFormat::ListLowerRoman;
-        break;
-    case Numbering::UpperRoman:
-        format.listStyle = QTextListFormat::ListUpperRoman;
-        break;
-    }
-    // Old-style numbering has no list identity: one list per style.
-    format.listKey = -1 - int(para.numbering);
-    format.listLevel = para.numberingLevel;
-    return format;
-}
-
-// The list style of a bullet level: from its bullet character where that is a circle or a
-// square (word processors write U+F0A7, a square in a symbol font, and 'o' in a text font for a
-// circle), otherwise a disc; without a known character, disc, circle and square by level.
-QTextListFormat::Style Parser::bulletStyle(char16_t bullet, int level) {
-    switch (bullet) {
-    case 0:
-        return level % 3 == 0   ? QTextListFormat::ListDisc
-               : level % 3 == 1 ? QTextListFormat::ListCircle
-                                : QTextListFormat::ListSquare;
-    case u'o':
-    case 0x25CB:
-    case 0x25E6:
-        return QTextListFormat::ListCircle;
-    case 0x25A0:
-    case 0x25AA:
-    case 0x25FE:
-    case 0xF0A7:
-        return QTextListFormat::ListSquare;
-    default:
-        return QTextListFormat::ListDisc;
-    }
-}
-
-RtfCharFormat Parser::resolve(const CharState &chars) const {
-    RtfCharFormat format;
-    if (!m_wantsFormats)
-        return format;
-    const int font = chars.font >= 0 ? chars.font : m_defaultFont;
-    if (font >= 0) {
-        const auto it = m_fonts.constFind(font);
-        if (it != m_fonts.cend())
-            format.family = it->name;
-    }
-    format.halfPoints = chars.halfPoints;
-    if (chars.foreground > 0 && size_t(chars.foreground) < m_colours.size() &&
-        m_colours[size_t(chars.foreground)].defined) {
-        format.hasForeground = true;
-        format.foreground = m_colours[size_t(chars.foreground)].rgb;
-    }
-    if (chars.background > 0 && size_t(chars.background) < m_colours.size() &&
-        m_colours[size_t(chars.background)].defined) {
-        format.hasBackground = true;
-        format.background = m_colours[size_t(chars.background)].rgb;
-    }
-    format.bold = chars.bold;
-    format.italic = chars.italic;
-    format.underline = chars.underline;
-    format.strikeOut = chars.strikeOut;
-    format.vertical = chars.vertical;
-    return format;
-}
-
-// ---- Tables --------------------------------------------------------------------------------
-
-void Parser::fontTableText(QByteArrayView bytes) {
+void RtfParser::fontTableText(QByteArrayView bytes) {
     while (!bytes.isEmpty()) {
         const qsizetype semicolon = bytes.indexOf(';');
         const QByteArrayView name = semicolon < 0 ? bytes : bytes.first(semicolon);
@@ -1646,68 +557,28 @@ void Parser::fontTableText(QByteArrayView bytes) {
     }
 }
 
-void Parser::finishFontName() {
+void RtfParser::finishFontName() {
     flushBytes();
-    if (m_currentFont < 0)
-        return;
-    const auto it = m_fonts.find(m_currentFont);
-    if (it == m_fonts.end() || it->nameComplete)
+    if (!m_fonts.isReadingName())
         return;
     if (m_pendingHighTarget == TextTarget::FontName)
         breakSurrogate();
-    it->name = it->name.trimmed();
-    it->nameComplete = true;
-}
-
-void Parser::colourTableText(QByteArrayView bytes) {
-    for (char c : bytes) {
-        if (c != ';')
-            continue;
-        m_colours.push_back(m_currentColour);
-        m_currentColour = Colour();
-    }
-}
-
-void Parser::pictureText(QByteArrayView bytes) {
-    for (char c : bytes) {
-        int value;
-        if (c >= '0' && c <= '9')
-            value = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            value = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            value = c - 'A' + 10;
-        else
-            continue; // white space between hex digits
-        if (m_pictureNibble < 0) {
-            m_pictureNibble = value;
-        } else {
-            m_picture.data.append(char((m_pictureNibble << 4) | value));
-            m_pictureNibble = -1;
-        }
-    }
+    m_fonts.completeName();
 }
 
 // A level's \leveltext: a length byte, then the text, where a bullet level has its character.
-void Parser::levelText(QByteArrayView bytes) {
+void RtfParser::levelText(QByteArrayView bytes) {
     for (char c : bytes) {
         const unsigned char byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && c != ';')
-            setLevelBullet(codePage(m_ansiCodePage).isSingleByte()
-                               ? codePage(m_ansiCodePage).map(byte)
-                               : char16_t(byte));
+            m_lists.setLevelBullet(codePage(m_ansiCodePage).isSingleByte()
+                                       ? codePage(m_ansiCodePage).map(byte)
+                                       : char16_t(byte));
     }
 }
 
-void Parser::setLevelBullet(char16_t ch) {
-    if (!m_currentList.levels.empty() && m_currentList.levels.back().bullet == 0)
-        m_currentList.levels.back().bullet = ch;
-}
-
-} // namespace
-
 void RtfParser::parse(QByteArrayView input, RtfContentSink &sink) {
-    Parser parser(input, sink);
+    RtfParser parser(input, sink);
     parser.run();
 }
 

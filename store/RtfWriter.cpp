@@ -11,8 +11,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
 #include <QTextImageFormat>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
@@ -24,8 +26,13 @@ namespace vb {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
+constexpr int kTwipsPerPoint = 20;
 constexpr int kListLevels = 9;
 constexpr int kHexLineLength = 128;
+// Column widths for tables that give none in points: the text width of an A4 page with 2 cm
+// margins, shared out.
+constexpr int kTableWidth = 9638;
+constexpr int kMaxColumnWidth = 31680; // twips: 22 inches, the widest page
 
 // The RTF view of a Qt character format: only what the writer carries.
 RtfCharFormat rtfFormat(const QTextCharFormat &format) {
@@ -103,7 +110,10 @@ private:
     void collectTables();
     void writeHeader();
     void writeListTables();
-    void writeBlock(const QTextBlock &block);
+    void writeFrame(QTextFrame::iterator it, bool inTable, bool endsCell);
+    void writeTable(const QTextTable &table);
+    void writeCellDefinitions(const QTextTable &table, int row, const std::vector<int> &rights);
+    void writeBlock(const QTextBlock &block, bool inTable);
     void writeCharFormat(const RtfCharFormat &format);
     void writeImage(const QTextImageFormat &format);
     void writeText(QStringView text);
@@ -154,10 +164,114 @@ private:
 QByteArray Writer::run() {
     collectTables();
     writeHeader();
-    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next())
-        writeBlock(block);
+    writeFrame(m_document.rootFrame()->begin(), false, false);
     raw("}");
     return m_out;
+}
+
+// Writes the blocks and frames from `it` to the end of its frame or table cell: blocks as
+// paragraphs, tables as rows. In a cell the paragraphs are \intbl and the last one ends with
+// \cell rather than \par (when `endsCell`). A frame that is not a table, and a table inside a
+// table cell, are written as their paragraphs.
+void Writer::writeFrame(QTextFrame::iterator it, bool inTable, bool endsCell) {
+    std::vector<QTextFrame::iterator> items;
+    for (; !it.atEnd(); ++it)
+        items.push_back(it);
+    // The empty blocks Qt keeps before a table at the start and after one at the end are no
+    // paragraphs of the document.
+    const auto isEmptyBlock = [](const QTextFrame::iterator &item) {
+        return !item.currentFrame() && item.currentBlock().length() <= 1;
+    };
+    size_t first = 0;
+    size_t last = items.size();
+    if (items.size() >= 2 && isEmptyBlock(items[0]) && items[1].currentFrame())
+        first = 1;
+    if (last - first >= 2 && isEmptyBlock(items[last - 1]) && items[last - 2].currentFrame())
+        last -= 1;
+    for (size_t i = first; i < last; ++i) {
+        const bool endsCellHere = endsCell && i + 1 == last;
+        if (QTextFrame *frame = items[i].currentFrame()) {
+            const auto *table = qobject_cast<const QTextTable *>(frame);
+            if (table && !inTable)
+                writeTable(*table);
+            else
+                writeFrame(frame->begin(), inTable, endsCellHere);
+            continue;
+        }
+        const QTextBlock block = items[i].currentBlock();
+        writeBlock(block, inTable);
+        if (endsCellHere) {
+            // A cell that ends in an empty paragraph needs its \par: a \par just before
+            // \cell adds nothing.
+            if (i > first && block.length() <= 1)
+                word("par");
+            word("cell");
+        } else {
+            word("par");
+            newline();
+        }
+    }
+}
+
+void Writer::writeTable(const QTextTable &table) {
+    const int columns = table.columns();
+    const QList<QTextLength> constraints = table.format().columnWidthConstraints();
+    std::vector<int> rights;
+    int right = 0;
+    for (int column = 0; column < columns; ++column) {
+        const QTextLength length =
+            column < constraints.size() ? constraints.at(column) : QTextLength();
+        double twips = kTableWidth / double(columns);
+        if (length.type() == QTextLength::FixedLength)
+            twips = length.rawValue() * kTwipsPerPoint;
+        else if (length.type() == QTextLength::PercentageLength)
+            twips = length.rawValue() * kTableWidth / 100;
+        right += int(std::lround(std::clamp(twips, 1.0, double(kMaxColumnWidth))));
+        rights.push_back(right);
+    }
+    for (int row = 0; row < table.rows(); ++row) {
+        writeCellDefinitions(table, row, rights);
+        for (int column = 0; column < columns; ++column) {
+            const QTextTableCell cell = table.cellAt(row, column);
+            if (cell.row() == row && cell.column() == column) {
+                writeFrame(cell.begin(), true, true);
+            } else {
+                // A position a merged cell covers: an empty cell the merge continues over.
+                word("pard");
+                word("intbl");
+                word("cell");
+            }
+            newline();
+        }
+        word("row");
+        newline();
+    }
+}
+
+// The row definition: every grid column is a cell (\cellx), a merged cell's first column
+// marked \clmgf or \clvmgf, the positions it covers \clmrg or \clvmrg. Merges are read from
+// the grid (which cell each position belongs to), as the document shows them.
+void Writer::writeCellDefinitions(const QTextTable &table, int row,
+                                  const std::vector<int> &rights) {
+    const auto sameCell = [](const QTextTableCell &a, const QTextTableCell &b) {
+        return a.row() == b.row() && a.column() == b.column();
+    };
+    word("trowd");
+    word("trgaph", 0);
+    word("trleft", 0);
+    for (int column = 0; column < table.columns(); ++column) {
+        const QTextTableCell cell = table.cellAt(row, column);
+        if (cell.column() != column)
+            word("clmrg");
+        else if (column + 1 < table.columns() && sameCell(cell, table.cellAt(row, column + 1)))
+            word("clmgf");
+        if (cell.row() != row)
+            word("clvmrg");
+        else if (row + 1 < table.rows() && sameCell(cell, table.cellAt(row + 1, column)))
+            word("clvmgf");
+        word("cellx", rights[size_t(column)]);
+    }
+    newline();
 }
 
 void Writer::collectTables() {
@@ -293,8 +407,10 @@ void Writer::writeListTables() {
     newline();
 }
 
-void Writer::writeBlock(const QTextBlock &block) {
+void Writer::writeBlock(const QTextBlock &block, bool inTable) {
     word("pard");
+    if (inTable)
+        word("intbl");
     switch (int(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute)) {
     case Qt::AlignHCenter:
         word("qc");
@@ -342,8 +458,6 @@ void Writer::writeBlock(const QTextBlock &block) {
     // The paragraph mark carries the block's own character format: what an empty paragraph
     // shows, and what text typed at its end gets.
     writeCharFormat(rtfFormat(block.charFormat()));
-    word("par");
-    newline();
 }
 
 void Writer::writeCharFormat(const RtfCharFormat &format) {

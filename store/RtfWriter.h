@@ -13,9 +13,13 @@ namespace vb {
 // point), text and background colour, bold, italic, underline, strike-out and super/subscript;
 // per paragraph the alignment and list membership (\listtable/\ls with a \listtext bullet or
 // number for readers without lists), and the paragraph mark's own format, which an empty
-// paragraph shows; tabs, line separators and pictures (the document's image resources, as PNG).
-// Every paragraph ends with \par. Runs without a font family or size are written without \f or
-// \fs: f0 is the document's default family, for readers that take f0 as the default font.
+// paragraph shows; tabs, line separators and pictures (the document's image resources, as PNG);
+// tables as rows (\trowd, \cellx, \intbl paragraphs, \cell, \row) with their column widths
+// and merged cells (\clmgf/\clmrg across, \clvmgf/\clvmrg down); column widths in points
+// become twips, other widths share an A4 text width. Every paragraph outside a table ends with
+// \par, a cell's last paragraph with \cell. Runs without a font family or size are written
+// without \f or \fs: f0 is the document's default family, for readers that take f0 as the
+// default font.
 class RtfWriter {
 public:
     // The whole document as RTF: 8-bit text (ASCII; non-ASCII as \'hh in the declared ANSI code

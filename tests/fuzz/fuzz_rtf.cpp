@@ -1,3 +1,4 @@
+#include "store/DocumentText.h"
 #include "store/RtfReader.h"
 #include "store/RtfWriter.h"
 
@@ -8,8 +9,9 @@
 #include <cstdlib>
 
 // RTF from any program's clipboard and from stored payloads. Besides not crashing: plainText()
-// is the text the document gets, and what our writer makes of the document reads back to the
-// same text (pictures aside: one whose data did not decode has nothing to write).
+// is the text the document gets (as DocumentText gives it, tables as rows of tab-separated
+// cells), and what our writer makes of the document reads back to the same text (pictures
+// aside: one whose data did not decode has nothing to write).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString plain = vb::RtfReader::plainText(bytes);
@@ -17,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     QTextDocument document;
     if (!vb::RtfReader().read(bytes, document))
         return 0;
-    const QString text = document.toPlainText();
+    const QString text = vb::DocumentText::plainText(document);
     if (plain != text)
         std::abort();
 

@@ -1,8 +1,11 @@
 #include "store/EditCache.h"
 #include "store/RtfReader.h"
+#include "support/TestPaths.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,33 @@ TEST(EditCache, CapturedTextKeepsEveryCharacterUpToTheFirstNul)
         EXPECT_EQ(reader.plainText(), row.stored) << row.copied.toStdString();
         EXPECT_EQ(RtfReader::plainText(capture.payload()), row.stored) << row.copied.toStdString();
     }
+}
+
+// A spreadsheet range copied as rich text stays a table in the stored payload; its text (the
+// clip's name, rules, search) is a line per row with tab-separated cells, as the spreadsheet's
+// own text.
+TEST(EditCache, SpreadsheetRangeKeepsItsTable)
+{
+    const auto tableIn = [](const QTextDocument &document) {
+        const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+        return frames.size() == 1 ? qobject_cast<QTextTable *>(frames.first()) : nullptr;
+    };
+    const QString text =
+        QString::fromUtf8("Name\tQty\tPrice\nÄpfel\t3\t1.5\nComma, Inc\t10\t2.25\n日本\t7\t0.5");
+    EditCache capture;
+    ASSERT_TRUE(
+        capture.setRichText(test::readFixture(QStringLiteral("rtf/lo-calc-clipboard.rtf.bin"))));
+    const QTextTable *table = tableIn(capture.document());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows(), 4);
+    EXPECT_EQ(table->columns(), 3);
+    EXPECT_EQ(capture.plainText(), text);
+
+    EditCache reader;
+    reader.loadPayload(capture.payload());
+    ASSERT_TRUE(tableIn(reader.document()));
+    EXPECT_EQ(reader.plainText(), text);
+    EXPECT_EQ(RtfReader::plainText(capture.payload()), text);
 }
 
 TEST(EditCache, FileListRoundTripsAsLines)

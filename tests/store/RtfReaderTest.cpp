@@ -1,5 +1,7 @@
 #include "store/RtfReader.h"
 
+#include "store/DocumentText.h"
+#include "store/RtfTableAssembler.h"
 #include "support/TestPaths.h"
 
 #include <QBuffer>
@@ -11,10 +13,12 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+using vb::DocumentText;
 using vb::RtfReader;
 
 namespace {
@@ -26,7 +30,7 @@ QByteArray rtf(const char *body) {
 QString readPlain(const QByteArray &bytes) {
     QTextDocument document;
     EXPECT_TRUE(RtfReader().read(bytes, document));
-    return document.toPlainText();
+    return DocumentText::plainText(document);
 }
 
 // The character format of the first character of `text` in the document.
@@ -112,7 +116,7 @@ TEST_P(RtfFixtureText, PlainTextMatchesTheDocument) {
     const QByteArray bytes = vb::test::readFixture(QString::fromUtf8(GetParam().file));
     QTextDocument document;
     ASSERT_TRUE(RtfReader().read(bytes, document));
-    EXPECT_EQ(document.toPlainText().toStdString(), std::string(GetParam().text));
+    EXPECT_EQ(DocumentText::plainText(document).toStdString(), std::string(GetParam().text));
     EXPECT_EQ(RtfReader::plainText(bytes).toStdString(), std::string(GetParam().text));
 }
 
@@ -278,8 +282,162 @@ TEST(RtfReaderTest, TableCellsKeepTheirFormatting) {
                                  document));
     EXPECT_EQ(formatOf(document, QStringLiteral("Bold cell")).fontWeight(), QFont::Bold);
     EXPECT_FALSE(formatOf(document, QStringLiteral("10")).hasProperty(QTextFormat::FontWeight));
-    // Rows are tab-separated text: left aligned whatever their cells' alignment.
-    EXPECT_EQ(blockWith(document, QStringLiteral("Item")).blockFormat().alignment(), Qt::AlignLeft);
+    EXPECT_EQ(blockWith(document, QStringLiteral("Item")).blockFormat().alignment(),
+              Qt::AlignHCenter);
+    EXPECT_EQ(blockWith(document, QStringLiteral("1,50")).blockFormat().alignment(),
+              Qt::AlignRight);
+    EXPECT_EQ(blockWith(document, QStringLiteral("Merged")).blockFormat().alignment(),
+              Qt::AlignLeft);
+}
+
+// ---- Tables -----------------------------------------------------------------------------------
+
+QList<QTextTable *> tablesOf(const QTextDocument &document) {
+    QList<QTextTable *> tables;
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tables.append(table);
+    }
+    return tables;
+}
+
+// A table as text: rows separated by " / ", cells by " | ", a cell's paragraphs by '\n', a
+// merged cell followed by its span as "[rows x columns]"; the positions it covers left out.
+std::string shapeOf(const QTextTable &table) {
+    QStringList rows;
+    for (int row = 0; row < table.rows(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table.columns(); ++column) {
+            const QTextTableCell cell = table.cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            QStringList paragraphs;
+            for (auto it = cell.begin(); !it.atEnd(); ++it)
+                paragraphs.append(it.currentBlock().text());
+            QString text = paragraphs.join(u'\n');
+            if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                text += QStringLiteral("[%1x%2]").arg(cell.rowSpan()).arg(cell.columnSpan());
+            cells.append(text);
+        }
+        rows.append(cells.join(QStringLiteral(" | ")));
+    }
+    return rows.join(QStringLiteral(" / ")).toStdString();
+}
+
+struct TableCase {
+    const char *name;
+    const char *source; // RTF, or the fixture holding it
+    const char *shape;  // shapeOf() the document's one table
+    const char *text;   // the plain text; null when another test checks it
+};
+
+class RtfTableCase : public ::testing::TestWithParam<TableCase> {};
+
+// Rows and cells become one QTextTable; the plain text has a line per row, cells separated by
+// tabs, and plainText() agrees with the document.
+TEST_P(RtfTableCase, ReadsAsATable) {
+    const QByteArray bytes = QByteArray(GetParam().source).startsWith('{')
+                                 ? QByteArray(GetParam().source)
+                                 : vb::test::readFixture(QString::fromUtf8(GetParam().source));
+    QTextDocument document;
+    ASSERT_TRUE(RtfReader().read(bytes, document));
+    const QList<QTextTable *> tables = tablesOf(document);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(shapeOf(*tables.first()), GetParam().shape);
+    const QString text = DocumentText::plainText(document);
+    if (GetParam().text) {
+        EXPECT_EQ(text.toStdString(), GetParam().text);
+    }
+    EXPECT_EQ(RtfReader::plainText(bytes), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RtfTableCase,
+    ::testing::Values(
+        TableCase{"CalcRange", "rtf/lo-calc-clipboard.rtf.bin",
+                  "Name | Qty | Price / \u00c4pfel | 3 | 1.5 / Comma, Inc | 10 | 2.25 / "
+                  "\u65e5\u672c | 7 | 0.5",
+                  "Name\tQty\tPrice\n\u00c4pfel\t3\t1.5\nComma, Inc\t10\t2.25\n"
+                  "\u65e5\u672c\t7\t0.5"},
+        // The merged row has fewer, wider cells.
+        TableCase{"WriterTable", "rtf/03-table-via-odt.rtf",
+                  "Item | Qty | Price \u20ac / \u00c4pfel | 3 | 1,50 / Bold cell | 10 | 2,25 / "
+                  "Merged cells (colspan)[1x2] | shaded",
+                  nullptr},
+        TableCase{"PandocCellsEndWithPar", "rtf/06-pandoc.rtf",
+                  "Name | Qty / \u00c4pfel | 3 / Birnen | 10", nullptr},
+        TableCase{"AbiWordItap", "rtf/07-abiword.rtf", "Name | Qty / \u00c4pfel | 3", nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Structure, RtfTableCase,
+    ::testing::Values(
+        TableCase{"Merges",
+                  R"({\rtf1\trowd\cellx1000\cellx2000\cellx3000\intbl a\cell b\cell c\cell\row)"
+                  R"(\trowd\clmgf\cellx1000\clmrg\cellx2000\clvmgf\cellx3000)"
+                  R"(\intbl wide\cell\cell tall\cell\row)"
+                  R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\intbl d\cell e\cell\cell\row)"
+                  R"(\trowd\cellx2000\cellx3000\intbl wider cellx\cell f\cell\row})",
+                  "a | b | c / wide[1x2] | tall[2x1] / d | e / wider cellx[1x2] | f",
+                  "a\tb\tc\nwide\ttall\nd\te\t\nwider cellx\tf"},
+        // A merge over a cell with text would lose it: the cell stays a cell.
+        TableCase{"MergeIntoTextKeepsTheCell",
+                  R"({\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\clvmgf\cellx3000)"
+                  R"(\intbl a\cell b\cell c\cell\row)"
+                  R"(\trowd\cellx1000\cellx2000\clvmrg\cellx3000\intbl d\cell e\cell f\cell\row})",
+                  "a | b | c / d | e | f", "a\tb\tc\nd\te\tf"},
+        TableCase{
+            "DifferingCellCounts",
+            R"({\rtf1\intbl a\cell b\cell\row\intbl c\cell\row\intbl d\cell e\cell f\cell\row})",
+            "a | b[1x2] / c[1x3] / d | e | f", "a\tb\nc\nd\te\tf"},
+        TableCase{"MoreCellsThanCellx", R"({\rtf1\trowd\cellx1000\intbl a\cell b\cell c\cell\row})",
+                  "a | b | c", "a\tb\tc"},
+        TableCase{"MissingRowAtTheEnd", R"({\rtf1\trowd\cellx1000\cellx2000\intbl a\cell b\cell})",
+                  "a | b", "a\tb"},
+        TableCase{"MissingRowBeforeAParagraph", R"({\rtf1\intbl a\cell b\cell\pard c\par})",
+                  "a | b", "a\tb\nc"},
+        TableCase{"LastCellWithoutCell", R"({\rtf1\intbl a\cell b})", "a | b", "a\tb"},
+        TableCase{"CellOutsideIntbl", R"({\rtf1 before\par a\cell b\cell\row\pard c})", "a | b",
+                  "before\na\tb\nc"},
+        TableCase{"ParagraphsInACell",
+                  R"({\rtf1\intbl{\qc a\par}b\par\par\cell\pard\intbl\par c\cell\row})",
+                  "a\nb\n | \nc", "a\nb\n\t\nc"},
+        TableCase{"NestedTableIsTextOfItsCell",
+                  R"({\rtf1\intbl\itap2 x\nestcell y\nestcell)"
+                  R"({\*\nesttableprops\trowd\cellx500\cellx1000\nestrow}{\nonesttables\par})"
+                  R"(\itap1 after\cell z\cell\row})",
+                  "x\ty\nafter | z", "x\ty\nafter\tz"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RtfReaderTest, TableColumnWidthsInPoints) {
+    QTextDocument document;
+    ASSERT_TRUE(RtfReader().read(
+        vb::test::readFixture(QStringLiteral("rtf/lo-calc-clipboard.rtf.bin")), document));
+    ASSERT_EQ(tablesOf(document).size(), 1);
+    // \trleft-30 \cellx1270 \cellx1768 \cellx2405: 1300, 498 and 637 twips.
+    const QList<QTextLength> widths = tablesOf(document).first()->format().columnWidthConstraints();
+    ASSERT_EQ(widths.size(), 3);
+    for (const QTextLength &width : widths)
+        EXPECT_EQ(width.type(), QTextLength::FixedLength);
+    EXPECT_DOUBLE_EQ(widths[0].rawValue(), 65);
+    EXPECT_DOUBLE_EQ(widths[1].rawValue(), 24.9);
+    EXPECT_DOUBLE_EQ(widths[2].rawValue(), 31.85);
+}
+
+// A grid too large to build (here more columns than a table may have) stays rows of
+// tab-separated text.
+TEST(RtfReaderTest, OversizedTableStaysText) {
+    QByteArray bytes = "{\\rtf1\\intbl";
+    for (int i = 0; i <= vb::RtfTableAssembler::MaxColumns; ++i)
+        bytes += " x\\cell";
+    bytes += "\\row}";
+    QTextDocument document;
+    ASSERT_TRUE(RtfReader().read(bytes, document));
+    EXPECT_TRUE(tablesOf(document).isEmpty());
+    const QString expected =
+        QStringList(vb::RtfTableAssembler::MaxColumns + 1, QStringLiteral("x")).join(u'\t');
+    EXPECT_EQ(DocumentText::plainText(document), expected);
+    EXPECT_EQ(RtfReader::plainText(bytes), expected);
 }
 
 TEST(RtfReaderTest, EmbeddedPngOfAWordProcessorDocument) {
@@ -698,7 +856,7 @@ TEST(RtfReaderTest, HostileInput) {
         QTextDocument document;
         ASSERT_TRUE(RtfReader().read(c.rtf, document));
         const QString plain = RtfReader::plainText(c.rtf);
-        EXPECT_EQ(plain, document.toPlainText());
+        EXPECT_EQ(plain, DocumentText::plainText(document));
         if (!c.text.isNull()) {
             EXPECT_EQ(plain, c.text);
         }

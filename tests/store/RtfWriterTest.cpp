@@ -1,6 +1,8 @@
 #include "store/RtfWriter.h"
 
+#include "store/DocumentText.h"
 #include "store/RtfReader.h"
+#include "support/TestPaths.h"
 
 #include <QColor>
 #include <QImage>
@@ -10,9 +12,11 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using vb::DocumentText;
 using vb::RtfReader;
 using vb::RtfWriter;
 
@@ -33,9 +37,23 @@ QImage testImage() {
     return image;
 }
 
+// The character properties of a format. Qt keeps a table cell's own properties (its object,
+// its spans) in the character format of the cell's first block, and the text cursor hands them
+// on to text typed there; they are compared by expectSameTable().
+QMap<int, QVariant> characterProperties(const QTextCharFormat &format) {
+    QMap<int, QVariant> properties = format.properties();
+    properties.removeIf([](const auto &property) {
+        return property.key() == QTextFormat::ObjectIndex ||
+               property.key() == QTextFormat::ObjectType ||
+               (property.key() >= QTextFormat::TableCellRowSpan &&
+                property.key() < QTextFormat::ImageName);
+    });
+    return properties;
+}
+
 std::string describe(const QTextCharFormat &format) {
     std::string text;
-    const auto properties = format.properties();
+    const auto properties = characterProperties(format);
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)
         text += std::to_string(it.key()) + "=" + it.value().toString().toStdString() + " ";
     return text;
@@ -52,7 +70,7 @@ void expectSameDocument(const QTextDocument &expected, const QTextDocument &actu
         SCOPED_TRACE("block " + std::to_string(index) + ": " + e.text().toStdString());
         EXPECT_EQ(a.text(), e.text());
         EXPECT_EQ(a.blockFormat().alignment(), e.blockFormat().alignment());
-        EXPECT_EQ(a.charFormat(), e.charFormat())
+        EXPECT_EQ(characterProperties(a.charFormat()), characterProperties(e.charFormat()))
             << describe(a.charFormat()) << "vs " << describe(e.charFormat());
         ASSERT_EQ(bool(a.textList()), bool(e.textList()));
         if (e.textList()) {
@@ -82,7 +100,8 @@ void expectSameDocument(const QTextDocument &expected, const QTextDocument &actu
                 EXPECT_EQ(aImage.convertToFormat(QImage::Format_ARGB32),
                           eImage.convertToFormat(QImage::Format_ARGB32));
             } else {
-                EXPECT_EQ(aa.charFormat(), ee.charFormat())
+                EXPECT_EQ(characterProperties(aa.charFormat()),
+                          characterProperties(ee.charFormat()))
                     << describe(aa.charFormat()) << "vs " << describe(ee.charFormat());
             }
         }
@@ -254,6 +273,102 @@ TEST(RtfWriterTest, WritesPortableRtf) {
     EXPECT_TRUE(bytes.contains("{\\listoverride\\listid1\\listoverridecount0\\ls1}"));
     EXPECT_TRUE(bytes.contains("\\pngblip\\picw7\\pich5\\picwgoal105\\pichgoal75"));
     EXPECT_EQ(bytes.count("\\par\n"), 3);
+}
+
+// ---- Tables -----------------------------------------------------------------------------------
+
+QTextTable *onlyTable(const QTextDocument &document) {
+    QTextTable *found = nullptr;
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(frame)) {
+            EXPECT_FALSE(found) << "more than one table";
+            found = table;
+        }
+    }
+    return found;
+}
+
+// Asserts that two tables have the same grid, column widths and merged cells.
+void expectSameTable(const QTextTable &expected, const QTextTable &actual) {
+    ASSERT_EQ(actual.rows(), expected.rows());
+    ASSERT_EQ(actual.columns(), expected.columns());
+    EXPECT_EQ(actual.format().columnWidthConstraints(), expected.format().columnWidthConstraints());
+    for (int row = 0; row < expected.rows(); ++row) {
+        for (int column = 0; column < expected.columns(); ++column) {
+            SCOPED_TRACE("cell " + std::to_string(row) + "," + std::to_string(column));
+            const QTextTableCell e = expected.cellAt(row, column);
+            const QTextTableCell a = actual.cellAt(row, column);
+            EXPECT_EQ(a.row(), e.row());
+            EXPECT_EQ(a.column(), e.column());
+            EXPECT_EQ(a.rowSpan(), e.rowSpan());
+            EXPECT_EQ(a.columnSpan(), e.columnSpan());
+        }
+    }
+}
+
+// Writes, reads back and compares: the table, every block, and the plain text.
+void expectTableRoundTrip(const QTextDocument &document) {
+    const QByteArray bytes = RtfWriter::write(document);
+    QTextDocument read;
+    ASSERT_TRUE(RtfReader().read(bytes, read));
+    const QTextTable *expected = onlyTable(document);
+    const QTextTable *actual = onlyTable(read);
+    ASSERT_TRUE(expected && actual) << bytes.constData();
+    expectSameTable(*expected, *actual);
+    expectSameDocument(document, read);
+    EXPECT_EQ(DocumentText::plainText(read), DocumentText::plainText(document));
+    EXPECT_EQ(RtfReader::plainText(bytes), DocumentText::plainText(document));
+}
+
+TEST(RtfWriterTest, TableRoundTrips) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("before"));
+    QTextTableFormat format;
+    format.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 72),
+                                      QTextLength(QTextLength::FixedLength, 36.5),
+                                      QTextLength(QTextLength::FixedLength, 100)});
+    QTextTable *table = cursor.insertTable(3, 3, format);
+    table->mergeCells(0, 0, 1, 2);
+    table->mergeCells(1, 2, 2, 1);
+    const auto cellCursor = [table](int row, int column) {
+        return table->cellAt(row, column).firstCursorPosition();
+    };
+    cellCursor(0, 0).insertText(QStringLiteral("across two columns"), QTextCharFormat());
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cellCursor(0, 2).insertText(QStringLiteral("bold"), bold);
+    QTextCursor cell = cellCursor(1, 0);
+    cell.insertText(QStringLiteral("two"), QTextCharFormat());
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cell.insertBlock(centred, QTextCharFormat());
+    cell.insertText(QStringLiteral("paragraphs"), QTextCharFormat());
+    cellCursor(1, 2).insertText(QStringLiteral("down two rows"), QTextCharFormat());
+    cell = cellCursor(2, 0);
+    cell.insertText(QStringLiteral("ends empty"), QTextCharFormat());
+    cell.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cellCursor(2, 1).insertText(QStringLiteral("€	tab"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("after"));
+    expectTableRoundTrip(document);
+
+    // What word processors read as a table.
+    const QByteArray bytes = RtfWriter::write(document);
+    for (const char *word :
+         {"\\trowd", "\\clmgf\\cellx1440\\clmrg\\cellx2170", "\\clvmgf\\cellx4170",
+          "\\clvmrg\\cellx4170", "\\pard\\intbl", "\\cell", "\\row"})
+        EXPECT_TRUE(bytes.contains(word)) << word << "\n" << bytes.constData();
+}
+
+// A table alone in a document: no paragraph before or after it is written or read back.
+TEST(RtfWriterTest, ReadTablesRoundTrip) {
+    for (const char *fixture : {"rtf/lo-calc-clipboard.rtf.bin", "rtf/03-table-via-odt.rtf"}) {
+        SCOPED_TRACE(fixture);
+        QTextDocument document;
+        ASSERT_TRUE(RtfReader().read(vb::test::readFixture(QString::fromUtf8(fixture)), document));
+        expectTableRoundTrip(document);
+    }
 }
 
 TEST(RtfWriterTest, PictureWithoutDataIsLeftOut) {
