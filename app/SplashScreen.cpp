@@ -23,17 +23,17 @@ bool SplashScreen::wanted(SettingsKey &key) {
 
 SplashScreen::SplashScreen(const QString &programDir, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("frmSplash"));
+    setObjectName(QStringLiteral("SplashScreen"));
     // Not the main window's title: tools and tests look for that one.
     setWindowTitle(QStringLiteral("Vellumbox (starting)"));
     setFixedSize(kWidth, kHeight);
 
     m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("imgSplash"));
+    m_picture->setObjectName(QStringLiteral("splashPicture"));
     m_picture->setAlignment(Qt::AlignCenter);
 
     m_bar = new QProgressBar(this);
-    m_bar->setObjectName(QStringLiteral("pbSplash"));
+    m_bar->setObjectName(QStringLiteral("splashProgress"));
     m_bar->setRange(0, 100);
     m_bar->setValue(0);
     m_bar->setTextVisible(false);

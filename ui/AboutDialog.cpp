@@ -37,32 +37,32 @@ QString AboutDialog::usageText(qint64 totalBytes, qint64 availableBytes) {
 
 AboutDialog::AboutDialog(const AboutFacts &facts, QWidget *parent)
     : QDialog(parent) {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(QStringLiteral("About Vellumbox"));
     setFixedSize(kWidth, kShortHeight);
 
     auto *icon = new QLabel(this);
-    icon->setObjectName(QStringLiteral("imgIcon"));
+    icon->setObjectName(QStringLiteral("iconLabel"));
     icon->setPixmap(appIcon().pixmap(64, 64));
     icon->setGeometry(20, 20, 64, 64);
 
-    QLabel *product = addLabel(this, QStringLiteral("lblProduct"), QStringLiteral("Vellumbox"),
+    QLabel *product = addLabel(this, QStringLiteral("productLabel"), QStringLiteral("Vellumbox"),
                                QRect(100, 22, 260, 32));
     QFont big = product->font();
     big.setPointSize(big.pointSize() + 8);
     big.setBold(true);
     product->setFont(big);
-    addLabel(this, QStringLiteral("lblVersion"),
+    addLabel(this, QStringLiteral("versionLabel"),
              QStringLiteral("Version %1").arg(QCoreApplication::applicationVersion()),
              QRect(100, 58, 260, 20));
     QLabel *blurb =
-        addLabel(this, QStringLiteral("lblBlurb"),
+        addLabel(this, QStringLiteral("blurbLabel"),
                  QStringLiteral("Every copy you make, kept, filed and ready to paste again."),
                  QRect(20, 100, kWidth - 40, 60));
     blurb->setWordWrap(true);
 
     m_systemInfo = new QGroupBox(QStringLiteral("System Info : "), this);
-    m_systemInfo->setObjectName(QStringLiteral("grpSystemInfo"));
+    m_systemInfo->setObjectName(QStringLiteral("systemInfoGroup"));
     m_systemInfo->setGeometry(12, 160, kWidth - 24, 192);
     auto *form = new QFormLayout(m_systemInfo);
     const std::optional<MemoryStatus> memory = MemoryStatus::current();
@@ -71,27 +71,27 @@ AboutDialog::AboutDialog(const AboutFacts &facts, QWidget *parent)
         label->setObjectName(name);
         form->addRow(caption, label);
     };
-    addRow(QStringLiteral("lblStartCount"), QStringLiteral("Start count : "),
+    addRow(QStringLiteral("startCountLabel"), QStringLiteral("Start count : "),
            QString::number(facts.startCount));
-    addRow(QStringLiteral("lblVirtualMemory"), QStringLiteral("Virtual memory usage : "),
+    addRow(QStringLiteral("virtualMemoryLabel"), QStringLiteral("Virtual memory usage : "),
            memory ? usageText(memory->pageFileTotal, memory->pageFileAvailable) : QString());
-    addRow(QStringLiteral("lblPhysicalMemory"), QStringLiteral("Physical memory usage : "),
+    addRow(QStringLiteral("physicalMemoryLabel"), QStringLiteral("Physical memory usage : "),
            memory ? usageText(memory->physicalTotal, memory->physicalAvailable) : QString());
-    addRow(QStringLiteral("lblBrowserVersion"), QStringLiteral("Internet Explorer Version :"),
+    addRow(QStringLiteral("browserVersionLabel"), QStringLiteral("Internet Explorer Version :"),
            facts.haveWebBrowser ? facts.browserVersion : QStringLiteral("None, or < 4"));
-    addRow(QStringLiteral("lblCopies"), QStringLiteral("Number of Copies Made :"),
+    addRow(QStringLiteral("copiesLabel"), QStringLiteral("Number of Copies Made :"),
            QString::number(facts.copyCount));
     m_systemInfo->hide();
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     m_info = new QPushButton(QStringLiteral("System Info"), this);
-    m_info->setObjectName(QStringLiteral("btnSystemInfo"));
+    m_info->setObjectName(QStringLiteral("systemInfoButton"));
     connect(m_info, &QPushButton::clicked, this, &AboutDialog::toggleSystemInfo);
     m_credits = new QPushButton(QStringLiteral("Credits"), this);
-    m_credits->setObjectName(QStringLiteral("btnCredits"));
+    m_credits->setObjectName(QStringLiteral("creditsButton"));
     connect(m_credits, &QPushButton::clicked, this, &AboutDialog::showCredits);
     placeButtons(kButtonTopShort);
 }

@@ -101,22 +101,22 @@ CategoryController::CategoryController(CategoryContext &context, CategoryHost &h
     , m_view(view)
     , m_dialogParent(dialogParent)
     , m_tree(context.store, context.settings, m_model) {
-    m_setDefault = makeAction(this, u"&Set as Default"_s, u"mnuSetDefault"_s);
+    m_setDefault = makeAction(this, u"&Set as Default"_s, u"setDefaultAction"_s);
     m_setDefault->setCheckable(true);
-    m_properties = makeAction(this, u"Category &Properties"_s, u"mnuCatProps"_s);
-    m_newCategory = makeAction(this, u"New &Category"_s, u"mnuNewCategory"_s,
+    m_properties = makeAction(this, u"Category &Properties"_s, u"categoryPropertiesAction"_s);
+    m_newCategory = makeAction(this, u"New &Category"_s, u"newCategoryAction"_s,
                                QKeySequence(Qt::CTRL | Qt::Key_Insert));
     m_newCategory->setToolTip(u"New Category"_s);
     m_newCategory->setStatusTip(u"Create a new category"_s);
-    m_rename = makeAction(this, u"&Rename Category"_s, u"mnuRenameCategory"_s);
-    m_delete = makeAction(this, u"&Delete Category"_s, u"mnuDeleteCategory"_s,
+    m_rename = makeAction(this, u"&Rename Category"_s, u"renameCategoryAction"_s);
+    m_delete = makeAction(this, u"&Delete Category"_s, u"deleteCategoryAction"_s,
                           QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    m_emptyTrash = makeAction(this, u"&Empty Trash"_s, u"mnuEmptyTrash"_s);
+    m_emptyTrash = makeAction(this, u"&Empty Trash"_s, u"emptyTrashAction"_s);
     m_emptyTrash->setToolTip(u"Empty Trash"_s);
     m_emptyTrash->setStatusTip(u"Empty Trash folder"_s);
     m_emptyTrash->setEnabled(false);
-    m_refresh = makeAction(this, u"&Refresh"_s, u"mnuRefresh"_s, QKeySequence(Qt::Key_F5));
-    m_traySetDefault = makeAction(this, u"Set Default Category"_s, u"mnuTraySetDefault"_s);
+    m_refresh = makeAction(this, u"&Refresh"_s, u"refreshAction"_s, QKeySequence(Qt::Key_F5));
+    m_traySetDefault = makeAction(this, u"Set Default Category"_s, u"traySetDefaultAction"_s);
 
     connect(m_setDefault, &QAction::triggered, this, &CategoryController::makeSelectedCategoryDefault);
     connect(m_properties, &QAction::triggered, this, &CategoryController::editCategoryPurge);
@@ -129,7 +129,7 @@ CategoryController::CategoryController(CategoryContext &context, CategoryHost &h
             &CategoryController::pickDefaultCategory);
 
     m_popup = new QMenu(dialogParent);
-    m_popup->setObjectName(u"popCategories"_s);
+    m_popup->setObjectName(u"categoryPopup"_s);
     m_popup->addAction(m_setDefault);
     m_popup->addAction(m_properties);
     m_popup->addSeparator();

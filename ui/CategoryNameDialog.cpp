@@ -21,18 +21,18 @@ CategoryNameDialog::CategoryNameDialog(const QString &name, QWidget *parent, Err
     : QDialog(parent)
     , m_showError(std::move(showError)) {
     setWindowTitle(u"Category Edit"_s);
-    setObjectName(u"frmCategoryEdit"_s);
+    setObjectName(u"CategoryNameDialog"_s);
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(u"Category Name:"_s, this);
     m_name = new QLineEdit(name, this);
-    m_name->setObjectName(u"edtName"_s);
+    m_name->setObjectName(u"nameEdit"_s);
     label->setBuddy(m_name);
     layout->addWidget(label);
     layout->addWidget(m_name);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(u"btnOK"_s);
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(u"btnCancel"_s);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(u"okButton"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(u"cancelButton"_s);
     connect(buttons, &QDialogButtonBox::accepted, this, &CategoryNameDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CategoryNameDialog::reject);
     layout->addWidget(buttons);

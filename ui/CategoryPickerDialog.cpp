@@ -16,14 +16,14 @@ namespace vb {
 CategoryPickerDialog::CategoryPickerDialog(Mode mode, const CategoryTreeModel &tree, QWidget *parent)
     : QDialog(parent, Qt::Tool)
     , m_mode(mode) {
-    setObjectName(u"frmMoveClip"_s);
+    setObjectName(u"CategoryPickerDialog"_s);
     setWindowTitle(mode == Mode::MoveClip ? u"Move Last Clip to ..."_s : u"Set Default Category"_s);
     setModal(true);
     resize(150, 155);
     m_model = new CategoryTreeModel(this);
     m_model->deserialize(tree.serialize());
     m_view = new QTreeView(this);
-    m_view->setObjectName(u"tvCategories"_s);
+    m_view->setObjectName(u"categoryTree"_s);
     m_view->setModel(m_model);
     m_view->setHeaderHidden(true);
     m_view->setColumnHidden(CategoryTreeModel::IdColumn, true);

@@ -21,7 +21,7 @@ CategoryPurgeDialog::CategoryPurgeDialog(ClipStore &store, qint64 categoryId, QW
     , m_store(store)
     , m_categoryId(categoryId) {
     setWindowTitle(u"Category Properties"_s);
-    setObjectName(u"frmCatProps"_s);
+    setObjectName(u"CategoryPurgeDialog"_s);
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(u"Purge Rules : "_s, this);
     auto *grid = new QGridLayout(group);
@@ -34,13 +34,13 @@ CategoryPurgeDialog::CategoryPurgeDialog(ClipStore &store, qint64 categoryId, QW
         return edit;
     };
     m_never = new QCheckBox(u"Never purge."_s, group);
-    m_never->setObjectName(u"chkNever"_s);
+    m_never->setObjectName(u"neverCheck"_s);
     m_days = new QCheckBox(u"Delete items older than"_s, group);
-    m_days->setObjectName(u"chkDays"_s);
+    m_days->setObjectName(u"daysCheck"_s);
     m_latest = new QCheckBox(u"Keep the latest "_s, group);
-    m_latest->setObjectName(u"chkLatest"_s);
-    m_daysField = field(u"edtDays"_s);
-    m_latestField = field(u"edtLatest"_s);
+    m_latest->setObjectName(u"latestCheck"_s);
+    m_daysField = field(u"daysEdit"_s);
+    m_latestField = field(u"latestEdit"_s);
     grid->addWidget(m_never, 0, 0, 1, 3);
     grid->addWidget(m_days, 1, 0);
     grid->addWidget(m_daysField, 1, 1);

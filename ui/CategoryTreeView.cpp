@@ -30,7 +30,7 @@ QModelIndex draggedNode(const QAbstractItemModel *model, const QMimeData *data) 
 
 CategoryTreeView::CategoryTreeView(QWidget *parent)
     : QTreeView(parent) {
-    setObjectName(QStringLiteral("etCategories"));
+    setObjectName(QStringLiteral("categoryView"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);

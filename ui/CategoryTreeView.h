@@ -6,7 +6,7 @@
 
 namespace vb {
 
-// The category pane's tree view (the main window's etCategories). It takes
+// The category pane's tree view (the main window's m_categoryView). It takes
 // drags of its own nodes and of clips from the clip list and asks its
 // owner, through the two acceptance hooks, whether a drop may land on the
 // node under the pointer; accepted drops are reported as signals. F2 asks

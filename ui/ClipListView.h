@@ -6,7 +6,7 @@ class QMenu;
 
 namespace vb {
 
-// The clip list's view (the main window's lstDetails): a report-style list
+// The clip list's view (the main window's m_clipListView): a report-style list
 // with whole-row, multiple selection and no in-place editing. Rows can be
 // dragged out (onto the category tree) but nothing can be dropped on the
 // list. Keys and the pop-up menu are reported to the owner as signals.

@@ -72,22 +72,22 @@ ClipPropertiesDialog::ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWid
 
     auto *details = new QWidget;
     m_imgtyp = new QLabel(details);
-    m_imgtyp->setObjectName(u"imgtyp"_s);
+    m_imgtyp->setObjectName(u"typeIcon"_s);
     m_imgtyp->setFixedSize(57, 57);
     m_imgtyp->setAlignment(Qt::AlignCenter);
     m_imgtyp->setAttribute(Qt::WA_TranslucentBackground);
     m_lblType = new QLabel(u"Type :"_s, details);
-    m_lblType->setObjectName(u"lblType"_s);
+    m_lblType->setObjectName(u"typeLabel"_s);
     m_lblSize = new QLabel(u"Size : "_s, details);
-    m_lblSize->setObjectName(u"lblSize"_s);
+    m_lblSize->setObjectName(u"sizeLabel"_s);
     m_lblDate = new QLabel(u"Date :"_s, details);
-    m_lblDate->setObjectName(u"lblDate"_s);
+    m_lblDate->setObjectName(u"dateLabel"_s);
     m_txtName = new QLineEdit(details);
-    m_txtName->setObjectName(u"txtName"_s);
+    m_txtName->setObjectName(u"nameText"_s);
     m_txtWindow = new QLineEdit(details);
-    m_txtWindow->setObjectName(u"txtWindow"_s);
+    m_txtWindow->setObjectName(u"windowText"_s);
     m_txtURL = new QLineEdit(details);
-    m_txtURL->setObjectName(u"txtURL"_s);
+    m_txtURL->setObjectName(u"urlText"_s);
 
     m_hotkeyGroup = new QGroupBox(u"Hot Key : "_s, details);
     m_assign = new QCheckBox(u"Assign this Hot Key :"_s, m_hotkeyGroup);

@@ -66,205 +66,205 @@ ClipViewer::~ClipViewer() {
     // Children are destroyed after this body; a focused editor or memo then
     // reports losing the focus, which must no longer reach this object (nor
     // the store, which the main window may already have closed).
-    EditView->disconnect(this);
-    memoComments->removeEventFilter(this);
+    m_editor->disconnect(this);
+    m_commentsEdit->removeEventFilter(this);
     m_imageCanvas->removeEventFilter(this);
 }
 
 // ---------------------------------------------------------------- building
 
 void ClipViewer::buildActions() {
-    mnuUndo = makeAction(this, u"mnuUndo"_s, u"&Undo"_s);
-    mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(mnuUndo, &QAction::triggered, this, &ClipViewer::undoEdit);
+    m_undoAction = makeAction(this, u"undoAction"_s, u"&Undo"_s);
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(m_undoAction, &QAction::triggered, this, &ClipViewer::undoEdit);
 
-    mnuCut = makeAction(this, u"mnuCut"_s, u"Cu&t"_s);
-    mnuCut->setEnabled(false);
-    connect(mnuCut, &QAction::triggered, this, [this] {
+    m_cutAction = makeAction(this, u"cutAction"_s, u"Cu&t"_s);
+    m_cutAction->setEnabled(false);
+    connect(m_cutAction, &QAction::triggered, this, [this] {
         if (m_editorEntered)
-            EditView->cut();
+            m_editor->cut();
         else
             Q_EMIT clipCutRequested();
     });
 
-    mnuCopy = makeAction(this, u"mnuCopy"_s, u"&Copy"_s);
-    mnuCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    mnuCopy->setEnabled(false);
-    connect(mnuCopy, &QAction::triggered, this, [this] {
+    m_copyAction = makeAction(this, u"copyAction"_s, u"&Copy"_s);
+    m_copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_copyAction->setEnabled(false);
+    connect(m_copyAction, &QAction::triggered, this, [this] {
         if (m_editorEntered)
-            EditView->copy();
+            m_editor->copy();
         else
             Q_EMIT clipCopyRequested();
     });
 
-    mnuPaste = makeAction(this, u"mnuPaste"_s, u"&Paste"_s);
-    mnuPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    connect(mnuPaste, &QAction::triggered, this, &ClipViewer::pasteIntoShownPane);
+    m_pasteAction = makeAction(this, u"pasteAction"_s, u"&Paste"_s);
+    m_pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    connect(m_pasteAction, &QAction::triggered, this, &ClipViewer::pasteIntoShownPane);
 
-    mnuSave = makeAction(this, u"mnuSave"_s, u"&Save"_s, u"|Save all changes to database"_s);
-    connect(mnuSave, &QAction::triggered, this, [this] { saveClip(); });
+    m_saveAction = makeAction(this, u"saveAction"_s, u"&Save"_s, u"|Save all changes to database"_s);
+    connect(m_saveAction, &QAction::triggered, this, [this] { saveClip(); });
 
-    mnuToggle = makeAction(this, u"mnuToggle"_s, u"&Toggle Clip/Comments"_s);
-    mnuToggle->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    connect(mnuToggle, &QAction::triggered, this, &ClipViewer::toggleClipAndComments);
+    m_toggleAction = makeAction(this, u"toggleClipCommentsAction"_s, u"&Toggle Clip/Comments"_s);
+    m_toggleAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(m_toggleAction, &QAction::triggered, this, &ClipViewer::toggleClipAndComments);
 
-    mnuFont = makeAction(this, u"mnuFont"_s, u"Clip F&ont..."_s);
-    connect(mnuFont, &QAction::triggered, this, &ClipViewer::chooseFont);
+    m_fontAction = makeAction(this, u"fontAction"_s, u"Clip F&ont..."_s);
+    connect(m_fontAction, &QAction::triggered, this, &ClipViewer::chooseFont);
 
-    mnuWordWrap = makeAction(this, u"mnuWordWrap"_s, u"&Word Wrap"_s);
-    mnuWordWrap->setCheckable(true);
-    mnuWordWrap->setChecked(true);
-    connect(mnuWordWrap, &QAction::triggered, this, &ClipViewer::toggleWordWrap);
+    m_wordWrapAction = makeAction(this, u"wordWrapAction"_s, u"&Word Wrap"_s);
+    m_wordWrapAction->setCheckable(true);
+    m_wordWrapAction->setChecked(true);
+    connect(m_wordWrapAction, &QAction::triggered, this, &ClipViewer::toggleWordWrap);
 
     // The pop-up's entries show their keys; the keys themselves reach the
     // editor (the undo key is routed to undoWithReformatCopy by the editor).
-    vpCopy = makeAction(this, u"vpCopy"_s, u"&Copy"_s);
-    vpPaste = makeAction(this, u"vpPaste"_s, u"&Paste"_s);
-    vpUndo = makeAction(this, u"vpUndo"_s, u"&Undo"_s);
-    vpCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    vpPaste->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    vpUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    for (QAction *action : {vpCopy, vpPaste, vpUndo})
+    m_popupCopyAction = makeAction(this, u"popupCopyAction"_s, u"&Copy"_s);
+    m_popupPasteAction = makeAction(this, u"popupPasteAction"_s, u"&Paste"_s);
+    m_popupUndoAction = makeAction(this, u"popupUndoAction"_s, u"&Undo"_s);
+    m_popupCopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_popupPasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    m_popupUndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    for (QAction *action : {m_popupCopyAction, m_popupPasteAction, m_popupUndoAction})
         action->setShortcutContext(Qt::WidgetShortcut);
-    connect(vpCopy, &QAction::triggered, this, &ClipViewer::copyFromPopup);
-    connect(vpPaste, &QAction::triggered, this, &ClipViewer::pasteIntoShownPane);
-    connect(vpUndo, &QAction::triggered, this, &ClipViewer::undoWithReformatCopy);
+    connect(m_popupCopyAction, &QAction::triggered, this, &ClipViewer::copyFromPopup);
+    connect(m_popupPasteAction, &QAction::triggered, this, &ClipViewer::pasteIntoShownPane);
+    connect(m_popupUndoAction, &QAction::triggered, this, &ClipViewer::undoWithReformatCopy);
 }
 
 void ClipViewer::buildEditBar() {
-    EditBar = new QToolBar;
-    EditBar->setObjectName(u"EditBar"_s);
+    m_editorToolbar = new QToolBar;
+    m_editorToolbar->setObjectName(u"editorToolbar"_s);
 
-    tbSaveClip = makeAction(this, u"tbSaveClip"_s, u"Save Clip"_s, u"Save Clip|Save all changes"_s);
-    tbSaveClip->setIcon(QIcon::fromTheme(u"document-save"_s));
-    connect(tbSaveClip, &QAction::triggered, this, [this] { saveClip(); });
-    tbPrintClip = makeAction(this, u"tbPrintClip"_s, u"Print Clip"_s, u"Print Clip|Print Clip"_s);
-    tbPrintClip->setIcon(QIcon::fromTheme(u"document-print"_s));
-    connect(tbPrintClip, &QAction::triggered, this, &ClipViewer::printRequested);
+    m_saveButton = makeAction(this, u"editorSaveButton"_s, u"Save Clip"_s, u"Save Clip|Save all changes"_s);
+    m_saveButton->setIcon(QIcon::fromTheme(u"document-save"_s));
+    connect(m_saveButton, &QAction::triggered, this, [this] { saveClip(); });
+    m_printButton = makeAction(this, u"editorPrintButton"_s, u"Print Clip"_s, u"Print Clip|Print Clip"_s);
+    m_printButton->setIcon(QIcon::fromTheme(u"document-print"_s));
+    connect(m_printButton, &QAction::triggered, this, &ClipViewer::printRequested);
     // Hidden until printing exists: a button that does nothing helps nobody.
-    tbPrintClip->setVisible(false);
+    m_printButton->setVisible(false);
 
-    tbUndo = makeAction(this, u"tbUndo"_s, u"Undo"_s, u"Undo|Undo changes"_s);
-    tbUndo->setIcon(QIcon::fromTheme(u"edit-undo"_s));
-    connect(tbUndo, &QAction::triggered, this, &ClipViewer::undoEdit);
-    tbCut = makeAction(this, u"tbCut"_s, u"Cut"_s, u"Cut|Cut selected text"_s);
-    tbCut->setIcon(QIcon::fromTheme(u"edit-cut"_s));
-    connect(tbCut, &QAction::triggered, this, &ClipViewer::cutText);
-    tbCopy = makeAction(this, u"tbCopy"_s, u"Copy"_s, u"Copy|Copy selected text"_s);
-    tbCopy->setIcon(QIcon::fromTheme(u"edit-copy"_s));
-    connect(tbCopy, &QAction::triggered, this, &ClipViewer::copyText);
-    tbPaste = makeAction(this, u"tbPaste"_s, u"Paste"_s, u"Paste|Paste clipboard contents"_s);
-    tbPaste->setIcon(QIcon::fromTheme(u"edit-paste"_s));
-    connect(tbPaste, &QAction::triggered, this, &ClipViewer::pasteText);
-    tbCut->setEnabled(false);
-    tbCopy->setEnabled(false);
+    m_undoButton = makeAction(this, u"editorUndoButton"_s, u"Undo"_s, u"Undo|Undo changes"_s);
+    m_undoButton->setIcon(QIcon::fromTheme(u"edit-undo"_s));
+    connect(m_undoButton, &QAction::triggered, this, &ClipViewer::undoEdit);
+    m_cutButton = makeAction(this, u"editorCutButton"_s, u"Cut"_s, u"Cut|Cut selected text"_s);
+    m_cutButton->setIcon(QIcon::fromTheme(u"edit-cut"_s));
+    connect(m_cutButton, &QAction::triggered, this, &ClipViewer::cutText);
+    m_copyButton = makeAction(this, u"editorCopyButton"_s, u"Copy"_s, u"Copy|Copy selected text"_s);
+    m_copyButton->setIcon(QIcon::fromTheme(u"edit-copy"_s));
+    connect(m_copyButton, &QAction::triggered, this, &ClipViewer::copyText);
+    m_pasteButton = makeAction(this, u"editorPasteButton"_s, u"Paste"_s, u"Paste|Paste clipboard contents"_s);
+    m_pasteButton->setIcon(QIcon::fromTheme(u"edit-paste"_s));
+    connect(m_pasteButton, &QAction::triggered, this, &ClipViewer::pasteText);
+    m_cutButton->setEnabled(false);
+    m_copyButton->setEnabled(false);
 
-    FontName = new QComboBox;
-    FontName->setObjectName(u"FontName"_s);
-    setHint(FontName, u"Font Name|Select font name"_s);
+    m_fontNameBox = new QComboBox;
+    m_fontNameBox->setObjectName(u"fontNameBox"_s);
+    setHint(m_fontNameBox, u"Font Name|Select font name"_s);
     QStringList families = QFontDatabase::families();
     families.sort(Qt::CaseInsensitive);
-    FontName->addItems(families);
-    connect(FontName, &QComboBox::textActivated, this, &ClipViewer::applyFontName);
+    m_fontNameBox->addItems(families);
+    connect(m_fontNameBox, &QComboBox::textActivated, this, &ClipViewer::applyFontName);
 
-    FontSize = new QSpinBox;
-    FontSize->setObjectName(u"FontSize"_s);
-    setHint(FontSize, u"Font Size|Select font size"_s);
-    FontSize->setRange(1, 1638);
-    FontSize->setValue(10);
-    connect(FontSize, &QSpinBox::valueChanged, this, &ClipViewer::applyFontSize);
+    m_fontSizeBox = new QSpinBox;
+    m_fontSizeBox->setObjectName(u"fontSizeBox"_s);
+    setHint(m_fontSizeBox, u"Font Size|Select font size"_s);
+    m_fontSizeBox->setRange(1, 1638);
+    m_fontSizeBox->setValue(10);
+    connect(m_fontSizeBox, &QSpinBox::valueChanged, this, &ClipViewer::applyFontSize);
 
-    BoldButton = makeAction(this, u"BoldButton"_s, u"Bold"_s, u"Bold|Make selected text bold"_s);
-    BoldButton->setIcon(QIcon::fromTheme(u"format-text-bold"_s));
-    ItalicButton =
-        makeAction(this, u"ItalicButton"_s, u"Italic"_s, u"Italic|Make selected text italic"_s);
-    ItalicButton->setIcon(QIcon::fromTheme(u"format-text-italic"_s));
-    UnderlineButton = makeAction(this, u"UnderlineButton"_s, u"Underline"_s,
+    m_boldAction = makeAction(this, u"boldAction"_s, u"Bold"_s, u"Bold|Make selected text bold"_s);
+    m_boldAction->setIcon(QIcon::fromTheme(u"format-text-bold"_s));
+    m_italicAction =
+        makeAction(this, u"italicAction"_s, u"Italic"_s, u"Italic|Make selected text italic"_s);
+    m_italicAction->setIcon(QIcon::fromTheme(u"format-text-italic"_s));
+    m_underlineAction = makeAction(this, u"underlineAction"_s, u"Underline"_s,
                                  u"Underline|Make selected text underlined"_s);
-    UnderlineButton->setIcon(QIcon::fromTheme(u"format-text-underline"_s));
-    for (QAction *action : {BoldButton, ItalicButton, UnderlineButton})
+    m_underlineAction->setIcon(QIcon::fromTheme(u"format-text-underline"_s));
+    for (QAction *action : {m_boldAction, m_italicAction, m_underlineAction})
         action->setCheckable(true);
-    connect(BoldButton, &QAction::triggered, this, &ClipViewer::toggleBold);
-    connect(ItalicButton, &QAction::triggered, this, &ClipViewer::toggleItalic);
-    connect(UnderlineButton, &QAction::triggered, this, &ClipViewer::toggleUnderline);
+    connect(m_boldAction, &QAction::triggered, this, &ClipViewer::toggleBold);
+    connect(m_italicAction, &QAction::triggered, this, &ClipViewer::toggleItalic);
+    connect(m_underlineAction, &QAction::triggered, this, &ClipViewer::toggleUnderline);
 
-    LeftAlign = makeAction(this, u"LeftAlign"_s, u"Align Left"_s);
-    LeftAlign->setIcon(QIcon::fromTheme(u"format-justify-left"_s));
-    CentreAlign = makeAction(this, u"CentreAlign"_s, u"Centre"_s);
-    CentreAlign->setIcon(QIcon::fromTheme(u"format-justify-center"_s));
-    RightAlign = makeAction(this, u"RightAlign"_s, u"Align Right"_s);
-    RightAlign->setIcon(QIcon::fromTheme(u"format-justify-right"_s));
+    m_alignLeftAction = makeAction(this, u"alignLeftAction"_s, u"Align Left"_s);
+    m_alignLeftAction->setIcon(QIcon::fromTheme(u"format-justify-left"_s));
+    m_alignCentreAction = makeAction(this, u"alignCentreAction"_s, u"Centre"_s);
+    m_alignCentreAction->setIcon(QIcon::fromTheme(u"format-justify-center"_s));
+    m_alignRightAction = makeAction(this, u"alignRightAction"_s, u"Align Right"_s);
+    m_alignRightAction->setIcon(QIcon::fromTheme(u"format-justify-right"_s));
     m_alignGroup = new QActionGroup(this);
-    for (QAction *action : {LeftAlign, CentreAlign, RightAlign}) {
+    for (QAction *action : {m_alignLeftAction, m_alignCentreAction, m_alignRightAction}) {
         action->setCheckable(true);
         m_alignGroup->addAction(action);
     }
-    LeftAlign->setChecked(true);
-    connect(LeftAlign, &QAction::triggered, this, &ClipViewer::alignLeft);
-    connect(CentreAlign, &QAction::triggered, this, &ClipViewer::alignCentre);
-    connect(RightAlign, &QAction::triggered, this, &ClipViewer::alignRight);
+    m_alignLeftAction->setChecked(true);
+    connect(m_alignLeftAction, &QAction::triggered, this, &ClipViewer::alignLeft);
+    connect(m_alignCentreAction, &QAction::triggered, this, &ClipViewer::alignCentre);
+    connect(m_alignRightAction, &QAction::triggered, this, &ClipViewer::alignRight);
 
-    BulletsButton =
-        makeAction(this, u"BulletsButton"_s, u"Bullets"_s, u"Bullets|Bullet selected text"_s);
-    BulletsButton->setIcon(QIcon::fromTheme(u"format-list-unordered"_s));
-    BulletsButton->setCheckable(true);
-    connect(BulletsButton, &QAction::triggered, this, &ClipViewer::toggleBullets);
+    m_bulletsAction =
+        makeAction(this, u"bulletsAction"_s, u"Bullets"_s, u"Bullets|Bullet selected text"_s);
+    m_bulletsAction->setIcon(QIcon::fromTheme(u"format-list-unordered"_s));
+    m_bulletsAction->setCheckable(true);
+    connect(m_bulletsAction, &QAction::triggered, this, &ClipViewer::toggleBullets);
 
-    tbFontProps = makeAction(this, u"tbFontProps"_s, u"Font Properties"_s,
+    m_fontPropertiesButton = makeAction(this, u"editorFontButton"_s, u"Font Properties"_s,
                              u"Font Properties|Selected font properties"_s);
-    tbFontProps->setIcon(QIcon::fromTheme(u"preferences-desktop-font"_s));
-    connect(tbFontProps, &QAction::triggered, this, &ClipViewer::chooseFont);
-    tbFullView = makeAction(this, u"tbFullView"_s, u"Toggle full view"_s,
+    m_fontPropertiesButton->setIcon(QIcon::fromTheme(u"preferences-desktop-font"_s));
+    connect(m_fontPropertiesButton, &QAction::triggered, this, &ClipViewer::chooseFont);
+    m_fullViewButton = makeAction(this, u"editorFullViewButton"_s, u"Toggle full view"_s,
                             u"Toggle full view|Zoom to full view"_s);
-    tbFullView->setIcon(QIcon::fromTheme(u"view-fullscreen"_s));
-    connect(tbFullView, &QAction::triggered, this, &ClipViewer::fullViewRequested);
+    m_fullViewButton->setIcon(QIcon::fromTheme(u"view-fullscreen"_s));
+    connect(m_fullViewButton, &QAction::triggered, this, &ClipViewer::fullViewRequested);
 
-    EditBar->addAction(tbSaveClip);
-    EditBar->addAction(tbPrintClip);
-    EditBar->addSeparator();
-    EditBar->addAction(tbUndo);
-    EditBar->addAction(tbCut);
-    EditBar->addAction(tbCopy);
-    EditBar->addAction(tbPaste);
-    EditBar->addSeparator();
-    EditBar->addWidget(FontName);
-    EditBar->addWidget(FontSize);
-    EditBar->addSeparator();
-    EditBar->addAction(BoldButton);
-    EditBar->addAction(ItalicButton);
-    EditBar->addAction(UnderlineButton);
-    EditBar->addSeparator();
-    EditBar->addAction(LeftAlign);
-    EditBar->addAction(CentreAlign);
-    EditBar->addAction(RightAlign);
-    EditBar->addAction(BulletsButton);
-    EditBar->addAction(tbFontProps);
-    EditBar->addSeparator();
-    EditBar->addAction(tbFullView);
+    m_editorToolbar->addAction(m_saveButton);
+    m_editorToolbar->addAction(m_printButton);
+    m_editorToolbar->addSeparator();
+    m_editorToolbar->addAction(m_undoButton);
+    m_editorToolbar->addAction(m_cutButton);
+    m_editorToolbar->addAction(m_copyButton);
+    m_editorToolbar->addAction(m_pasteButton);
+    m_editorToolbar->addSeparator();
+    m_editorToolbar->addWidget(m_fontNameBox);
+    m_editorToolbar->addWidget(m_fontSizeBox);
+    m_editorToolbar->addSeparator();
+    m_editorToolbar->addAction(m_boldAction);
+    m_editorToolbar->addAction(m_italicAction);
+    m_editorToolbar->addAction(m_underlineAction);
+    m_editorToolbar->addSeparator();
+    m_editorToolbar->addAction(m_alignLeftAction);
+    m_editorToolbar->addAction(m_alignCentreAction);
+    m_editorToolbar->addAction(m_alignRightAction);
+    m_editorToolbar->addAction(m_bulletsAction);
+    m_editorToolbar->addAction(m_fontPropertiesButton);
+    m_editorToolbar->addSeparator();
+    m_editorToolbar->addAction(m_fullViewButton);
 }
 
 void ClipViewer::buildPanes() {
-    EditView = new ClipViewerEdit;
-    EditView->setObjectName(u"EditView"_s);
+    m_editor = new ClipViewerEdit;
+    m_editor->setObjectName(u"editor"_s);
     // Both pop-up requests come from the scroll areas' viewports, so their
     // positions are the viewports'.
-    EditView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(EditView, &QTextEdit::customContextMenuRequested, this,
-            [this](QPoint pos) { ViewerPop->popup(EditView->viewport()->mapToGlobal(pos)); });
-    connect(EditView, &QTextEdit::cursorPositionChanged, this,
+    m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_editor, &QTextEdit::customContextMenuRequested, this,
+            [this](QPoint pos) { m_viewerPopup->popup(m_editor->viewport()->mapToGlobal(pos)); });
+    connect(m_editor, &QTextEdit::cursorPositionChanged, this,
             &ClipViewer::syncToolbarWithSelection);
-    connect(EditView, &QTextEdit::selectionChanged, this, &ClipViewer::syncToolbarWithSelection);
-    connect(EditView, &QTextEdit::currentCharFormatChanged, this,
+    connect(m_editor, &QTextEdit::selectionChanged, this, &ClipViewer::syncToolbarWithSelection);
+    connect(m_editor, &QTextEdit::currentCharFormatChanged, this,
             &ClipViewer::syncToolbarWithSelection);
-    connect(EditView->document(), &QTextDocument::contentsChanged, this,
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this,
             [this] { m_undoFromFile = false; });
-    connect(EditView, &ClipViewerEdit::undoKeyPressed, this, &ClipViewer::undoWithReformatCopy);
-    connect(EditView, &ClipViewerEdit::focusEntered, this, [this] {
+    connect(m_editor, &ClipViewerEdit::undoKeyPressed, this, &ClipViewer::undoWithReformatCopy);
+    connect(m_editor, &ClipViewerEdit::focusEntered, this, [this] {
         m_editorEntered = true;
         syncToolbarWithSelection();
     });
-    connect(EditView, &ClipViewerEdit::focusLeft, this, &ClipViewer::editorFocusLeft);
-    connect(EditView, &ClipViewerEdit::linkClicked, this, [this](const QString &url) {
+    connect(m_editor, &ClipViewerEdit::focusLeft, this, &ClipViewer::editorFocusLeft);
+    connect(m_editor, &ClipViewerEdit::linkClicked, this, [this](const QString &url) {
         if (m_launchUrl)
             m_launchUrl(url);
         else
@@ -274,69 +274,69 @@ void ClipViewer::buildPanes() {
     // The picture sits on a canvas that the scroll box keeps at least as
     // large as its viewing area; the picture's place on it follows the
     // ImageScale mode, re-run whenever the canvas is resized.
-    ImageView = new QScrollArea;
-    ImageView->setObjectName(u"ImageView"_s);
-    ImageView->setWidgetResizable(true);
-    ImageView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ImageView, &QScrollArea::customContextMenuRequested, this,
-            [this](QPoint pos) { ViewerPop->popup(ImageView->viewport()->mapToGlobal(pos)); });
+    m_pictureArea = new QScrollArea;
+    m_pictureArea->setObjectName(u"pictureArea"_s);
+    m_pictureArea->setWidgetResizable(true);
+    m_pictureArea->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pictureArea, &QScrollArea::customContextMenuRequested, this,
+            [this](QPoint pos) { m_viewerPopup->popup(m_pictureArea->viewport()->mapToGlobal(pos)); });
     m_imageCanvas = new QWidget;
-    ImageViewer = new QLabel(m_imageCanvas);
-    ImageViewer->setObjectName(u"ImageViewer"_s);
-    ImageView->setWidget(m_imageCanvas);
+    m_pictureLabel = new QLabel(m_imageCanvas);
+    m_pictureLabel->setObjectName(u"pictureLabel"_s);
+    m_pictureArea->setWidget(m_imageCanvas);
     m_imageCanvas->installEventFilter(this);
 
     m_clipPages = new QStackedWidget;
-    m_clipPages->setObjectName(u"ClipPages"_s);
-    m_clipPages->addWidget(EditView);
-    m_clipPages->addWidget(ImageView);
+    m_clipPages->setObjectName(u"clipPages"_s);
+    m_clipPages->addWidget(m_editor);
+    m_clipPages->addWidget(m_pictureArea);
 
     auto *clipPage = new QWidget;
     auto *clipLayout = new QVBoxLayout(clipPage);
     clipLayout->setContentsMargins(0, 0, 0, 0);
     clipLayout->setSpacing(0);
-    clipLayout->addWidget(EditBar);
+    clipLayout->addWidget(m_editorToolbar);
     clipLayout->addWidget(m_clipPages, 1);
 
-    memoComments = new QPlainTextEdit;
-    memoComments->setObjectName(u"memoComments"_s);
-    memoComments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoComments->installEventFilter(this);
+    m_commentsEdit = new QPlainTextEdit;
+    m_commentsEdit->setObjectName(u"commentsEdit"_s);
+    m_commentsEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_commentsEdit->installEventFilter(this);
 
-    tc1 = new QTabWidget;
-    tc1->setObjectName(u"tc1"_s);
-    tc1->setStyleSheet(
+    m_viewerTabs = new QTabWidget;
+    m_viewerTabs->setObjectName(u"viewerTabs"_s);
+    m_viewerTabs->setStyleSheet(
         u"QTabBar::tab { width: %1px; font-family: Arial; font-weight: bold; font-style: italic; }"_s
             .arg(kTabWidth));
-    tc1->addTab(clipPage, u"Clip"_s);
-    tc1->addTab(memoComments, u"Comments"_s);
-    connect(tc1, &QTabWidget::currentChanged, this, [this] {
+    m_viewerTabs->addTab(clipPage, u"Clip"_s);
+    m_viewerTabs->addTab(m_commentsEdit, u"Comments"_s);
+    connect(m_viewerTabs, &QTabWidget::currentChanged, this, [this] {
         if (!m_programTabChange)
             updateForCurrentTab(true);
     });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tc1);
+    layout->addWidget(m_viewerTabs);
 }
 
 void ClipViewer::buildPopup() {
-    ViewerPop = new QMenu(this);
-    ViewerPop->setObjectName(u"ViewerPop"_s);
-    ViewerPop->addAction(vpCopy);
-    ViewerPop->addAction(vpPaste);
-    ViewerPop->addAction(vpUndo);
-    ViewerPop->addAction(mnuWordWrap);
+    m_viewerPopup = new QMenu(this);
+    m_viewerPopup->setObjectName(u"viewerPopup"_s);
+    m_viewerPopup->addAction(m_popupCopyAction);
+    m_viewerPopup->addAction(m_popupPasteAction);
+    m_viewerPopup->addAction(m_popupUndoAction);
+    m_viewerPopup->addAction(m_wordWrapAction);
 }
 
 // ---------------------------------------------------------------- settings
 
 void ClipViewer::applySettings(const HeldSettings &settings) {
-    memoComments->setFont(QFont(settings.commentFont, settings.commentSize));
+    m_commentsEdit->setFont(QFont(settings.commentFont, settings.commentSize));
     QFont editorFont(settings.defFont);
     editorFont.setPointSize(settings.defSize > 0 ? settings.defSize : 10);
-    EditView->document()->setDefaultFont(editorFont);
-    mnuWordWrap->setChecked(settings.wordWrap);
+    m_editor->document()->setDefaultFont(editorFont);
+    m_wordWrapAction->setChecked(settings.wordWrap);
     applyWordWrap(settings.wordWrap);
     m_imageScale = settings.imageScale >= NaturalSize && settings.imageScale <= Stretch
                        ? settings.imageScale
@@ -345,14 +345,14 @@ void ClipViewer::applySettings(const HeldSettings &settings) {
 }
 
 void ClipViewer::applyWordWrap(bool on) {
-    EditView->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-    EditView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    EditView->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    m_editor->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_editor->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
 }
 
 void ClipViewer::toggleWordWrap() {
     // The action's check mark has already flipped.
-    const bool on = mnuWordWrap->isChecked();
+    const bool on = m_wordWrapAction->isChecked();
     applyWordWrap(on);
     try {
         m_settings.set(u"WordWrap"_s, on ? u"1"_s : u"0"_s);
@@ -368,16 +368,16 @@ bool ClipViewer::isPictureType(const QString &typeText) {
 }
 
 int ClipViewer::currentTab() const {
-    return tc1->currentIndex();
+    return m_viewerTabs->currentIndex();
 }
 
 QTextEdit *ClipViewer::editor() const {
-    return EditView;
+    return m_editor;
 }
 
 void ClipViewer::selectTab(int index) {
     m_programTabChange = true;
-    tc1->setCurrentIndex(index);
+    m_viewerTabs->setCurrentIndex(index);
     m_programTabChange = false;
 }
 
@@ -389,14 +389,14 @@ void ClipViewer::setPage(Page page) {
 
 void ClipViewer::setShowingPicture(bool showing) {
     m_showingPicture = showing;
-    for (QAction *action : {vpUndo, vpPaste, mnuPaste})
+    for (QAction *action : {m_popupUndoAction, m_popupPasteAction, m_pasteAction})
         action->setEnabled(!showing);
     Q_EMIT pictureShownChanged(showing);
 }
 
 void ClipViewer::updateFontActionState() {
-    const bool editorShowing = tc1->currentIndex() == ClipTab && m_page == Page::Editor;
-    mnuFont->setEnabled(editorShowing);
+    const bool editorShowing = m_viewerTabs->currentIndex() == ClipTab && m_page == Page::Editor;
+    m_fontAction->setEnabled(editorShowing);
 }
 
 void ClipViewer::showSelectedClip() {
@@ -434,25 +434,25 @@ void ClipViewer::loadEditor(const QByteArray &payload) {
     // Loading is not an edit: the document starts unmodified with an empty
     // undo history, so the editor's undo never brings back another clip.
     m_loading = true;
-    EditView->setUpdatesEnabled(false);
-    QTextDocument *document = EditView->document();
-    EditView->clear();
+    m_editor->setUpdatesEnabled(false);
+    QTextDocument *document = m_editor->document();
+    m_editor->clear();
     loadDocument(payload);
     document->clearUndoRedoStacks();
     document->setModified(false);
-    EditView->setUpdatesEnabled(true);
+    m_editor->setUpdatesEnabled(true);
     m_loading = false;
     syncToolbarWithSelection();
 }
 
 void ClipViewer::loadDocument(const QByteArray &bytes) {
-    QTextDocument *document = EditView->document();
+    QTextDocument *document = m_editor->document();
     // The default font (DefFont) is the editor's, whatever a reading does.
     const QFont defaultFont = document->defaultFont();
     RtfReader reader;
     reader.setMetafileRenderer([](const QByteArray &emf) { return EmfRenderer::render(emf); });
     if (!reader.read(bytes, *document))
-        EditView->setPlainText(RtfReader::plainPayloadText(bytes));
+        m_editor->setPlainText(RtfReader::plainPayloadText(bytes));
     document->setDefaultFont(defaultFont);
 }
 
@@ -465,7 +465,7 @@ bool ClipViewer::loadPicture(const QByteArray &payload, bool metafile) {
     if (image.isNull())
         return false;
     m_picture = QPixmap::fromImage(image);
-    ImageViewer->setPixmap(m_picture);
+    m_pictureLabel->setPixmap(m_picture);
     return true;
 }
 
@@ -479,17 +479,17 @@ void ClipViewer::layoutPicture() {
         // The canvas follows the viewing area (it is re-laid out when the
         // scroll box resizes it); the picture is placed on it.
         m_imageCanvas->setMinimumSize(0, 0);
-        ImageViewer->setScaledContents(true);
+        m_pictureLabel->setScaledContents(true);
         if (m_imageScale == ScaleToFit)
-            ImageViewer->setGeometry(fitImage(pictureSize, m_imageCanvas->size()));
+            m_pictureLabel->setGeometry(fitImage(pictureSize, m_imageCanvas->size()));
         else
-            ImageViewer->setGeometry(QRect(QPoint(0, 0), m_imageCanvas->size()));
+            m_pictureLabel->setGeometry(QRect(QPoint(0, 0), m_imageCanvas->size()));
         break;
     default:
         // Natural size at the top-left corner; the scroll box scrolls.
         m_imageCanvas->setMinimumSize(pictureSize);
-        ImageViewer->setScaledContents(false);
-        ImageViewer->setGeometry(QRect(QPoint(0, 0), pictureSize));
+        m_pictureLabel->setScaledContents(false);
+        m_pictureLabel->setGeometry(QRect(QPoint(0, 0), pictureSize));
         break;
     }
 }
@@ -497,56 +497,56 @@ void ClipViewer::layoutPicture() {
 bool ClipViewer::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_imageCanvas && event->type() == QEvent::Resize)
         layoutPicture();
-    else if (watched == memoComments && event->type() == QEvent::FocusOut)
-        memoCommentsExit();
+    else if (watched == m_commentsEdit && event->type() == QEvent::FocusOut)
+        saveNotes();
     return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- tabs
 
 void ClipViewer::updateForCurrentTab(bool byUser) {
-    if (tc1->currentIndex() == ClipTab) {
+    if (m_viewerTabs->currentIndex() == ClipTab) {
         const std::optional<ViewerClip> selected = m_host.selectedClip();
         if (selected && isPictureType(selected->type)) {
             setPage(Page::Picture);
-            EditBar->hide();
+            m_editorToolbar->hide();
             Q_EMIT reformatButtonDisabled();
         } else {
             if (selected)
                 setPage(Page::Editor);
-            EditBar->show();
+            m_editorToolbar->show();
         }
         if (byUser)
             showSelectedClip();
     } else {
-        EditBar->hide();
+        m_editorToolbar->hide();
         Q_EMIT reformatButtonDisabled();
     }
     updateFontActionState();
 }
 
 void ClipViewer::toggleClipAndComments() {
-    selectTab(tc1->currentIndex() == ClipTab ? CommentsTab : ClipTab);
+    selectTab(m_viewerTabs->currentIndex() == ClipTab ? CommentsTab : ClipTab);
     updateForCurrentTab(false);
 }
 
 void ClipViewer::resetViewer() {
-    if (EditView->hasFocus())
+    if (m_editor->hasFocus())
         saveClip();
     if (m_host.listEventsSuspended() || m_host.listDragInProgress())
         return;
     m_host.resetShownRow();
     m_shown.reset();
     m_loading = true;
-    EditView->clear();
-    if (QTextList *list = EditView->textCursor().currentList())
-        list->remove(EditView->textCursor().block());
-    EditView->document()->clearUndoRedoStacks();
-    EditView->document()->setModified(false);
+    m_editor->clear();
+    if (QTextList *list = m_editor->textCursor().currentList())
+        list->remove(m_editor->textCursor().block());
+    m_editor->document()->clearUndoRedoStacks();
+    m_editor->document()->setModified(false);
     m_loading = false;
-    BulletsButton->setChecked(false);
+    m_bulletsAction->setChecked(false);
     setPage(Page::Editor);
-    EditBar->show();
+    m_editorToolbar->show();
     selectTab(ClipTab);
     updateFontActionState();
     if (m_showingPicture)
@@ -558,44 +558,40 @@ void ClipViewer::resetViewer() {
 // ---------------------------------------------------------------- notes and saving
 
 void ClipViewer::loadNotes(qint64 clipId) {
-    memoComments->setPlainText(m_store.notesOf(clipId));
-    memoComments->document()->setModified(false);
+    m_commentsEdit->setPlainText(m_store.notesOf(clipId));
+    m_commentsEdit->document()->setModified(false);
     m_notesClipId = clipId;
 }
 
 void ClipViewer::showNotes(qint64 clipId, const QString &notes) {
     if (m_notesClipId != clipId)
         return;
-    memoComments->setPlainText(notes);
-    memoComments->document()->setModified(false);
-}
-
-void ClipViewer::memoCommentsExit() {
-    saveNotes();
+    m_commentsEdit->setPlainText(notes);
+    m_commentsEdit->document()->setModified(false);
 }
 
 bool ClipViewer::saveNotes() {
     // The memo holds the notes of the clip they were loaded for, whatever
     // row is selected now (the selection can move without showing its clip,
     // as the clip cycling hotkeys do); untouched notes are not written.
-    if (!m_notesClipId || !memoComments->document()->isModified() || !m_store.isOpen())
+    if (!m_notesClipId || !m_commentsEdit->document()->isModified() || !m_store.isOpen())
         return false;
     try {
-        m_store.setNotes(*m_notesClipId, memoComments->toPlainText());
+        m_store.setNotes(*m_notesClipId, m_commentsEdit->toPlainText());
     } catch (const StoreError &failure) {
         showError(failure.message());
         return false;
     }
-    memoComments->document()->setModified(false);
+    m_commentsEdit->document()->setModified(false);
     return true;
 }
 
 bool ClipViewer::saveClip() {
     // A closed store (the close sequence has run) takes no more edits.
-    if (!m_shown || isPictureType(m_shown->type) || !EditView->document()->isModified() ||
+    if (!m_shown || isPictureType(m_shown->type) || !m_editor->document()->isModified() ||
         !m_store.isOpen())
         return false;
-    const QByteArray payload = RtfWriter::write(*EditView->document());
+    const QByteArray payload = RtfWriter::write(*m_editor->document());
     const bool becomesText = m_shown->type.trimmed() == u"Drop Files"_s;
     try {
         // Old payload out, new payload in, size (and type) updated: all or
@@ -604,7 +600,7 @@ bool ClipViewer::saveClip() {
         if (!m_store.replacePayload(m_shown->id, payload)) {
             // The clip was deleted meanwhile: its edit goes with it.
             transaction.commit();
-            EditView->document()->setModified(false);
+            m_editor->document()->setModified(false);
             return false;
         }
         if (becomesText)
@@ -616,7 +612,7 @@ bool ClipViewer::saveClip() {
     }
     if (becomesText)
         m_shown->type = u"Text"_s;
-    EditView->document()->setModified(false);
+    m_editor->document()->setModified(false);
     Q_EMIT clipSaved(m_shown->id, m_shown->type, payload.size());
     return true;
 }
@@ -628,8 +624,8 @@ void ClipViewer::editorFocusLeft(Qt::FocusReason reason) {
     m_editorEntered = false;
     // Copy and Cut act on the selected clip again.
     const bool clipSelected = m_host.selectedClip().has_value();
-    mnuCopy->setEnabled(clipSelected);
-    mnuCut->setEnabled(clipSelected);
+    m_copyAction->setEnabled(clipSelected);
+    m_cutAction->setEnabled(clipSelected);
     saveClip();
 }
 
@@ -639,53 +635,53 @@ void ClipViewer::syncToolbarWithSelection() {
     if (m_loading)
         return;
     m_syncing = true;
-    const QTextCursor cursor = EditView->textCursor();
-    const QTextCharFormat format = EditView->currentCharFormat();
-    const QFont font = format.font().resolve(EditView->document()->defaultFont());
-    BoldButton->setChecked(font.bold());
-    ItalicButton->setChecked(font.italic());
-    UnderlineButton->setChecked(font.underline());
-    BulletsButton->setChecked(cursor.currentList() != nullptr);
+    const QTextCursor cursor = m_editor->textCursor();
+    const QTextCharFormat format = m_editor->currentCharFormat();
+    const QFont font = format.font().resolve(m_editor->document()->defaultFont());
+    m_boldAction->setChecked(font.bold());
+    m_italicAction->setChecked(font.italic());
+    m_underlineAction->setChecked(font.underline());
+    m_bulletsAction->setChecked(cursor.currentList() != nullptr);
     const int points = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
     if (points > 0)
-        FontSize->setValue(points);
+        m_fontSizeBox->setValue(points);
     const QString family = font.families().value(0, font.family());
-    if (FontName->findText(family) < 0)
-        FontName->addItem(family);
-    FontName->setCurrentText(family);
+    if (m_fontNameBox->findText(family) < 0)
+        m_fontNameBox->addItem(family);
+    m_fontNameBox->setCurrentText(family);
     const Qt::Alignment alignment = cursor.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
     if (alignment & Qt::AlignRight)
-        RightAlign->setChecked(true);
+        m_alignRightAction->setChecked(true);
     else if (alignment & Qt::AlignHCenter)
-        CentreAlign->setChecked(true);
+        m_alignCentreAction->setChecked(true);
     else
-        LeftAlign->setChecked(true);
+        m_alignLeftAction->setChecked(true);
     m_syncing = false;
 
     const bool hasSelection = cursor.hasSelection();
-    tbCopy->setEnabled(hasSelection);
-    tbCut->setEnabled(hasSelection);
+    m_copyButton->setEnabled(hasSelection);
+    m_cutButton->setEnabled(hasSelection);
     if (m_editorEntered) {
-        mnuCopy->setEnabled(hasSelection);
-        mnuCut->setEnabled(hasSelection);
+        m_copyAction->setEnabled(hasSelection);
+        m_cutAction->setEnabled(hasSelection);
     }
 }
 
 void ClipViewer::applyCharFormat(const std::function<void(QTextCharFormat &)> &change) {
     QTextCharFormat format;
     change(format);
-    EditView->mergeCurrentCharFormat(format);
+    m_editor->mergeCurrentCharFormat(format);
 }
 
 void ClipViewer::focusEditorAfterToolbar() {
-    if (!m_host.firstActivationPending() && EditView->isVisible() && EditView->isEnabled())
-        EditView->setFocus();
+    if (!m_host.firstActivationPending() && m_editor->isVisible() && m_editor->isEnabled())
+        m_editor->setFocus();
 }
 
 void ClipViewer::applyFontName() {
     if (m_syncing)
         return;
-    const QString family = FontName->currentText();
+    const QString family = m_fontNameBox->currentText();
     applyCharFormat([&](QTextCharFormat &format) { format.setFontFamilies({family}); });
     focusEditorAfterToolbar();
 }
@@ -693,7 +689,7 @@ void ClipViewer::applyFontName() {
 void ClipViewer::applyFontSize() {
     if (m_syncing)
         return;
-    const int points = FontSize->value();
+    const int points = m_fontSizeBox->value();
     applyCharFormat([&](QTextCharFormat &format) { format.setFontPointSize(points); });
     focusEditorAfterToolbar();
 }
@@ -701,7 +697,7 @@ void ClipViewer::applyFontSize() {
 void ClipViewer::toggleBold() {
     if (m_syncing)
         return;
-    const bool down = BoldButton->isChecked();
+    const bool down = m_boldAction->isChecked();
     applyCharFormat(
         [&](QTextCharFormat &format) { format.setFontWeight(down ? QFont::Bold : QFont::Normal); });
 }
@@ -709,23 +705,23 @@ void ClipViewer::toggleBold() {
 void ClipViewer::toggleItalic() {
     if (m_syncing)
         return;
-    const bool down = ItalicButton->isChecked();
+    const bool down = m_italicAction->isChecked();
     applyCharFormat([&](QTextCharFormat &format) { format.setFontItalic(down); });
 }
 
 void ClipViewer::toggleUnderline() {
     if (m_syncing)
         return;
-    const bool down = UnderlineButton->isChecked();
+    const bool down = m_underlineAction->isChecked();
     applyCharFormat([&](QTextCharFormat &format) { format.setFontUnderline(down); });
 }
 
 void ClipViewer::toggleBullets() {
     if (m_syncing)
         return;
-    QTextCursor cursor = EditView->textCursor();
+    QTextCursor cursor = m_editor->textCursor();
     QTextList *list = cursor.currentList();
-    if (BulletsButton->isChecked()) {
+    if (m_bulletsAction->isChecked()) {
         if (list == nullptr)
             cursor.createList(QTextListFormat::ListDisc);
         else {
@@ -746,7 +742,7 @@ void ClipViewer::toggleBullets() {
 void ClipViewer::setAlignment(Qt::Alignment alignment) {
     if (m_syncing)
         return;
-    EditView->setAlignment(alignment);
+    m_editor->setAlignment(alignment);
 }
 
 void ClipViewer::alignLeft() {
@@ -762,10 +758,10 @@ void ClipViewer::alignRight() {
 }
 
 void ClipViewer::chooseFont() {
-    if (tc1->currentIndex() != ClipTab || m_page != Page::Editor)
+    if (m_viewerTabs->currentIndex() != ClipTab || m_page != Page::Editor)
         return;
     const QFont initial =
-        EditView->currentCharFormat().font().resolve(EditView->document()->defaultFont());
+        m_editor->currentCharFormat().font().resolve(m_editor->document()->defaultFont());
     std::optional<QFont> chosen;
     if (m_fontDialog) {
         chosen = m_fontDialog(this, initial);
@@ -781,7 +777,7 @@ void ClipViewer::chooseFont() {
     }
     selectTab(ClipTab);
     updateForCurrentTab(false);
-    EditView->setFocus();
+    m_editor->setFocus();
 }
 
 // ---------------------------------------------------------------- undo and clipboard
@@ -796,11 +792,11 @@ void ClipViewer::setUndoFromFile() {
 
 void ClipViewer::undoWithReformatCopy() {
     if (!m_undoFromFile) {
-        EditView->undo();
+        m_editor->undo();
         return;
     }
     const QString path = undoFilePath();
-    EditView->clear();
+    m_editor->clear();
     m_undoFromFile = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -811,7 +807,7 @@ void ClipViewer::undoWithReformatCopy() {
     const QByteArray copy = file.readAll();
     file.close();
     loadDocument(copy);
-    QTextDocument *document = EditView->document();
+    QTextDocument *document = m_editor->document();
     // The restored text replaces the reformatted one; what it differs from
     // is the stored clip, so it is an edit still to be saved.
     document->clearUndoRedoStacks();
@@ -821,32 +817,32 @@ void ClipViewer::undoWithReformatCopy() {
 }
 
 void ClipViewer::undoEdit() {
-    EditView->undo();
+    m_editor->undo();
 }
 
 void ClipViewer::cutText() {
-    EditView->cut();
+    m_editor->cut();
 }
 
 void ClipViewer::copyText() {
-    EditView->copy();
+    m_editor->copy();
 }
 
 void ClipViewer::pasteText() {
-    EditView->paste();
+    m_editor->paste();
 }
 
 void ClipViewer::pasteIntoShownPane() {
-    if (tc1->currentIndex() == CommentsTab)
-        memoComments->paste();
+    if (m_viewerTabs->currentIndex() == CommentsTab)
+        m_commentsEdit->paste();
     else if (m_page == Page::Editor)
-        EditView->paste();
+        m_editor->paste();
 }
 
 void ClipViewer::copyFromPopup() {
     if (m_page == Page::Editor) {
-        if (EditView->textCursor().hasSelection())
-            EditView->copy();
+        if (m_editor->textCursor().hasSelection())
+            m_editor->copy();
         else
             Q_EMIT clipCopyRequested();
     } else if (!m_picture.isNull()) {

@@ -31,10 +31,10 @@ class ClipViewerEdit;
 class SettingsStore;
 struct HeldSettings;
 
-// The lower right-hand pane of the main window: the tab control `tc1` with
-// the tabs "Clip" (the editor toolbar `EditBar` above either the rich-text
-// editor `EditView` or the picture viewer `ImageView`/`ImageViewer`) and
-// "Comments" (`memoComments`, the clip's notes).
+// The lower right-hand pane of the main window: the tab control `m_viewerTabs` with
+// the tabs "Clip" (the editor toolbar `m_editorToolbar` above either the rich-text
+// editor `m_editor` or the picture viewer `m_pictureArea`/`m_pictureLabel`) and
+// "Comments" (`m_commentsEdit`, the clip's notes).
 //
 // The viewer shows the clip of the list's selected row, which it learns
 // from the ViewerHost. Text-like clips are editable; an edited clip is
@@ -85,9 +85,8 @@ public:
     // events are suspended or rows are dragged, empties the viewer onto the
     // Clip tab and forgets the list's shown row.
     void resetViewer();
-    // The memo lost the focus: its notes are saved (saveNotes).
-    void memoCommentsExit();
-    // Writes the memo's text as the notes of the clip they were loaded for,
+    // Writes the memo's text (when it loses the focus, before another clip is
+    // shown, before clips are deleted) as the notes of the clip they were loaded for,
     // when the user changed them. Returns true when something was written.
     bool saveNotes();
     // Notes of `clipId` changed elsewhere (the properties dialog): the memo
@@ -137,21 +136,21 @@ public:
     // The clip whose content the viewer holds, if any.
     std::optional<ViewerClip> shownClip() const { return m_shown; }
     QTextEdit *editor() const;
-    QPlainTextEdit *comments() const { return memoComments; }
-    QMenu *viewerPopup() const { return ViewerPop; }
+    QPlainTextEdit *comments() const { return m_commentsEdit; }
+    QMenu *viewerPopup() const { return m_viewerPopup; }
 
     // Actions for the main window's menus and toolbar. Copy and Cut act on
     // the editor while it is entered, else they ask for the clip commands
     // (clipCopyRequested / clipCutRequested); both start disabled until a
     // clip is selected (the main window enables them) or the editor is entered.
-    QAction *undoAction() const { return mnuUndo; }
-    QAction *cutAction() const { return mnuCut; }
-    QAction *copyAction() const { return mnuCopy; }
-    QAction *pasteAction() const { return mnuPaste; }
-    QAction *saveAction() const { return mnuSave; }
-    QAction *toggleAction() const { return mnuToggle; }
-    QAction *fontAction() const { return mnuFont; }
-    QAction *wordWrapAction() const { return mnuWordWrap; }
+    QAction *undoAction() const { return m_undoAction; }
+    QAction *cutAction() const { return m_cutAction; }
+    QAction *copyAction() const { return m_copyAction; }
+    QAction *pasteAction() const { return m_pasteAction; }
+    QAction *saveAction() const { return m_saveAction; }
+    QAction *toggleAction() const { return m_toggleAction; }
+    QAction *fontAction() const { return m_fontAction; }
+    QAction *wordWrapAction() const { return m_wordWrapAction; }
 
 Q_SIGNALS:
     // The picture viewer came to the front (true) or left it: the text
@@ -211,48 +210,48 @@ private:
     LaunchUrlHook m_launchUrl;
 
     // Controls (object names as the tests and the main window know them).
-    QTabWidget *tc1 = nullptr;
-    QToolBar *EditBar = nullptr;
+    QTabWidget *m_viewerTabs = nullptr;
+    QToolBar *m_editorToolbar = nullptr;
     QStackedWidget *m_clipPages = nullptr;
-    ClipViewerEdit *EditView = nullptr;
-    QScrollArea *ImageView = nullptr;
+    ClipViewerEdit *m_editor = nullptr;
+    QScrollArea *m_pictureArea = nullptr;
     QWidget *m_imageCanvas = nullptr;
-    QLabel *ImageViewer = nullptr;
-    QPlainTextEdit *memoComments = nullptr;
-    QComboBox *FontName = nullptr;
-    QSpinBox *FontSize = nullptr;
-    QMenu *ViewerPop = nullptr;
+    QLabel *m_pictureLabel = nullptr;
+    QPlainTextEdit *m_commentsEdit = nullptr;
+    QComboBox *m_fontNameBox = nullptr;
+    QSpinBox *m_fontSizeBox = nullptr;
+    QMenu *m_viewerPopup = nullptr;
 
     // Editor toolbar.
-    QAction *tbSaveClip = nullptr;
-    QAction *tbPrintClip = nullptr;
-    QAction *tbUndo = nullptr;
-    QAction *tbCut = nullptr;
-    QAction *tbCopy = nullptr;
-    QAction *tbPaste = nullptr;
-    QAction *BoldButton = nullptr;
-    QAction *ItalicButton = nullptr;
-    QAction *UnderlineButton = nullptr;
-    QAction *LeftAlign = nullptr;
-    QAction *CentreAlign = nullptr;
-    QAction *RightAlign = nullptr;
-    QAction *BulletsButton = nullptr;
-    QAction *tbFontProps = nullptr;
-    QAction *tbFullView = nullptr;
+    QAction *m_saveButton = nullptr;
+    QAction *m_printButton = nullptr;
+    QAction *m_undoButton = nullptr;
+    QAction *m_cutButton = nullptr;
+    QAction *m_copyButton = nullptr;
+    QAction *m_pasteButton = nullptr;
+    QAction *m_boldAction = nullptr;
+    QAction *m_italicAction = nullptr;
+    QAction *m_underlineAction = nullptr;
+    QAction *m_alignLeftAction = nullptr;
+    QAction *m_alignCentreAction = nullptr;
+    QAction *m_alignRightAction = nullptr;
+    QAction *m_bulletsAction = nullptr;
+    QAction *m_fontPropertiesButton = nullptr;
+    QAction *m_fullViewButton = nullptr;
     QActionGroup *m_alignGroup = nullptr;
 
     // Menu actions.
-    QAction *mnuUndo = nullptr;
-    QAction *mnuCut = nullptr;
-    QAction *mnuCopy = nullptr;
-    QAction *mnuPaste = nullptr;
-    QAction *mnuSave = nullptr;
-    QAction *mnuToggle = nullptr;
-    QAction *mnuFont = nullptr;
-    QAction *mnuWordWrap = nullptr;
-    QAction *vpCopy = nullptr;
-    QAction *vpPaste = nullptr;
-    QAction *vpUndo = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_cutAction = nullptr;
+    QAction *m_copyAction = nullptr;
+    QAction *m_pasteAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_toggleAction = nullptr;
+    QAction *m_fontAction = nullptr;
+    QAction *m_wordWrapAction = nullptr;
+    QAction *m_popupCopyAction = nullptr;
+    QAction *m_popupPasteAction = nullptr;
+    QAction *m_popupUndoAction = nullptr;
 
     ImageCache m_imageCache;
     QPixmap m_picture;

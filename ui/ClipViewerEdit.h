@@ -8,7 +8,7 @@
 
 namespace vb {
 
-// The clip viewer's rich-text editor (`EditView`). Beyond QTextEdit it
+// The clip viewer's rich-text editor (`m_editor`). Beyond QTextEdit it
 // - tracks "http://" addresses under the pointer: the hand pointer shows over
 //   an address, and a button press there asks for the address to be opened;
 // - routes the undo key to the viewer, which may restore the Reformat undo

@@ -16,7 +16,7 @@ const QString CommentsPrompt::PromptText =
 CommentsPrompt::CommentsPrompt(QWidget *parent)
     : QDialog(parent) {
     setWindowTitle(CaptionText);
-    setObjectName(QStringLiteral("frmComments"));
+    setObjectName(QStringLiteral("CommentsPrompt"));
     // The prompt interrupts work in another program: keep it above every
     // window so it is not lost behind the one the user copied from.
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
@@ -24,12 +24,12 @@ CommentsPrompt::CommentsPrompt(QWidget *parent)
     setModal(true);
 
     auto *label = new QLabel(PromptText, this);
-    label->setObjectName(QStringLiteral("Label1"));
+    label->setObjectName(QStringLiteral("hintLabel"));
     label->setWordWrap(true);
     m_memo = new QPlainTextEdit(this);
-    m_memo->setObjectName(QStringLiteral("memoComments"));
+    m_memo->setObjectName(QStringLiteral("commentsEdit"));
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_ok->setObjectName(QStringLiteral("okButton"));
     m_ok->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 

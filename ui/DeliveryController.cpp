@@ -75,27 +75,27 @@ DeliveryController::~DeliveryController() {
 }
 
 void DeliveryController::buildActions() {
-    popCopy = makeAction(this, u"popCopy"_s, u"&Copy Clip"_s);
+    m_copyClipAction = makeAction(this, u"copyClipAction"_s, u"&Copy Clip"_s);
     // Shown in the pop-up only; the Edit menu's Copy owns the key.
-    popCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    popCopy->setShortcutContext(Qt::WidgetShortcut);
-    popCopy->setEnabled(false);
-    connect(popCopy, &QAction::triggered, this, &DeliveryController::copyClipOrText);
+    m_copyClipAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_copyClipAction->setShortcutContext(Qt::WidgetShortcut);
+    m_copyClipAction->setEnabled(false);
+    connect(m_copyClipAction, &QAction::triggered, this, &DeliveryController::copyClipOrText);
 
     // The two marks mirror m_relayPaste; the click handler sets both, so
     // neither toggles itself.
-    mnuRelayPaste = makeAction(this, u"mnuRelayPaste"_s, u"&RelayPaste On"_s,
+    m_relayPasteAction = makeAction(this, u"relayPasteAction"_s, u"&RelayPaste On"_s,
                                u"|Allow copy to paste into active app"_s);
-    trayRelayPaste = makeAction(this, u"trayRelayPaste"_s, u"RelayPaste On"_s);
-    for (QAction *action : {mnuRelayPaste, trayRelayPaste}) {
+    m_trayRelayPasteAction = makeAction(this, u"trayRelayPasteAction"_s, u"RelayPaste On"_s);
+    for (QAction *action : {m_relayPasteAction, m_trayRelayPasteAction}) {
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this] { toggleRelayPaste(); });
     }
 
     m_recentClips = new QMenu(m_context.window);
-    m_recentClips->setObjectName(u"popRecentClips"_s);
-    trayRecentClips = makeAction(this, u"trayRecentClips"_s, u"Copy Clip ..."_s);
-    connect(trayRecentClips, &QAction::triggered, this, &DeliveryController::showRecentClipsMenu);
+    m_recentClips->setObjectName(u"recentClipsMenu"_s);
+    m_trayRecentClipsAction = makeAction(this, u"trayRecentClipsAction"_s, u"Copy Clip ..."_s);
+    connect(m_trayRecentClipsAction, &QAction::triggered, this, &DeliveryController::showRecentClipsMenu);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -229,15 +229,15 @@ void DeliveryController::pasteIntoWindow(const QString &title) {
 }
 
 void DeliveryController::updateCommandStates(bool clipSelected) {
-    popCopy->setEnabled(clipSelected);
+    m_copyClipAction->setEnabled(clipSelected);
 }
 
 // ---------------------------------------------------------------- hosts
 
 void DeliveryController::setRelayPasteChecked(bool checked) {
     m_relayPaste = checked;
-    mnuRelayPaste->setChecked(checked);
-    trayRelayPaste->setChecked(checked);
+    m_relayPasteAction->setChecked(checked);
+    m_trayRelayPasteAction->setChecked(checked);
 }
 
 WindowHandle DeliveryController::mainWindow() const {

@@ -135,10 +135,10 @@ public:
     void hideMainWindow() override;
     std::optional<qint64> trashCategoryId() const override;
 
-    QAction *copyClipAction() const { return popCopy; }
-    QAction *relayPasteAction() const { return mnuRelayPaste; }
-    QAction *trayRelayPasteAction() const { return trayRelayPaste; }
-    QAction *trayRecentClipsAction() const { return trayRecentClips; }
+    QAction *copyClipAction() const { return m_copyClipAction; }
+    QAction *relayPasteAction() const { return m_relayPasteAction; }
+    QAction *trayRelayPasteAction() const { return m_trayRelayPasteAction; }
+    QAction *trayRecentClipsAction() const { return m_trayRecentClipsAction; }
     QMenu *recentClipsMenu() const { return m_recentClips; }
 
     CopyBack &copyBack() { return m_copyBack; }
@@ -177,10 +177,10 @@ private:
     bool m_editorWasReadOnly = false;
     bool m_commentsWereReadOnly = false;
 
-    QAction *popCopy = nullptr;
-    QAction *mnuRelayPaste = nullptr;
-    QAction *trayRelayPaste = nullptr;
-    QAction *trayRecentClips = nullptr;
+    QAction *m_copyClipAction = nullptr;
+    QAction *m_relayPasteAction = nullptr;
+    QAction *m_trayRelayPasteAction = nullptr;
+    QAction *m_trayRecentClipsAction = nullptr;
     QMenu *m_recentClips = nullptr;
 };
 

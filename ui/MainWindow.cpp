@@ -79,7 +79,7 @@ int sizeOrZero(const QList<int> &sizes, int index) {
 MainWindow::MainWindow(MainContext context, QWidget *parent)
     : QMainWindow(parent)
     , m_context(std::move(context)) {
-    setObjectName(QStringLiteral("frmMain"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Vellumbox"));
     setWindowIcon(appIcon());
     buildActions();
@@ -103,90 +103,90 @@ MainWindow::~MainWindow() {
 // ---------------------------------------------------------------- building
 
 void MainWindow::buildActions() {
-    mnuBackup = makeAction(this, QStringLiteral("mnuBackup"), QStringLiteral("&Backup Database"));
-    connect(mnuBackup, &QAction::triggered, this, &MainWindow::backupDatabase);
+    m_backupAction = makeAction(this, QStringLiteral("backupAction"), QStringLiteral("&Backup Database"));
+    connect(m_backupAction, &QAction::triggered, this, &MainWindow::backupDatabase);
 
-    mnuDelete = makeAction(this, QStringLiteral("mnuDelete"), QStringLiteral("&Delete"));
-    mnuDelete->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    popDetDel = makeAction(this, QStringLiteral("popDetDel"), QStringLiteral("&Delete Clip"));
+    m_deleteAction = makeAction(this, QStringLiteral("deleteAction"), QStringLiteral("&Delete"));
+    m_deleteAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    m_popupDeleteAction = makeAction(this, QStringLiteral("popupDeleteAction"), QStringLiteral("&Delete Clip"));
     // Shown in the pop-up only; the Edit menu's entry owns the key.
-    popDetDel->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    popDetDel->setShortcutContext(Qt::WidgetShortcut);
-    tbDeleteClip = new QAction(style()->standardIcon(QStyle::SP_DialogDiscardButton),
+    m_popupDeleteAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    m_popupDeleteAction->setShortcutContext(Qt::WidgetShortcut);
+    m_deleteClipButton = new QAction(style()->standardIcon(QStyle::SP_DialogDiscardButton),
                                QStringLiteral("Delete Clip"), this);
-    tbDeleteClip->setObjectName(QStringLiteral("tbDeleteClip"));
-    setHint(tbDeleteClip, QStringLiteral("Delete Clip|Delete selected clip"));
-    for (QAction *action : {mnuDelete, popDetDel, tbDeleteClip}) {
+    m_deleteClipButton->setObjectName(QStringLiteral("deleteClipButton"));
+    setHint(m_deleteClipButton, QStringLiteral("Delete Clip|Delete selected clip"));
+    for (QAction *action : {m_deleteAction, m_popupDeleteAction, m_deleteClipButton}) {
         action->setEnabled(false);
         connect(action, &QAction::triggered, this, &MainWindow::deleteSelectedClips);
     }
-    mnuItemProperties =
-        makeAction(this, QStringLiteral("mnuItemProperties"), QStringLiteral("&Item Properties"));
-    popItemProperties =
-        makeAction(this, QStringLiteral("popItemProperties"), QStringLiteral("&Item Properties"));
-    mnuProcessRules = makeAction(this, QStringLiteral("mnuProcessRules"),
+    m_propertiesAction =
+        makeAction(this, QStringLiteral("propertiesAction"), QStringLiteral("&Item Properties"));
+    m_popupPropertiesAction =
+        makeAction(this, QStringLiteral("popupPropertiesAction"), QStringLiteral("&Item Properties"));
+    m_filterSelectedAction = makeAction(this, QStringLiteral("filterSelectedAction"),
                                  QStringLiteral("Filte&r Selected Clips"));
-    setHint(mnuProcessRules, QStringLiteral("|Process Category Transfer Filters"));
-    for (QAction *action : {mnuItemProperties, popItemProperties}) {
+    setHint(m_filterSelectedAction, QStringLiteral("|Process Category Transfer Filters"));
+    for (QAction *action : {m_propertiesAction, m_popupPropertiesAction}) {
         action->setEnabled(false);
         connect(action, &QAction::triggered, this, &MainWindow::openClipProperties);
     }
-    mnuProcessRules->setEnabled(false);
+    m_filterSelectedAction->setEnabled(false);
 
-    mnuLaunchURL = makeAction(this, QStringLiteral("mnuLaunchURL"), QStringLiteral("&Launch URL"));
-    mnuLaunchURL->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-    mnuLaunchURL->setEnabled(false);
-    connect(mnuLaunchURL, &QAction::triggered, this, &MainWindow::launchSelectedClipUrl);
+    m_launchUrlAction = makeAction(this, QStringLiteral("launchUrlAction"), QStringLiteral("&Launch URL"));
+    m_launchUrlAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    m_launchUrlAction->setEnabled(false);
+    connect(m_launchUrlAction, &QAction::triggered, this, &MainWindow::launchSelectedClipUrl);
     // Not stored: off at every start.
-    mnuURLOnSelect =
-        makeAction(this, QStringLiteral("mnuURLOnSelect"), QStringLiteral("Launch &URL on Select"));
-    mnuURLOnSelect->setCheckable(true);
-    trayMoveClip =
-        makeAction(this, QStringLiteral("trayMoveClip"), QStringLiteral("Move Last Clip ..."));
-    connect(trayMoveClip, &QAction::triggered, this,
+    m_launchOnSelectAction =
+        makeAction(this, QStringLiteral("launchOnSelectAction"), QStringLiteral("Launch &URL on Select"));
+    m_launchOnSelectAction->setCheckable(true);
+    m_trayMoveClipAction =
+        makeAction(this, QStringLiteral("trayMoveClipAction"), QStringLiteral("Move Last Clip ..."));
+    connect(m_trayMoveClipAction, &QAction::triggered, this,
             [this] { guarded([this] { m_categories->moveLastClip(); }); });
-    connect(mnuProcessRules, &QAction::triggered, this, &MainWindow::filterSelectedClips);
+    connect(m_filterSelectedAction, &QAction::triggered, this, &MainWindow::filterSelectedClips);
 
-    mnuSelectAll = makeAction(this, QStringLiteral("mnuSelectAll"), QStringLiteral("Se&lect All"));
-    mnuSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    popSelectAll = makeAction(this, QStringLiteral("popSelectAll"), QStringLiteral("Se&lect All"));
-    for (QAction *action : {mnuSelectAll, popSelectAll})
+    m_selectAllAction = makeAction(this, QStringLiteral("selectAllAction"), QStringLiteral("Se&lect All"));
+    m_selectAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    m_popupSelectAllAction = makeAction(this, QStringLiteral("popupSelectAllAction"), QStringLiteral("Se&lect All"));
+    for (QAction *action : {m_selectAllAction, m_popupSelectAllAction})
         connect(action, &QAction::triggered, this, &MainWindow::selectAllClips);
 
-    mnuHide = makeAction(this, QStringLiteral("mnuHide"), QStringLiteral("&Hide Vellumbox"));
-    connect(mnuHide, &QAction::triggered, this, &MainWindow::mnuHideClick);
+    m_hideAction = makeAction(this, QStringLiteral("hideAction"), QStringLiteral("&Hide Vellumbox"));
+    connect(m_hideAction, &QAction::triggered, this, &MainWindow::hideToTray);
 
-    mnuExit = makeAction(this, QStringLiteral("mnuExit"), QStringLiteral("E&xit"));
-    connect(mnuExit, &QAction::triggered, this, &MainWindow::exitProgram);
+    m_exitAction = makeAction(this, QStringLiteral("exitAction"), QStringLiteral("E&xit"));
+    connect(m_exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
 
-    mnuFullPane =
-        makeAction(this, QStringLiteral("mnuFullPane"), QStringLiteral("&Full Pane View"));
-    mnuFullPane->setShortcut(QKeySequence(Qt::Key_F11));
-    mnuFullPane->setCheckable(true);
-    connect(mnuFullPane, &QAction::triggered, this, &MainWindow::toggleFullPane);
+    m_fullPaneAction =
+        makeAction(this, QStringLiteral("fullPaneAction"), QStringLiteral("&Full Pane View"));
+    m_fullPaneAction->setShortcut(QKeySequence(Qt::Key_F11));
+    m_fullPaneAction->setCheckable(true);
+    connect(m_fullPaneAction, &QAction::triggered, this, &MainWindow::toggleFullPane);
 
     // The two capture switches mirror each other; the click handler turns
     // both, so neither toggles itself.
-    mnuCaptureOn = makeAction(this, QStringLiteral("mnuCaptureOn"), QStringLiteral("Capture O&n"));
-    trayCaptureOn = makeAction(this, QStringLiteral("trayCaptureOn"), QStringLiteral("Capture On"));
-    for (QAction *action : {mnuCaptureOn, trayCaptureOn}) {
+    m_captureAction = makeAction(this, QStringLiteral("captureAction"), QStringLiteral("Capture O&n"));
+    m_trayCaptureAction = makeAction(this, QStringLiteral("trayCaptureAction"), QStringLiteral("Capture On"));
+    for (QAction *action : {m_captureAction, m_trayCaptureAction}) {
         action->setCheckable(true);
         action->setChecked(true);
         connect(action, &QAction::triggered, this, [this] { toggleCapture(); });
     }
 
-    mnuOptions = makeAction(this, QStringLiteral("mnuOptions"), QStringLiteral("&Options ..."));
-    connect(mnuOptions, &QAction::triggered, this, &MainWindow::openOptions);
-    trayOptions = makeAction(this, QStringLiteral("trayOptions"), QStringLiteral("Options ..."));
-    connect(trayOptions, &QAction::triggered, this, &MainWindow::openOptions);
+    m_optionsAction = makeAction(this, QStringLiteral("optionsAction"), QStringLiteral("&Options ..."));
+    connect(m_optionsAction, &QAction::triggered, this, &MainWindow::openOptions);
+    m_trayOptionsAction = makeAction(this, QStringLiteral("trayOptionsAction"), QStringLiteral("Options ..."));
+    connect(m_trayOptionsAction, &QAction::triggered, this, &MainWindow::openOptions);
 
-    mnuAbout = makeAction(this, QStringLiteral("mnuAbout"), QStringLiteral("&About Vellumbox"));
-    connect(mnuAbout, &QAction::triggered, this, &MainWindow::openAbout);
+    m_aboutAction = makeAction(this, QStringLiteral("aboutAction"), QStringLiteral("&About Vellumbox"));
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindow::openAbout);
 
-    trayShow = makeAction(this, QStringLiteral("trayShow"), QStringLiteral("Show Vellumbox"));
-    connect(trayShow, &QAction::triggered, this, &MainWindow::toggleWindowFromTray);
-    trayExit = makeAction(this, QStringLiteral("trayExit"), QStringLiteral("Exit Vellumbox"));
-    connect(trayExit, &QAction::triggered, this, &MainWindow::exitProgram);
+    m_trayShowAction = makeAction(this, QStringLiteral("trayShowAction"), QStringLiteral("Show Vellumbox"));
+    connect(m_trayShowAction, &QAction::triggered, this, &MainWindow::toggleWindowFromTray);
+    m_trayExitAction = makeAction(this, QStringLiteral("trayExitAction"), QStringLiteral("Exit Vellumbox"));
+    connect(m_trayExitAction, &QAction::triggered, this, &MainWindow::exitProgram);
 }
 
 void MainWindow::buildCategoryPane() {
@@ -208,12 +208,12 @@ void MainWindow::buildCategoryPane() {
         return m_moveLastClip->pick(parent, mode, tree);
     };
     m_categories =
-        std::make_unique<CategoryController>(*m_categoryContext, *this, *etCategories, this);
+        std::make_unique<CategoryController>(*m_categoryContext, *this, *m_categoryView, this);
     m_rules = std::make_unique<RuleEngine>(
         m_store, m_settings, [this] { return m_categories->defaultCategoryId().value_or(0); });
-    mnuRules = makeAction(this, QStringLiteral("mnuRules"), QStringLiteral("&Filters / Rules"));
-    connect(mnuRules, &QAction::triggered, this, &MainWindow::openRules);
-    mnuRulesOn = new RulesEnabledAction(*m_rules, this);
+    m_rulesAction = makeAction(this, QStringLiteral("rulesAction"), QStringLiteral("&Filters / Rules"));
+    connect(m_rulesAction, &QAction::triggered, this, &MainWindow::openRules);
+    m_rulesEnabledAction = new RulesEnabledAction(*m_rules, this);
 }
 
 void MainWindow::buildCapture() {
@@ -245,17 +245,17 @@ void MainWindow::buildCapture() {
     m_showStoredClip->setInterval(0);
     connect(m_showStoredClip, &QTimer::timeout, this, &MainWindow::showSelectedClip);
 
-    mnuHotkeyOnly =
-        makeAction(this, QStringLiteral("mnuHotkeyOnly"), QStringLiteral("&HotKey Items Only"));
-    mnuHotkeyOnly->setCheckable(true);
-    connect(mnuHotkeyOnly, &QAction::triggered, this, &MainWindow::toggleHotkeyItemsOnly);
+    m_hotkeyItemsOnlyAction =
+        makeAction(this, QStringLiteral("hotkeyItemsOnlyAction"), QStringLiteral("&HotKey Items Only"));
+    m_hotkeyItemsOnlyAction->setCheckable(true);
+    connect(m_hotkeyItemsOnlyAction, &QAction::triggered, this, &MainWindow::toggleHotkeyItemsOnly);
 
-    mnuAppend = makeAction(this, QStringLiteral("mnuAppend"), QStringLiteral("&Append Clips"));
-    mnuAppend->setCheckable(true);
-    connect(mnuAppend, &QAction::triggered, this, &MainWindow::toggleAppendMode);
-    mnuReconnect = makeAction(this, QStringLiteral("mnuReconnect"),
+    m_appendAction = makeAction(this, QStringLiteral("appendAction"), QStringLiteral("&Append Clips"));
+    m_appendAction->setCheckable(true);
+    connect(m_appendAction, &QAction::triggered, this, &MainWindow::toggleAppendMode);
+    m_reconnectAction = makeAction(this, QStringLiteral("reconnectAction"),
                               QStringLiteral("&Reconnect to Clipboard Chain"));
-    connect(mnuReconnect, &QAction::triggered, this, &MainWindow::reconnectClipboard);
+    connect(m_reconnectAction, &QAction::triggered, this, &MainWindow::reconnectClipboard);
 }
 
 void MainWindow::buildDelivery() {
@@ -269,8 +269,8 @@ void MainWindow::buildDelivery() {
             .editCache = m_editCache,
             .imageCache = m_imageCache,
             .window = this,
-            .list = lstDetails,
-            .model = m_clipList,
+            .list = m_clipListView,
+            .model = m_clipListModel,
             .viewer = m_viewer,
             .statusText = [this] { return statusText(2); },
             .setStatusText = [this](const QString &text) { setStatusText(2, text); },
@@ -292,45 +292,45 @@ void MainWindow::buildDelivery() {
 
 void MainWindow::buildMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    m_fileMenu->setObjectName(QStringLiteral("mnuFile"));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
     m_fileMenu->addAction(m_viewer->saveAction());
     m_fileMenu->addSeparator();
-    m_fileMenu->addAction(mnuBackup);
+    m_fileMenu->addAction(m_backupAction);
     m_fileMenu->addSeparator();
-    m_fileMenu->addAction(mnuHide);
+    m_fileMenu->addAction(m_hideAction);
     m_fileMenu->addSeparator();
-    m_fileMenu->addAction(mnuExit);
+    m_fileMenu->addAction(m_exitAction);
 
     m_editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    m_editMenu->setObjectName(QStringLiteral("mnuEdit"));
+    m_editMenu->setObjectName(QStringLiteral("editMenu"));
     m_editMenu->addAction(m_viewer->undoAction());
     m_editMenu->addSeparator();
     m_editMenu->addAction(m_viewer->cutAction());
     m_editMenu->addAction(m_viewer->copyAction());
     m_editMenu->addAction(m_viewer->pasteAction());
-    m_editMenu->addAction(mnuDelete);
-    m_editMenu->addAction(mnuSelectAll);
+    m_editMenu->addAction(m_deleteAction);
+    m_editMenu->addAction(m_selectAllAction);
     m_editMenu->addSeparator();
     m_editMenu->addAction(m_viewer->fontAction());
 
-    popDetails = new QMenu(this);
-    popDetails->setObjectName(QStringLiteral("popDetails"));
-    popDetails->addAction(m_delivery->copyClipAction());
-    popDetails->addAction(popDetDel);
-    popDetails->addAction(popItemProperties);
-    popDetails->addSeparator();
-    popDetails->addAction(popSelectAll);
-    lstDetails->setPopupMenu(popDetails);
+    m_clipListPopup = new QMenu(this);
+    m_clipListPopup->setObjectName(QStringLiteral("clipListPopup"));
+    m_clipListPopup->addAction(m_delivery->copyClipAction());
+    m_clipListPopup->addAction(m_popupDeleteAction);
+    m_clipListPopup->addAction(m_popupPropertiesAction);
+    m_clipListPopup->addSeparator();
+    m_clipListPopup->addAction(m_popupSelectAllAction);
+    m_clipListView->setPopupMenu(m_clipListPopup);
 
     m_viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    m_viewMenu->setObjectName(QStringLiteral("mnuView"));
+    m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
     m_viewMenu->addAction(m_categories->refreshAction());
-    m_viewMenu->addAction(mnuHotkeyOnly);
+    m_viewMenu->addAction(m_hotkeyItemsOnlyAction);
     m_viewMenu->addAction(m_viewer->toggleAction());
-    m_viewMenu->addAction(mnuFullPane);
+    m_viewMenu->addAction(m_fullPaneAction);
 
     m_categoriesMenu = menuBar()->addMenu(QStringLiteral("&Categories"));
-    m_categoriesMenu->setObjectName(QStringLiteral("mnuCategories"));
+    m_categoriesMenu->setObjectName(QStringLiteral("categoriesMenu"));
     m_categoriesMenu->addAction(m_categories->setDefaultAction());
     m_categoriesMenu->addAction(m_categories->propertiesAction());
     m_categoriesMenu->addSeparator();
@@ -342,36 +342,36 @@ void MainWindow::buildMenus() {
             &CategoryController::updateCommandStates);
 
     m_toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
-    m_toolsMenu->setObjectName(QStringLiteral("mnuTools"));
-    m_toolsMenu->addAction(mnuItemProperties);
-    m_toolsMenu->addAction(mnuRules);
+    m_toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    m_toolsMenu->addAction(m_propertiesAction);
+    m_toolsMenu->addAction(m_rulesAction);
     m_toolsMenu->addAction(m_categories->emptyTrashAction());
     m_toolsMenu->addSeparator();
-    m_toolsMenu->addAction(mnuLaunchURL);
+    m_toolsMenu->addAction(m_launchUrlAction);
     m_toolsMenu->addSeparator();
-    m_toolsMenu->addAction(mnuProcessRules);
+    m_toolsMenu->addAction(m_filterSelectedAction);
     m_toolsMenu->addSeparator();
-    m_toolsMenu->addAction(mnuCaptureOn);
-    m_toolsMenu->addAction(mnuRulesOn);
+    m_toolsMenu->addAction(m_captureAction);
+    m_toolsMenu->addAction(m_rulesEnabledAction);
     m_toolsMenu->addAction(m_delivery->relayPasteAction());
-    m_toolsMenu->addAction(mnuAppend);
-    m_toolsMenu->addAction(mnuURLOnSelect);
+    m_toolsMenu->addAction(m_appendAction);
+    m_toolsMenu->addAction(m_launchOnSelectAction);
     m_toolsMenu->addSeparator();
-    m_toolsMenu->addAction(mnuOptions);
+    m_toolsMenu->addAction(m_optionsAction);
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    m_helpMenu->setObjectName(QStringLiteral("mnuHelp"));
-    m_helpMenu->addAction(mnuReconnect);
-    mnuReconnectSeparator = m_helpMenu->addSeparator();
+    m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    m_helpMenu->addAction(m_reconnectAction);
+    m_reconnectSeparator = m_helpMenu->addSeparator();
     // Shown only while the old viewer chain is in use (start-up decides).
-    mnuReconnect->setVisible(false);
-    mnuReconnectSeparator->setVisible(false);
-    m_helpMenu->addAction(mnuAbout);
+    m_reconnectAction->setVisible(false);
+    m_reconnectSeparator->setVisible(false);
+    m_helpMenu->addAction(m_aboutAction);
 }
 
 void MainWindow::buildToolbar() {
     m_toolbar = addToolBar(QStringLiteral("Main"));
-    m_toolbar->setObjectName(QStringLiteral("tbMain"));
+    m_toolbar->setObjectName(QStringLiteral("mainToolbar"));
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
     m_toolbar->setIconSize(QSize(16, 16));
@@ -383,7 +383,7 @@ void MainWindow::buildToolbar() {
     auto addButton = [this](QAction *menuAction, QStyle::StandardPixmap pixmap,
                             const QString &hint) {
         auto *button = new QAction(style()->standardIcon(pixmap), menuAction->text(), this);
-        button->setObjectName(QStringLiteral("tb") + menuAction->objectName());
+        button->setObjectName(QString(menuAction->objectName()).replace(QStringLiteral("Action"), QStringLiteral("Button")));
         setHint(button, hint);
         button->setEnabled(menuAction->isEnabled());
         connect(menuAction, &QAction::changed, button,
@@ -392,110 +392,110 @@ void MainWindow::buildToolbar() {
         m_toolbar->addAction(button);
         return button;
     };
-    m_toolbar->addAction(tbDeleteClip);
+    m_toolbar->addAction(m_deleteClipButton);
     // Copy follows the Edit menu's Copy: the clip, or the editor's selection.
-    QAction *tbCopy = addButton(m_viewer->copyAction(), QStyle::SP_FileIcon,
+    QAction *copyButton = addButton(m_viewer->copyAction(), QStyle::SP_FileIcon,
                                 QStringLiteral("Copy|Copy clip or selected text"));
-    tbCopy->setObjectName(QStringLiteral("tbCopy"));
-    tbCopy->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), tbCopy->icon()));
+    copyButton->setObjectName(QStringLiteral("copyButton"));
+    copyButton->setIcon(QIcon::fromTheme(QStringLiteral("edit-copy"), copyButton->icon()));
     addButton(m_viewer->fontAction(), QStyle::SP_FileDialogContentsView,
               QStringLiteral("Font|Modify properties of clip font"))
-        ->setObjectName(QStringLiteral("tbFont"));
+        ->setObjectName(QStringLiteral("fontButton"));
     m_toolbar->addSeparator();
     addButton(m_categories->newCategoryAction(), QStyle::SP_FileDialogNewFolder,
               QStringLiteral("New Category|Create a new category"));
-    addButton(mnuItemProperties, QStyle::SP_FileDialogInfoView,
+    addButton(m_propertiesAction, QStyle::SP_FileDialogInfoView,
               QStringLiteral("Clip Properties|Display/Edit Clip properties"))
-        ->setObjectName(QStringLiteral("tbProperties"));
-    addButton(mnuRules, QStyle::SP_FileDialogDetailedView,
+        ->setObjectName(QStringLiteral("propertiesButton"));
+    addButton(m_rulesAction, QStyle::SP_FileDialogDetailedView,
               QStringLiteral("Filters and Rules|Edit filters and rules"));
     addButton(m_categories->emptyTrashAction(), QStyle::SP_TrashIcon,
               QStringLiteral("Empty Trash|Empty Trash folder"));
-    addButton(mnuLaunchURL, QStyle::SP_DriveNetIcon,
+    addButton(m_launchUrlAction, QStyle::SP_DriveNetIcon,
               QStringLiteral("Launch URL|Choose browser in options"))
-        ->setObjectName(QStringLiteral("tbLaunchURL"));
+        ->setObjectName(QStringLiteral("launchUrlButton"));
 }
 
 void MainWindow::buildPanes() {
-    etCategories = new CategoryTreeView;
-    etCategories->setObjectName(QStringLiteral("etCategories"));
-    setHint(etCategories, QLatin1Char('|') + kPressF1);
+    m_categoryView = new CategoryTreeView;
+    m_categoryView->setObjectName(QStringLiteral("categoryView"));
+    setHint(m_categoryView, QLatin1Char('|') + kPressF1);
 
-    m_clipList = new ClipListModel(this);
-    lstDetails = new ClipListView;
-    lstDetails->setObjectName(QStringLiteral("lstDetails"));
-    lstDetails->setModel(m_clipList);
-    lstDetails->header()->setStretchLastSection(false);
-    lstDetails->header()->setSectionsClickable(true);
-    connect(lstDetails->header(), &QHeaderView::sectionClicked, this,
+    m_clipListModel = new ClipListModel(this);
+    m_clipListView = new ClipListView;
+    m_clipListView->setObjectName(QStringLiteral("clipListView"));
+    m_clipListView->setModel(m_clipListModel);
+    m_clipListView->header()->setStretchLastSection(false);
+    m_clipListView->header()->setSectionsClickable(true);
+    connect(m_clipListView->header(), &QHeaderView::sectionClicked, this,
             &MainWindow::sortByColumn);
-    connect(lstDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(m_clipListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::updateSelectionActions);
-    connect(lstDetails, &QAbstractItemView::clicked, this, &MainWindow::showSelectedClip);
-    connect(lstDetails, &ClipListView::navigated, this, &MainWindow::showSelectedClip);
+    connect(m_clipListView, &QAbstractItemView::clicked, this, &MainWindow::showSelectedClip);
+    connect(m_clipListView, &ClipListView::navigated, this, &MainWindow::showSelectedClip);
     // The pop-up acts on the row the click selected: its clip is shown first.
-    connect(lstDetails, &ClipListView::popupAboutToOpen, this, &MainWindow::showSelectedClip);
-    connect(lstDetails, &QAbstractItemView::doubleClicked, this, &MainWindow::openSelectedClip);
-    connect(lstDetails, &ClipListView::openRequested, this, &MainWindow::openSelectedClip);
-    connect(lstDetails, &ClipListView::deleteRequested, this, [this] {
+    connect(m_clipListView, &ClipListView::popupAboutToOpen, this, &MainWindow::showSelectedClip);
+    connect(m_clipListView, &QAbstractItemView::doubleClicked, this, &MainWindow::openSelectedClip);
+    connect(m_clipListView, &ClipListView::openRequested, this, &MainWindow::openSelectedClip);
+    connect(m_clipListView, &ClipListView::deleteRequested, this, [this] {
         deleteSelectedClips();
         m_shownRow = -1;
     });
-    connect(lstDetails, &ClipListView::dragFinished, this, [this] { m_shownRow = -1; });
+    connect(m_clipListView, &ClipListView::dragFinished, this, [this] { m_shownRow = -1; });
     // Rows leaving or joining the list update the count in status panel 3.
     for (auto signal : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::rowsInserted})
-        connect(m_clipList, signal, this, [this] {
+        connect(m_clipListModel, signal, this, [this] {
             if (!m_listEventsSuspended)
                 refreshListStatus();
         });
     // URL cells are links; every row is 19 pixels high.
-    m_listDelegate = new UrlCellDelegate(ClipListModel::Url, lstDetails);
+    m_listDelegate = new UrlCellDelegate(ClipListModel::Url, m_clipListView);
     m_listDelegate->setRowHeight(kListRowHeight);
-    lstDetails->setItemDelegate(m_listDelegate);
-    lstDetails->setUniformRowHeights(true);
+    m_clipListView->setItemDelegate(m_listDelegate);
+    m_clipListView->setUniformRowHeights(true);
     connect(m_listDelegate, &UrlCellDelegate::linkClicked, this, &MainWindow::launchUrl);
-    lstDetails->setColumnHidden(ClipListModel::ClipId, true);
+    m_clipListView->setColumnHidden(ClipListModel::ClipId, true);
     for (int column = 0; column < WindowLayout::kColumnCount; ++column)
-        lstDetails->header()->resizeSection(column, m_layout.columns[column]);
-    setHint(lstDetails, QLatin1Char('|') + kPressF1);
+        m_clipListView->header()->resizeSection(column, m_layout.columns[column]);
+    setHint(m_clipListView, QLatin1Char('|') + kPressF1);
 
     m_viewer = new ClipViewer(m_store, m_settings, *this);
-    m_viewer->setObjectName(QStringLiteral("ClipViewer"));
+    m_viewer->setObjectName(QStringLiteral("clipViewer"));
     connect(m_viewer, &ClipViewer::fullViewRequested, this, &MainWindow::toggleFullPane);
     // An emptied viewer shows no clip whose address could be launched.
-    connect(m_viewer, &ClipViewer::viewerEmptied, this, [this] { mnuLaunchURL->setEnabled(false); });
+    connect(m_viewer, &ClipViewer::viewerEmptied, this, [this] { m_launchUrlAction->setEnabled(false); });
     // Item properties follow whether a clip is shown.
     connect(m_viewer, &ClipViewer::itemPropertiesEnabledChanged, this, [this](bool enabled) {
-        mnuItemProperties->setEnabled(enabled);
-        popItemProperties->setEnabled(enabled);
+        m_propertiesAction->setEnabled(enabled);
+        m_popupPropertiesAction->setEnabled(enabled);
     });
     // A picture in front disables the text commands.
     connect(m_viewer, &ClipViewer::pictureShownChanged, this,
             [this](bool picture) { setTextCommandsEnabled(!picture); });
     m_viewer->setLaunchUrlHook([this](const QString &url) { launchUrl(url); });
     // Going over to the category tree ends the edit of the shown clip.
-    connect(etCategories, &CategoryTreeView::entered, m_viewer, [this] { m_viewer->saveClip(); });
+    connect(m_categoryView, &CategoryTreeView::entered, m_viewer, [this] { m_viewer->saveClip(); });
     connect(m_viewer, &ClipViewer::clipSaved, this,
             [this](qint64 clipId, const QString &type, qint64 size) {
-                m_clipList->updateClip(clipId, type, size);
+                m_clipListModel->updateClip(clipId, type, size);
             });
 
     m_hSplit = new QSplitter(Qt::Vertical);
-    m_hSplit->setObjectName(QStringLiteral("HSplitter"));
+    m_hSplit->setObjectName(QStringLiteral("listViewerSplitter"));
     m_hSplit->setHandleWidth(kSplitterWidth);
     m_hSplit->setChildrenCollapsible(false);
-    m_hSplit->addWidget(lstDetails);
+    m_hSplit->addWidget(m_clipListView);
     m_hSplit->addWidget(m_viewer);
     // The list keeps its height when the window grows; the viewer takes the rest.
     m_hSplit->setStretchFactor(0, 0);
     m_hSplit->setStretchFactor(1, 1);
 
     m_vSplit = new QSplitter(Qt::Horizontal);
-    m_vSplit->setObjectName(QStringLiteral("VSplitter"));
+    m_vSplit->setObjectName(QStringLiteral("treeSplitter"));
     m_vSplit->setHandleWidth(kSplitterWidth);
     m_vSplit->setChildrenCollapsible(false);
     m_vSplit->setOpaqueResize(true);
-    m_vSplit->addWidget(etCategories);
+    m_vSplit->addWidget(m_categoryView);
     m_vSplit->addWidget(m_hSplit);
     m_vSplit->setStretchFactor(0, 0);
     m_vSplit->setStretchFactor(1, 1);
@@ -504,7 +504,7 @@ void MainWindow::buildPanes() {
 
 void MainWindow::buildStatusBar() {
     QStatusBar *bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setObjectName(QStringLiteral("statusBar"));
     const int widths[3] = {kStatusPanel1Width, kStatusPanel2Width, kStatusPanel3Width};
     for (int panel = 0; panel < 3; ++panel) {
         auto *label = new QLabel;
@@ -524,30 +524,30 @@ void MainWindow::buildStatusBar() {
 
 void MainWindow::buildTray() {
     m_trayMenu = new QMenu(this);
-    m_trayMenu->setObjectName(QStringLiteral("popTray"));
-    m_trayMenu->addAction(trayShow);
-    m_trayMenu->addAction(trayCaptureOn);
+    m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
+    m_trayMenu->addAction(m_trayShowAction);
+    m_trayMenu->addAction(m_trayCaptureAction);
     m_trayMenu->addAction(m_delivery->trayRelayPasteAction());
-    m_trayMenu->addAction(trayOptions);
+    m_trayMenu->addAction(m_trayOptionsAction);
     m_trayMenu->addAction(m_categories->traySetDefaultAction());
     m_trayMenu->addSeparator();
-    m_trayMenu->addAction(trayExit);
+    m_trayMenu->addAction(m_trayExitAction);
     m_trayMenu->addSeparator();
-    m_trayMenu->addAction(trayMoveClip);
+    m_trayMenu->addAction(m_trayMoveClipAction);
     m_trayMenu->addAction(m_delivery->trayRecentClipsAction());
     // Whichever button opened it, the first entry says what it will do.
     connect(m_trayMenu, &QMenu::aboutToShow, this, [this] {
-        trayShow->setText(m_hidden ? QStringLiteral("Show Vellumbox")
+        m_trayShowAction->setText(m_hidden ? QStringLiteral("Show Vellumbox")
                                    : QStringLiteral("Hide Vellumbox"));
     });
 
     m_tray = new QSystemTrayIcon(appIcon(), this);
-    m_tray->setObjectName(QStringLiteral("TrayIcon"));
+    m_tray->setObjectName(QStringLiteral("trayIcon"));
     m_tray->setToolTip(QStringLiteral("Vellumbox"));
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                trayShow->setText(m_hidden ? QStringLiteral("Show Vellumbox")
+                m_trayShowAction->setText(m_hidden ? QStringLiteral("Show Vellumbox")
                                            : QStringLiteral("Hide Vellumbox"));
                 if (reason == QSystemTrayIcon::Trigger)
                     bringBackFromTray();
@@ -578,8 +578,8 @@ void MainWindow::create() {
         // From here on copies are heard and captured.
         m_monitor->start();
         const bool chain = m_monitor->isViewerChainInUse();
-        mnuReconnect->setVisible(chain);
-        mnuReconnectSeparator->setVisible(chain);
+        m_reconnectAction->setVisible(chain);
+        m_reconnectSeparator->setVisible(chain);
         m_probe->start();
         // Hotkey presses are handled from here on.
         m_delivery->installFilter();
@@ -620,13 +620,13 @@ void MainWindow::loadSettings() {
         return font;
     };
 
-    lstDetails->setFont(fontOf(m_held.clipListFont, m_held.sizeClipListFont));
+    m_clipListView->setFont(fontOf(m_held.clipListFont, m_held.sizeClipListFont));
     m_listDelegate->setLinksEnabled(!m_held.disableUrls);
     m_listDelegate->setLinkColor(colorOf(m_held.urlColor));
-    lstDetails->viewport()->update();
+    m_clipListView->viewport()->update();
     // Without a web tab addresses always open in the desktop's browser.
     m_urlLauncher.setLaunchInWebTab(m_held.urlLaunch == 1);
-    etCategories->setFont(fontOf(m_held.catFont, m_held.sizeCatFont));
+    m_categoryView->setFont(fontOf(m_held.catFont, m_held.sizeCatFont));
     setStatusText(2, m_held.relayPaste ? QStringLiteral("RelayPaste On")
                                        : QStringLiteral("RelayPaste Off"));
     setCaptureChecked(!m_held.captureOff);
@@ -646,7 +646,7 @@ void MainWindow::applyLayout() {
     m_hSplit->setSizes(
         {layout.listHeight, qMax(1, layout.height - layout.listHeight - kSplitterWidth)});
     for (int column = 0; column < WindowLayout::kColumnCount; ++column)
-        lstDetails->header()->resizeSection(column, layout.columns[column]);
+        m_clipListView->header()->resizeSection(column, layout.columns[column]);
     reposition();
 }
 
@@ -745,7 +745,7 @@ WindowLayout MainWindow::currentLayout() const {
     layout.listHeight = sizeOrZero(m_hSplit->sizes(), 0);
     layout.treeWidth = sizeOrZero(m_vSplit->sizes(), 0);
     for (int column = 0; column < WindowLayout::kColumnCount; ++column)
-        layout.columns[column] = lstDetails->header()->sectionSize(column);
+        layout.columns[column] = m_clipListView->header()->sectionSize(column);
     return layout;
 }
 
@@ -785,10 +785,6 @@ void MainWindow::bringBack() {
 
 void MainWindow::activateFromAnotherCopy() {
     bringBack();
-}
-
-void MainWindow::mnuHideClick() {
-    hideToTray();
 }
 
 void MainWindow::bringBackFromTray() {
@@ -873,23 +869,23 @@ void MainWindow::toggleFullPane() {
 
 void MainWindow::setFullPane(bool on) {
     if (on == m_fullPane) {
-        mnuFullPane->setChecked(on);
+        m_fullPaneAction->setChecked(on);
         return;
     }
     setUpdatesEnabled(false);
     if (on) {
         m_fullPaneTreeSizes = m_vSplit->sizes();
         m_fullPaneListSizes = m_hSplit->sizes();
-        etCategories->hide();
-        lstDetails->hide();
+        m_categoryView->hide();
+        m_clipListView->hide();
     } else {
-        etCategories->show();
-        lstDetails->show();
+        m_categoryView->show();
+        m_clipListView->show();
         m_vSplit->setSizes(m_fullPaneTreeSizes);
         m_hSplit->setSizes(m_fullPaneListSizes);
     }
     m_fullPane = on;
-    mnuFullPane->setChecked(on);
+    m_fullPaneAction->setChecked(on);
     setUpdatesEnabled(true);
 }
 
@@ -901,8 +897,8 @@ void MainWindow::setCaptureChecked(bool on) {
     // The held flag is the truth; a clicked entry has already toggled its own
     // mark, so both marks are set from it.
     m_captureOn = on;
-    mnuCaptureOn->setChecked(on);
-    trayCaptureOn->setChecked(on);
+    m_captureAction->setChecked(on);
+    m_trayCaptureAction->setChecked(on);
     if (m_capture)
         m_capture->refreshPolicy();
 }
@@ -994,11 +990,11 @@ void MainWindow::openClipProperties() {
     hooks.showError = [this](QWidget *, const QString &text) { showError(text); };
     ClipPropertiesDialog dialog(m_store, clip->id, this, hooks);
     connect(&dialog, &ClipPropertiesDialog::rowEdited, this, [this](const PropertiesRowEdit &edit) {
-        m_clipList->updateDetails(edit.clipId, edit.name, edit.window, edit.url);
+        m_clipListModel->updateDetails(edit.clipId, edit.name, edit.window, edit.url);
         m_viewer->showNotes(edit.clipId, edit.notes);
     });
     connect(&dialog, &ClipPropertiesDialog::saved, this, [this](const ClipRecord &record) {
-        m_clipList->updateHotkey(record.id, record.hotkeyChars);
+        m_clipListModel->updateHotkey(record.id, record.hotkeyChars);
     });
     dialog.exec();
     // Saved or not, the table follows the database again.
@@ -1006,24 +1002,24 @@ void MainWindow::openClipProperties() {
 }
 
 void MainWindow::filterSelectedClips() {
-    QModelIndexList selected = lstDetails->selectionModel()->selectedRows();
+    QModelIndexList selected = m_clipListView->selectionModel()->selectedRows();
     std::sort(selected.begin(), selected.end(),
               [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     QList<ClipFilter::Row> rows;
     for (const QModelIndex &index : selected) {
         const int row = index.row();
-        rows.append({m_clipList->clipIdAt(row), m_clipList->cellAt(row, ClipListModel::Name),
-                     m_clipList->cellAt(row, ClipListModel::Window),
-                     m_clipList->cellAt(row, ClipListModel::Type),
-                     m_clipList->cellAt(row, ClipListModel::Url)});
+        rows.append({m_clipListModel->clipIdAt(row), m_clipListModel->cellAt(row, ClipListModel::Name),
+                     m_clipListModel->cellAt(row, ClipListModel::Window),
+                     m_clipListModel->cellAt(row, ClipListModel::Type),
+                     m_clipListModel->cellAt(row, ClipListModel::Url)});
     }
     if (rows.isEmpty())
         return;
     guarded([&] {
         ClipFilter(m_store, *m_rules)
-            .run(rows, m_clipList->categoryId(), m_categories->defaultCategoryId().value_or(0),
+            .run(rows, m_clipListModel->categoryId(), m_categories->defaultCategoryId().value_or(0),
                  [this](const ClipFilter::Move &move) {
-                     m_clipList->removeClipRow(m_clipList->rowOf(move.clipId));
+                     m_clipListModel->removeClipRow(m_clipListModel->rowOf(move.clipId));
                      refreshListStatus();
                  });
     });
@@ -1048,32 +1044,32 @@ void MainWindow::openAbout() {
 // ---------------------------------------------------------------- category pane
 
 int MainWindow::fillClipList(qint64 categoryId) {
-    m_clipList->load(m_store, categoryId, m_hotkeyItemsOnly);
+    m_clipListModel->load(m_store, categoryId, m_hotkeyItemsOnly);
     // New rows: the next click shows its clip whatever row it lands on.
     m_shownRow = -1;
-    setStatusText(3, m_clipList->statusText());
-    return m_clipList->rowCount();
+    setStatusText(3, m_clipListModel->statusText());
+    return m_clipListModel->rowCount();
 }
 
 void MainWindow::selectFirstClip() {
-    if (m_clipList->rowCount() == 0)
+    if (m_clipListModel->rowCount() == 0)
         return;
-    lstDetails->setCurrentIndex(m_clipList->index(0, 0));
+    m_clipListView->setCurrentIndex(m_clipListModel->index(0, 0));
     m_shownRow = -1;
     m_showStoredClip->start();
 }
 
 void MainWindow::clearClipList() {
-    m_clipList->clear();
-    setStatusText(3, m_clipList->statusText());
+    m_clipListModel->clear();
+    setStatusText(3, m_clipListModel->statusText());
 }
 
 std::optional<qint64> MainWindow::selectedClipId() const {
     // The selected clip is the clip of the first selected row.
-    const int first = lstDetails->firstSelectedRow();
+    const int first = m_clipListView->firstSelectedRow();
     if (first < 0)
         return std::nullopt;
-    return m_clipList->clipIdAt(first);
+    return m_clipListModel->clipIdAt(first);
 }
 
 void MainWindow::resetViewer() {
@@ -1086,14 +1082,14 @@ void MainWindow::savePendingEdits() {
 }
 
 std::optional<ViewerClip> MainWindow::selectedClip() const {
-    const int first = lstDetails->firstSelectedRow();
+    const int first = m_clipListView->firstSelectedRow();
     if (first < 0)
         return std::nullopt;
-    return ViewerClip{m_clipList->clipIdAt(first), m_clipList->typeAt(first)};
+    return ViewerClip{m_clipListModel->clipIdAt(first), m_clipListModel->typeAt(first)};
 }
 
 bool MainWindow::listDragInProgress() const {
-    return lstDetails->isDragging();
+    return m_clipListView->isDragging();
 }
 
 bool MainWindow::isClipDrag(const QMimeData &data) const {
@@ -1114,12 +1110,12 @@ void MainWindow::dropClips(qint64 categoryId, const QMimeData &) {
 // ---------------------------------------------------------------- capture
 
 void MainWindow::clipStored(const StoredClip &clip) {
-    if (m_clipList->categoryId() != clip.catId)
+    if (m_clipListModel->categoryId() != clip.catId)
         return;
     if (clip.inserted)
-        m_clipList->insertClipAtTop(clip);
-    lstDetails->selectionModel()->clearSelection();
-    lstDetails->setCurrentIndex(m_clipList->index(0, 0));
+        m_clipListModel->insertClipAtTop(clip);
+    m_clipListView->selectionModel()->clearSelection();
+    m_clipListView->setCurrentIndex(m_clipListModel->index(0, 0));
     m_shownRow = -1;
     m_showStoredClip->start();
 }
@@ -1138,8 +1134,8 @@ bool MainWindow::isRelayPasteOn() const {
 
 void MainWindow::toggleHotkeyItemsOnly() {
     m_hotkeyItemsOnly = !m_hotkeyItemsOnly;
-    mnuHotkeyOnly->setChecked(m_hotkeyItemsOnly);
-    const qint64 category = m_clipList->categoryId();
+    m_hotkeyItemsOnlyAction->setChecked(m_hotkeyItemsOnly);
+    const qint64 category = m_clipListModel->categoryId();
     resetViewer();
     guarded([this, category] { fillClipList(category); });
     m_shownRow = -1;
@@ -1147,7 +1143,7 @@ void MainWindow::toggleHotkeyItemsOnly() {
 
 void MainWindow::toggleAppendMode() {
     m_appendMode = !m_appendMode;
-    mnuAppend->setChecked(m_appendMode);
+    m_appendAction->setChecked(m_appendMode);
 }
 
 void MainWindow::reconnectClipboard() {
@@ -1162,11 +1158,11 @@ void MainWindow::setTextCommandsEnabled(bool enabled) {
 }
 
 void MainWindow::refreshListStatus() {
-    setStatusText(3, m_clipList->statusText());
+    setStatusText(3, m_clipListModel->statusText());
 }
 
 void MainWindow::takeSelectedRows(const std::function<void(qint64 clipId)> &each) {
-    QModelIndexList selected = lstDetails->selectionModel()->selectedRows();
+    QModelIndexList selected = m_clipListView->selectionModel()->selectedRows();
     std::sort(selected.begin(), selected.end(),
               [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     // The store work runs in list order (a failure leaves the rows before it
@@ -1175,12 +1171,12 @@ void MainWindow::takeSelectedRows(const std::function<void(qint64 clipId)> &each
     QList<int> done;
     const auto removeDone = [&] {
         for (auto row = done.crbegin(); row != done.crend(); ++row)
-            m_clipList->removeClipRow(*row);
+            m_clipListModel->removeClipRow(*row);
         resetViewer();
     };
     try {
         for (const QModelIndex &index : selected) {
-            each(m_clipList->clipIdAt(index.row()));
+            each(m_clipListModel->clipIdAt(index.row()));
             done.append(index.row());
         }
     } catch (...) {
@@ -1191,11 +1187,11 @@ void MainWindow::takeSelectedRows(const std::function<void(qint64 clipId)> &each
 }
 
 void MainWindow::deleteSelectedClips() {
-    const int firstRow = lstDetails->firstSelectedRow();
+    const int firstRow = m_clipListView->firstSelectedRow();
     if (firstRow < 0)
         return;
     const std::optional<qint64> trash = m_categories->trashCategoryId();
-    const bool inTrash = trash && m_clipList->categoryId() == *trash;
+    const bool inTrash = trash && m_clipListModel->categoryId() == *trash;
     // An edit or notes still pending for the shown clip are written before
     // the clip can go (the viewer's reset below would write them after).
     savePendingEdits();
@@ -1214,16 +1210,16 @@ void MainWindow::deleteSelectedClips() {
     // The same text copied again is to be captured again.
     m_flags.lastClipText.clear();
     refreshListStatus();
-    if (inTrash && m_clipList->rowCount() == 0)
+    if (inTrash && m_clipListModel->rowCount() == 0)
         m_categories->setEmptyTrashEnabled(false);
-    const int rows = m_clipList->rowCount();
+    const int rows = m_clipListModel->rowCount();
     if (rows > 0) {
-        const QModelIndex next = m_clipList->index(firstRow < rows ? firstRow : 0, 0);
-        lstDetails->selectionModel()->select(next, QItemSelectionModel::ClearAndSelect |
+        const QModelIndex next = m_clipListModel->index(firstRow < rows ? firstRow : 0, 0);
+        m_clipListView->selectionModel()->select(next, QItemSelectionModel::ClearAndSelect |
                                                        QItemSelectionModel::Rows);
-        lstDetails->setCurrentIndex(next);
-        lstDetails->scrollTo(next);
-        lstDetails->setFocus();
+        m_clipListView->setCurrentIndex(next);
+        m_clipListView->scrollTo(next);
+        m_clipListView->setFocus();
         showSelectedClip();
     }
     updateSelectionActions();
@@ -1231,37 +1227,37 @@ void MainWindow::deleteSelectedClips() {
 }
 
 void MainWindow::selectAllClips() {
-    lstDetails->selectAll();
+    m_clipListView->selectAll();
 }
 
 void MainWindow::showSelectedClip() {
-    const int row = lstDetails->firstSelectedRow();
+    const int row = m_clipListView->firstSelectedRow();
     const QString url = urlOfRow(row);
     if (row >= 0 && row != m_shownRow) {
-        mnuLaunchURL->setEnabled(!url.isEmpty());
+        m_launchUrlAction->setEnabled(!url.isEmpty());
         // Show the clip and stay on the tab the user was on.
         const int tab = m_viewer->currentTab();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_viewer->showSelectedClip();
         QApplication::restoreOverrideCursor();
         if (tab != m_viewer->currentTab()) {
-            m_viewer->findChild<QTabWidget *>(QStringLiteral("tc1"))->setCurrentIndex(tab);
+            m_viewer->findChild<QTabWidget *>(QStringLiteral("viewerTabs"))->setCurrentIndex(tab);
             m_viewer->updateForCurrentTab(false);
         }
     }
     m_shownRow = row;
-    if (mnuURLOnSelect->isChecked() && !url.isEmpty())
+    if (m_launchOnSelectAction->isChecked() && !url.isEmpty())
         launchUrl(url);
 }
 
 QString MainWindow::urlOfRow(int row) const {
-    if (row < 0 || row >= m_clipList->rowCount())
+    if (row < 0 || row >= m_clipListModel->rowCount())
         return {};
-    return m_clipList->index(row, ClipListModel::Url).data().toString().trimmed();
+    return m_clipListModel->index(row, ClipListModel::Url).data().toString().trimmed();
 }
 
 void MainWindow::launchSelectedClipUrl() {
-    const QString url = urlOfRow(lstDetails->firstSelectedRow());
+    const QString url = urlOfRow(m_clipListView->firstSelectedRow());
     if (!url.isEmpty())
         launchUrl(url);
 }
@@ -1275,14 +1271,14 @@ void MainWindow::launchUrl(const QString &address) {
 void MainWindow::updateSelectionActions() {
     if (m_listEventsSuspended || m_deleting)
         return;
-    const bool any = lstDetails->selectionModel()->hasSelection();
+    const bool any = m_clipListView->selectionModel()->hasSelection();
     for (QAction *action :
-         {mnuDelete, popDetDel, tbDeleteClip, mnuItemProperties, popItemProperties, mnuProcessRules,
+         {m_deleteAction, m_popupDeleteAction, m_deleteClipButton, m_propertiesAction, m_popupPropertiesAction, m_filterSelectedAction,
           m_viewer->copyAction(), m_viewer->cutAction()})
         action->setEnabled(any);
     m_delivery->updateCommandStates(any);
     if (!any)
-        mnuLaunchURL->setEnabled(false);
+        m_launchUrlAction->setEnabled(false);
 }
 
 void MainWindow::sortByColumn(int column) {
@@ -1291,7 +1287,7 @@ void MainWindow::sortByColumn(int column) {
         m_sortDescending = !m_sortDescending;
     m_sortKey = key;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    guarded([this] { m_clipList->sortRows(m_store, m_sortKey, m_sortDescending); });
+    guarded([this] { m_clipListModel->sortRows(m_store, m_sortKey, m_sortDescending); });
     QApplication::restoreOverrideCursor();
     m_shownRow = -1;
 }

@@ -100,7 +100,8 @@ public:
 
     // Commands.
     void backupDatabase();
-    void mnuHideClick();
+    // Hides the window to the notification area (minimised where there is none).
+    void hideToTray();
     void toggleFullPane();
     void toggleCapture();
     void openOptions();
@@ -208,7 +209,6 @@ private:
     void releaseResources();
     void saveLayout();
 
-    void hideToTray();
     void bringBack();
     void setFullPane(bool on);
     void reposition();
@@ -257,9 +257,9 @@ private:
 
     // Controls.
     QToolBar *m_toolbar = nullptr;
-    CategoryTreeView *etCategories = nullptr;
-    ClipListView *lstDetails = nullptr;
-    ClipListModel *m_clipList = nullptr;
+    CategoryTreeView *m_categoryView = nullptr;
+    ClipListView *m_clipListView = nullptr;
+    ClipListModel *m_clipListModel = nullptr;
     ClipViewer *m_viewer = nullptr;
     QSplitter *m_vSplit = nullptr;
     QSplitter *m_hSplit = nullptr;
@@ -270,39 +270,39 @@ private:
     // Menu entries.
     QMenu *m_fileMenu = nullptr;
     QMenu *m_editMenu = nullptr;
-    QMenu *popDetails = nullptr;
+    QMenu *m_clipListPopup = nullptr;
     QMenu *m_viewMenu = nullptr;
     QMenu *m_categoriesMenu = nullptr;
     QMenu *m_toolsMenu = nullptr;
     QMenu *m_helpMenu = nullptr;
-    QAction *mnuBackup = nullptr;
-    QAction *mnuDelete = nullptr;
-    QAction *mnuSelectAll = nullptr;
-    QAction *popDetDel = nullptr;
-    QAction *popSelectAll = nullptr;
-    QAction *tbDeleteClip = nullptr;
-    QAction *mnuHide = nullptr;
-    QAction *mnuExit = nullptr;
-    QAction *mnuFullPane = nullptr;
-    QAction *mnuCaptureOn = nullptr;
-    QAction *mnuOptions = nullptr;
-    QAction *mnuAbout = nullptr;
-    QAction *mnuRules = nullptr;
-    QAction *mnuRulesOn = nullptr;
-    QAction *mnuAppend = nullptr;
-    QAction *mnuItemProperties = nullptr;
-    QAction *popItemProperties = nullptr;
-    QAction *mnuProcessRules = nullptr;
-    QAction *mnuHotkeyOnly = nullptr;
-    QAction *mnuLaunchURL = nullptr;
-    QAction *mnuURLOnSelect = nullptr;
-    QAction *trayMoveClip = nullptr;
-    QAction *mnuReconnect = nullptr;
-    QAction *mnuReconnectSeparator = nullptr;
-    QAction *trayShow = nullptr;
-    QAction *trayCaptureOn = nullptr;
-    QAction *trayOptions = nullptr;
-    QAction *trayExit = nullptr;
+    QAction *m_backupAction = nullptr;
+    QAction *m_deleteAction = nullptr;
+    QAction *m_selectAllAction = nullptr;
+    QAction *m_popupDeleteAction = nullptr;
+    QAction *m_popupSelectAllAction = nullptr;
+    QAction *m_deleteClipButton = nullptr;
+    QAction *m_hideAction = nullptr;
+    QAction *m_exitAction = nullptr;
+    QAction *m_fullPaneAction = nullptr;
+    QAction *m_captureAction = nullptr;
+    QAction *m_optionsAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+    QAction *m_rulesAction = nullptr;
+    QAction *m_rulesEnabledAction = nullptr;
+    QAction *m_appendAction = nullptr;
+    QAction *m_propertiesAction = nullptr;
+    QAction *m_popupPropertiesAction = nullptr;
+    QAction *m_filterSelectedAction = nullptr;
+    QAction *m_hotkeyItemsOnlyAction = nullptr;
+    QAction *m_launchUrlAction = nullptr;
+    QAction *m_launchOnSelectAction = nullptr;
+    QAction *m_trayMoveClipAction = nullptr;
+    QAction *m_reconnectAction = nullptr;
+    QAction *m_reconnectSeparator = nullptr;
+    QAction *m_trayShowAction = nullptr;
+    QAction *m_trayCaptureAction = nullptr;
+    QAction *m_trayOptionsAction = nullptr;
+    QAction *m_trayExitAction = nullptr;
     // The main window's commands on a clip's text (see setTextCommandsEnabled).
     QList<QAction *> m_textCommands;
 

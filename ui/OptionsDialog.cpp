@@ -114,7 +114,7 @@ QButtonGroup *radioGroup(const QStringList &captions, const QString &name, QWidg
 OptionsDialog::OptionsDialog(OptionsContext context, QWidget *parent)
     : QDialog(parent)
     , m_context(std::move(context)) {
-    setObjectName(u"frmOptions"_s);
+    setObjectName(u"OptionsDialog"_s);
     setWindowTitle(u"Options"_s);
     setModal(true);
 

@@ -28,13 +28,13 @@ constexpr int TypeRole = Qt::UserRole + 1;
 PastePickerPopup::PastePickerPopup(ClipStore &store, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_store(store) {
-    setObjectName(u"frmCTRLV"_s);
+    setObjectName(u"PastePickerPopup"_s);
     setWindowTitle(u"PastePicker"_s);
     setModal(true);
     setFixedSize(ClientSize);
 
     m_list = new QListWidget(this);
-    m_list->setObjectName(u"lstClips"_s);
+    m_list->setObjectName(u"clipList"_s);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameStyle(QFrame::NoFrame);
@@ -56,17 +56,17 @@ PastePickerPopup::PastePickerPopup(ClipStore &store, QWidget *parent)
     // The window's cancel button: never seen, there so that the dialog has
     // one (Esc rejects through QDialog as well).
     m_cancel = new QPushButton(u"Cancel"_s, this);
-    m_cancel->setObjectName(u"btnCancel"_s);
+    m_cancel->setObjectName(u"cancelButton"_s);
     m_cancel->setAutoDefault(false);
     m_cancel->hide();
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_popup = new QMenu(this);
-    m_popup->setObjectName(u"PopupMenu1"_s);
+    m_popup->setObjectName(u"pickerPopup"_s);
     m_pasteItem = m_popup->addAction(u"Paste &Item"_s, this, &PastePickerPopup::pasteChosenClip);
-    m_pasteItem->setObjectName(u"PasteItem1"_s);
+    m_pasteItem->setObjectName(u"pasteChosenAction"_s);
     m_itemPreview = m_popup->addAction(u"Item &Preview"_s, this, &PastePickerPopup::previewChosenClip);
-    m_itemPreview->setObjectName(u"ItemPreview1"_s);
+    m_itemPreview->setObjectName(u"previewAction"_s);
     m_popup->setDefaultAction(m_pasteItem);
 
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,

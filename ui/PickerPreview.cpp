@@ -34,18 +34,18 @@ PickerPreview::PickerPreview(ClipStore &store, QWidget *parent)
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                          Qt::WindowDoesNotAcceptFocus)
     , m_store(store) {
-    setObjectName(u"frmPreview"_s);
+    setObjectName(u"PickerPreview"_s);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setFixedSize(WindowSize);
 
     m_text = new QTextEdit(this);
-    m_text->setObjectName(u"memoPreview"_s);
+    m_text->setObjectName(u"previewText"_s);
     m_text->setReadOnly(true);
     m_text->setFocusPolicy(Qt::NoFocus);
     m_text->setFrameStyle(QFrame::NoFrame);
     m_picture = new QLabel(this);
-    m_picture->setObjectName(u"imgPreview"_s);
+    m_picture->setObjectName(u"previewPicture"_s);
     m_picture->setAlignment(Qt::AlignCenter);
     m_pages = new QStackedWidget(this);
     m_pages->insertWidget(TextPage, m_text);

@@ -23,10 +23,10 @@ ReplacementPairsDialog::ReplacementPairsDialog(const ReplacementPairs &pairs, QW
     : QDialog(parent)
     , m_hooks(std::move(hooks)) {
     setWindowTitle(u"Advanced String Replacement"_s);
-    setObjectName(u"frmAdvancedReplace"_s);
+    setObjectName(u"ReplacementPairsDialog"_s);
 
     m_list = new QTreeWidget(this);
-    m_list->setObjectName(u"lstPairs"_s);
+    m_list->setObjectName(u"pairList"_s);
     m_list->setHeaderLabels({u"Search for:"_s, u"Replace with:"_s});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -34,18 +34,18 @@ ReplacementPairsDialog::ReplacementPairsDialog(const ReplacementPairs &pairs, QW
         m_list->addTopLevelItem(new QTreeWidgetItem(QStringList{pair.first, pair.second}));
 
     m_search = new QLineEdit(this);
-    m_search->setObjectName(u"edtSearch"_s);
+    m_search->setObjectName(u"searchEdit"_s);
     m_replace = new QLineEdit(this);
-    m_replace->setObjectName(u"edtReplace"_s);
+    m_replace->setObjectName(u"replaceEdit"_s);
     auto *fields = new QFormLayout;
     fields->addRow(u"Search for:"_s, m_search);
     fields->addRow(u"Replace with:"_s, m_replace);
 
-    auto *add = makeDialogButton(u"Add"_s, u"btnAdd"_s, this);
-    auto *remove = makeDialogButton(u"Delete"_s, u"btnDelete"_s, this);
-    auto *edit = makeDialogButton(u"Edit"_s, u"btnEdit"_s, this);
-    auto *save = makeDialogButton(u"Save"_s, u"btnSave"_s, this);
-    auto *cancel = makeDialogButton(u"Cancel"_s, u"btnCancel"_s, this);
+    auto *add = makeDialogButton(u"Add"_s, u"addButton"_s, this);
+    auto *remove = makeDialogButton(u"Delete"_s, u"deleteButton"_s, this);
+    auto *edit = makeDialogButton(u"Edit"_s, u"editButton"_s, this);
+    auto *save = makeDialogButton(u"Save"_s, u"saveButton"_s, this);
+    auto *cancel = makeDialogButton(u"Cancel"_s, u"cancelButton"_s, this);
     save->setDefault(true);
     auto *listButtons = new QHBoxLayout;
     listButtons->addWidget(add);

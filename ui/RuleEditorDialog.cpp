@@ -68,22 +68,22 @@ RuleEditorDialog::RuleEditorDialog(const RuleRecord &rule, const RuleCategories 
     , m_otherNames(otherNames)
     , m_hooks(std::move(hooks)) {
     setWindowTitle(u"Edit Rule"_s);
-    setObjectName(u"frmEditRule"_s);
+    setObjectName(u"RuleEditorDialog"_s);
     const bool isNew = rule.name.isEmpty();
 
-    m_name = makeEdit(rule.name, u"edtName"_s, this);
+    m_name = makeEdit(rule.name, u"nameEdit"_s, this);
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(u"Rule Name : "_s, this));
     nameRow->addWidget(m_name);
 
-    m_field1 = makeCombo(fieldCaptions(), rule.field1, u"cbField1"_s, this);
-    m_op1 = makeCombo(operatorCaptions(), rule.op1, u"cbOp1"_s, this);
-    m_val1 = makeEdit(rule.val1, u"edtVal1"_s, this);
-    m_and = makeCheck(u"And"_s, rule.logic == u"1", u"chkAnd"_s, this);
-    m_or = makeCheck(u"Or"_s, rule.logic == u"2", u"chkOr"_s, this);
-    m_field2 = makeCombo(fieldCaptions(), rule.field2, u"cbField2"_s, this);
-    m_op2 = makeCombo(operatorCaptions(), rule.op2, u"cbOp2"_s, this);
-    m_val2 = makeEdit(rule.val2, u"edtVal2"_s, this);
+    m_field1 = makeCombo(fieldCaptions(), rule.field1, u"field1Box"_s, this);
+    m_op1 = makeCombo(operatorCaptions(), rule.op1, u"operator1Box"_s, this);
+    m_val1 = makeEdit(rule.val1, u"value1Edit"_s, this);
+    m_and = makeCheck(u"And"_s, rule.logic == u"1", u"andCheck"_s, this);
+    m_or = makeCheck(u"Or"_s, rule.logic == u"2", u"orCheck"_s, this);
+    m_field2 = makeCombo(fieldCaptions(), rule.field2, u"field2Box"_s, this);
+    m_op2 = makeCombo(operatorCaptions(), rule.op2, u"operator2Box"_s, this);
+    m_val2 = makeEdit(rule.val2, u"value2Edit"_s, this);
     auto *conditions = new QGridLayout;
     conditions->addWidget(m_field1, 0, 0);
     conditions->addWidget(m_op1, 0, 1);
@@ -100,12 +100,12 @@ RuleEditorDialog::RuleEditorDialog(const RuleRecord &rule, const RuleCategories 
 
     const QString folder = trimBlanks(rule.folderName);
     m_ignore = new QRadioButton(u"Ignore clip altogether."_s, this);
-    m_ignore->setObjectName(u"rbIgnore"_s);
+    m_ignore->setObjectName(u"ignoreRadio"_s);
     m_transfer = new QRadioButton(u"Transfer to category ..."_s, this);
-    m_transfer->setObjectName(u"rbTransfer"_s);
+    m_transfer->setObjectName(u"transferRadio"_s);
     (isNew || !folder.isEmpty() ? m_transfer : m_ignore)->setChecked(true);
     m_categories = new QListWidget(this);
-    m_categories->setObjectName(u"lstCategories"_s);
+    m_categories->setObjectName(u"categoryList"_s);
     for (const auto &category : categories)
         addCategory(category.first, category.second);
     for (int i = 0; i < m_categories->count(); ++i) {
@@ -113,20 +113,20 @@ RuleEditorDialog::RuleEditorDialog(const RuleRecord &rule, const RuleCategories 
             QString::number(m_categories->item(i)->data(Qt::UserRole).toLongLong()) == folder)
             m_categories->setCurrentRow(i);
     }
-    m_newCategory = makeDialogButton(u"&New Category"_s, u"btnNewCategory"_s, this);
-    m_prompt = makeCheck(u"Prompt for comments."_s, rule.prompt == u"1", u"chkPrompt"_s, this);
+    m_newCategory = makeDialogButton(u"&New Category"_s, u"newCategoryButton"_s, this);
+    m_prompt = makeCheck(u"Prompt for comments."_s, rule.prompt == u"1", u"promptCheck"_s, this);
 
     const QStringList searches = splitLines(rule.repSrc);
     const QStringList replacements = splitLines(rule.repNew);
     for (qsizetype i = 0; i < searches.size(); ++i)
         m_pairs.append({searches[i], i < replacements.size() ? replacements[i] : QString()});
     m_replace =
-        makeCheck(u"Replace all occurences of"_s, !m_pairs.isEmpty(), u"chkReplace"_s, this);
-    m_search = makeEdit({}, u"edtSearch"_s, this);
-    m_replaceWith = makeEdit({}, u"edtReplaceWith"_s, this);
-    m_advanced = makeDialogButton(u">>"_s, u"btnAdvanced"_s, this);
+        makeCheck(u"Replace all occurences of"_s, !m_pairs.isEmpty(), u"replaceCheck"_s, this);
+    m_search = makeEdit({}, u"searchEdit"_s, this);
+    m_replaceWith = makeEdit({}, u"replaceWithEdit"_s, this);
+    m_advanced = makeDialogButton(u">>"_s, u"advancedButton"_s, this);
     m_morePairs = new QLabel(this);
-    m_morePairs->setObjectName(u"lblMorePairs"_s);
+    m_morePairs->setObjectName(u"morePairsLabel"_s);
     showPairs();
     auto *replaceRow = new QHBoxLayout;
     replaceRow->addWidget(m_replace);
@@ -136,8 +136,8 @@ RuleEditorDialog::RuleEditorDialog(const RuleRecord &rule, const RuleCategories 
     replaceRow->addWidget(m_advanced);
 
     m_paste =
-        makeCheck(u"Paste into this window:"_s, !rule.pasteWin.isEmpty(), u"chkPasteWin"_s, this);
-    m_pasteWin = makeEdit(rule.pasteWin, u"edtPasteWin"_s, this);
+        makeCheck(u"Paste into this window:"_s, !rule.pasteWin.isEmpty(), u"pasteWindowCheck"_s, this);
+    m_pasteWin = makeEdit(rule.pasteWin, u"pasteWindowEdit"_s, this);
     auto *pasteRow = new QHBoxLayout;
     pasteRow->addWidget(m_paste);
     pasteRow->addWidget(m_pasteWin, 1);
@@ -153,9 +153,9 @@ RuleEditorDialog::RuleEditorDialog(const RuleRecord &rule, const RuleCategories 
     actionsLayout->addWidget(m_morePairs, 5, 0, 1, 2);
     actionsLayout->addLayout(pasteRow, 6, 0, 1, 2);
 
-    auto *ok = makeDialogButton(u"OK"_s, u"btnOK"_s, this);
+    auto *ok = makeDialogButton(u"OK"_s, u"okButton"_s, this);
     ok->setDefault(true);
-    auto *cancel = makeDialogButton(u"Cancel"_s, u"btnCancel"_s, this);
+    auto *cancel = makeDialogButton(u"Cancel"_s, u"cancelButton"_s, this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

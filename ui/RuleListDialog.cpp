@@ -27,7 +27,7 @@ RuleListDialog::RuleListDialog(ClipStore &store, SettingsStore &settings, const 
     , m_categories(categories)
     , m_hooks(std::move(hooks)) {
     setWindowTitle(u"Rules / Filters"_s);
-    setObjectName(u"frmRules"_s);
+    setObjectName(u"RuleListDialog"_s);
 
     // A category created from a rule dialog is offered to later ones too.
     if (m_hooks.newCategory) {
@@ -40,19 +40,19 @@ RuleListDialog::RuleListDialog(ClipStore &store, SettingsStore &settings, const 
     }
 
     m_list = new QListWidget(this);
-    m_list->setObjectName(u"lstRules"_s);
+    m_list->setObjectName(u"ruleList"_s);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto *add = makeDialogButton(u"New"_s, u"btnNew"_s, this);
-    m_edit = makeDialogButton(u"Edit"_s, u"btnEdit"_s, this);
-    m_delete = makeDialogButton(u"Delete"_s, u"btnDelete"_s, this);
-    auto *ok = makeDialogButton(u"OK"_s, u"btnOK"_s, this);
+    auto *add = makeDialogButton(u"New"_s, u"newButton"_s, this);
+    m_edit = makeDialogButton(u"Edit"_s, u"editButton"_s, this);
+    m_delete = makeDialogButton(u"Delete"_s, u"deleteButton"_s, this);
+    auto *ok = makeDialogButton(u"OK"_s, u"okButton"_s, this);
     ok->setDefault(true);
 
     auto *order = new QGroupBox(u"Order : "_s, this);
-    m_up = makeDialogButton(u"Up"_s, u"btnUp"_s, order);
+    m_up = makeDialogButton(u"Up"_s, u"upButton"_s, order);
     m_up->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    m_down = makeDialogButton(u"Down"_s, u"btnDown"_s, order);
+    m_down = makeDialogButton(u"Down"_s, u"downButton"_s, order);
     m_down->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     auto *orderLayout = new QVBoxLayout(order);
     orderLayout->addWidget(m_up);

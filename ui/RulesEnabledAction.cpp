@@ -8,7 +8,7 @@ namespace vb {
 
 RulesEnabledAction::RulesEnabledAction(RuleEngine &engine, QObject *parent)
     : QAction(u"&Rules Enabled"_s, parent) {
-    setObjectName(u"mnuRulesOn"_s);
+    setObjectName(u"rulesEnabledAction"_s);
     setStatusTip(u"Enable/Disable rules"_s);
     setToolTip(u"Enable/Disable rules"_s);
     setCheckable(true);

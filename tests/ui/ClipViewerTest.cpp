@@ -98,12 +98,12 @@ protected:
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        edit = viewer->findChild<ClipViewerEdit *>(u"EditView"_s);
-        memo = viewer->findChild<QPlainTextEdit *>(u"memoComments"_s);
-        imageView = viewer->findChild<QScrollArea *>(u"ImageView"_s);
-        imageViewer = viewer->findChild<QLabel *>(u"ImageViewer"_s);
-        tabs = viewer->findChild<QTabWidget *>(u"tc1"_s);
-        editBar = viewer->findChild<QToolBar *>(u"EditBar"_s);
+        edit = viewer->findChild<ClipViewerEdit *>(u"editor"_s);
+        memo = viewer->findChild<QPlainTextEdit *>(u"commentsEdit"_s);
+        imageView = viewer->findChild<QScrollArea *>(u"pictureArea"_s);
+        imageViewer = viewer->findChild<QLabel *>(u"pictureLabel"_s);
+        tabs = viewer->findChild<QTabWidget *>(u"viewerTabs"_s);
+        editBar = viewer->findChild<QToolBar *>(u"editorToolbar"_s);
     }
 
     // A clip of the given Type, with a payload unless `payload` is null;
@@ -131,7 +131,7 @@ protected:
     }
 
     bool pictureInFront() const {
-        return viewer->findChild<QStackedWidget *>(u"ClipPages"_s)->currentWidget() == imageView;
+        return viewer->findChild<QStackedWidget *>(u"clipPages"_s)->currentWidget() == imageView;
     }
 
     // Replaces the memo's text as typing does (the memo knows it changed).
@@ -572,8 +572,8 @@ TEST_F(ViewerFixture, MovingTheCaretSyncsTheToolbarWithoutChangingTheText) {
     cursor.insertText(u"small"_s, small);
     edit->document()->setModified(false);
 
-    auto *size = viewer->findChild<QSpinBox *>(u"FontSize"_s);
-    auto *bold = viewer->findChild<QAction *>(u"BoldButton"_s);
+    auto *size = viewer->findChild<QSpinBox *>(u"fontSizeBox"_s);
+    auto *bold = viewer->findChild<QAction *>(u"boldAction"_s);
     const struct {
         int position;
         int points;
@@ -682,24 +682,24 @@ TEST_F(ViewerFixture, BulletsAndAlignmentFollowTheButtonsAndTheCaret) {
     };
 
     caretTo(1);
-    button(u"BulletsButton")->trigger();
-    button(u"RightAlign")->trigger();
+    button(u"bulletsAction")->trigger();
+    button(u"alignRightAction")->trigger();
     EXPECT_NE(edit->textCursor().currentList(), nullptr);
     EXPECT_TRUE(edit->textCursor().blockFormat().alignment() & Qt::AlignRight);
 
     caretTo(8); // the second paragraph, untouched
-    EXPECT_FALSE(button(u"BulletsButton")->isChecked());
-    EXPECT_TRUE(button(u"LeftAlign")->isChecked());
-    button(u"CentreAlign")->trigger();
+    EXPECT_FALSE(button(u"bulletsAction")->isChecked());
+    EXPECT_TRUE(button(u"alignLeftAction")->isChecked());
+    button(u"alignCentreAction")->trigger();
 
     caretTo(2);
-    EXPECT_TRUE(button(u"BulletsButton")->isChecked());
-    EXPECT_TRUE(button(u"RightAlign")->isChecked());
-    button(u"BulletsButton")->trigger();
+    EXPECT_TRUE(button(u"bulletsAction")->isChecked());
+    EXPECT_TRUE(button(u"alignRightAction")->isChecked());
+    button(u"bulletsAction")->trigger();
     EXPECT_EQ(edit->textCursor().currentList(), nullptr);
 
     caretTo(8);
-    EXPECT_TRUE(button(u"CentreAlign")->isChecked());
+    EXPECT_TRUE(button(u"alignCentreAction")->isChecked());
 }
 
 TEST_F(ViewerFixture, WordWrapSwitchIsStored) {

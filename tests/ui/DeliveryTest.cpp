@@ -107,7 +107,7 @@ protected:
 
     qint64 defaultCategory() { return window->categories().defaultCategoryId().value_or(0); }
 
-    QTreeView *list() { return window->findChild<QTreeView *>(u"lstDetails"_s); }
+    QTreeView *list() { return window->findChild<QTreeView *>(u"clipListView"_s); }
     int clipCount() { return list()->model()->rowCount(); }
 
     void selectRow(int row) {
@@ -136,7 +136,7 @@ protected:
     }
 
     QAction *toolbarButton(const QString &name) {
-        for (QAction *button : window->findChild<QToolBar *>(u"tbMain"_s)->actions())
+        for (QAction *button : window->findChild<QToolBar *>(u"mainToolbar"_s)->actions())
             if (button->objectName() == name)
                 return button;
         return nullptr;
@@ -157,22 +157,22 @@ TEST_F(DeliveryWiring, CopyCommandsFollowTheSelectionAndCopyTheClipWithoutCaptur
     start();
     list()->selectionModel()->clearSelection();
     QAction *copy = window->viewer().copyAction();
-    QAction *copyClip = action(u"popCopy"_s);
-    QAction *tbCopy = toolbarButton(u"tbCopy"_s);
+    QAction *copyClip = action(u"copyClipAction"_s);
+    QAction *copyButton = toolbarButton(u"copyButton"_s);
     ASSERT_NE(copyClip, nullptr);
-    ASSERT_NE(tbCopy, nullptr);
-    EXPECT_EQ(tbCopy->toolTip(), u"Copy"_s);
-    for (QAction *entry : {copy, window->viewer().cutAction(), copyClip, tbCopy})
+    ASSERT_NE(copyButton, nullptr);
+    EXPECT_EQ(copyButton->toolTip(), u"Copy"_s);
+    for (QAction *entry : {copy, window->viewer().cutAction(), copyClip, copyButton})
         EXPECT_FALSE(entry->isEnabled()) << entry->objectName().toStdString();
 
     addClip(u"older"_s);
     addClip(u"newest clip"_s);
     selectRow(0);
-    for (QAction *entry : {copy, window->viewer().cutAction(), copyClip, tbCopy})
+    for (QAction *entry : {copy, window->viewer().cutAction(), copyClip, copyButton})
         EXPECT_TRUE(entry->isEnabled()) << entry->objectName().toStdString();
 
     const int clips = clipCount();
-    for (QAction *entry : {copy, copyClip, tbCopy}) {
+    for (QAction *entry : {copy, copyClip, copyButton}) {
         const int writes = desktop.clipboard().writeCount();
         entry->trigger();
         desktop.deliverPending();
@@ -267,8 +267,8 @@ TEST_F(DeliveryWiring, AltUpAndAltDownWalkTheListWithoutChangingTheShownClip) {
 
 TEST_F(DeliveryWiring, TheRelayPasteSwitchKeepsBothMarksTheSettingAndThePanel) {
     start();
-    QAction *menu = action(u"mnuRelayPaste"_s);
-    QAction *tray = action(u"trayRelayPaste"_s);
+    QAction *menu = action(u"relayPasteAction"_s);
+    QAction *tray = action(u"trayRelayPasteAction"_s);
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(tray, nullptr);
     EXPECT_EQ(menu->text(), u"&RelayPaste On"_s);
@@ -299,7 +299,7 @@ TEST_F(DeliveryWiring, TheRelayPasteSwitchKeepsBothMarksTheSettingAndThePanel) {
     // The mark comes back from the setting on the next start.
     menu->trigger();
     restart();
-    EXPECT_TRUE(action(u"mnuRelayPaste"_s)->isChecked());
+    EXPECT_TRUE(action(u"relayPasteAction"_s)->isChecked());
     EXPECT_EQ(window->statusText(2), u"RelayPaste On"_s);
 }
 
@@ -307,7 +307,7 @@ TEST_F(DeliveryWiring, CopyWithRelayPasteOnPastesIntoTheLastWindowAndUnlocksTheE
     start();
     addClip(u"relayed"_s);
     selectRow(0);
-    action(u"mnuRelayPaste"_s)->trigger();
+    action(u"relayPasteAction"_s)->trigger();
     window->captureFlags().relayPasteTarget = editor;
     window->viewer().copyAction()->trigger();
     EXPECT_EQ(desktop.windows().text(editor), u"relayed"_s);
@@ -423,20 +423,20 @@ TEST_F(DeliveryWiring, AddressesInTheListOpenByLinkByCommandAndOnSelect) {
     addWithUrl(u"http://example.com/page"_s);
     addClip(u"no address"_s);
 
-    QAction *launch = action(u"mnuLaunchURL"_s);
+    QAction *launch = action(u"launchUrlAction"_s);
     ASSERT_NE(launch, nullptr);
-    ASSERT_NE(toolbarButton(u"tbLaunchURL"_s), nullptr);
+    ASSERT_NE(toolbarButton(u"launchUrlButton"_s), nullptr);
     selectRow(0);
     EXPECT_FALSE(launch->isEnabled());
     selectRow(1);
     EXPECT_TRUE(launch->isEnabled());
-    EXPECT_TRUE(toolbarButton(u"tbLaunchURL"_s)->isEnabled());
+    EXPECT_TRUE(toolbarButton(u"launchUrlButton"_s)->isEnabled());
     launch->trigger();
     EXPECT_EQ(desktop.shell().opened(), QStringList{u"http://example.com/page"_s});
 
     // With "Launch URL on Select" a selection opens its address; a scheme
     // that would start a program is refused and explained, not handed on.
-    action(u"mnuURLOnSelect"_s)->setChecked(true);
+    action(u"launchOnSelectAction"_s)->setChecked(true);
     selectRow(2);
     EXPECT_EQ(desktop.shell().opened().size(), 1);
     ASSERT_EQ(informations.size(), 1);

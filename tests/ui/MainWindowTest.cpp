@@ -122,7 +122,7 @@ TEST_F(MainWindowFixture, FirstStartCreatesTheDatabaseAndShowsTheDefaultFrame) {
     EXPECT_EQ(window->statusText(2), u"RelayPaste Off"_s);
     EXPECT_TRUE(window->captureOn());
     // No web browser in this build: two viewer tabs.
-    auto *tabs = window->findChild<QTabWidget *>(u"tc1"_s);
+    auto *tabs = window->findChild<QTabWidget *>(u"viewerTabs"_s);
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(0), u"Clip"_s);
@@ -131,9 +131,9 @@ TEST_F(MainWindowFixture, FirstStartCreatesTheDatabaseAndShowsTheDefaultFrame) {
     // Default layout: 640 x 480, a 105-pixel tree, a 150-pixel list, the
     // seven column widths; the id column hidden.
     EXPECT_EQ(window->size(), QSize(640, 480));
-    EXPECT_EQ(splitter(*window, u"VSplitter"_s)->sizes().value(0), 105);
-    EXPECT_EQ(splitter(*window, u"HSplitter"_s)->sizes().value(0), 150);
-    auto *list = window->findChild<QTreeView *>(u"lstDetails"_s);
+    EXPECT_EQ(splitter(*window, u"treeSplitter"_s)->sizes().value(0), 105);
+    EXPECT_EQ(splitter(*window, u"listViewerSplitter"_s)->sizes().value(0), 150);
+    auto *list = window->findChild<QTreeView *>(u"clipListView"_s);
     const int widths[] = {200, 50, 75, 100, 50, 200, 50};
     for (int column = 0; column < 7; ++column)
         EXPECT_EQ(list->header()->sectionSize(column), widths[column]) << column;
@@ -145,7 +145,7 @@ TEST_F(MainWindowFixture, FirstStartCreatesTheDatabaseAndShowsTheDefaultFrame) {
     EXPECT_EQ(list->selectionModel()->selectedRows().size(), 1);
     // ...and the viewer shows it once the event loop runs.
     QCoreApplication::processEvents();
-    auto *editor = window->findChild<QTextEdit *>(u"EditView"_s);
+    auto *editor = window->findChild<QTextEdit *>(u"editor"_s);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->toPlainText().contains(u"Vellumbox"_s));
     EXPECT_TRUE(questions.isEmpty());
@@ -171,12 +171,12 @@ TEST_F(MainWindowFixture, LayoutSurvivesARestartEvenWhenClosedInFullPaneView) {
     {
         auto window = start();
         window->resize(900, 700);
-        splitter(*window, u"VSplitter"_s)->setSizes({230, 667});
-        splitter(*window, u"HSplitter"_s)->setSizes({260, 380});
-        window->findChild<QTreeView *>(u"lstDetails"_s)->header()->resizeSection(2, 140);
+        splitter(*window, u"treeSplitter"_s)->setSizes({230, 667});
+        splitter(*window, u"listViewerSplitter"_s)->setSizes({260, 380});
+        window->findChild<QTreeView *>(u"clipListView"_s)->header()->resizeSection(2, 140);
         window->toggleFullPane();
         ASSERT_TRUE(window->fullPaneOn());
-        EXPECT_FALSE(window->findChild<QTreeView *>(u"etCategories"_s)->isVisible());
+        EXPECT_FALSE(window->findChild<QTreeView *>(u"categoryView"_s)->isVisible());
         window->exitProgram();
     }
     EXPECT_EQ(setting(u"VSplit"_s), u"230"_s);
@@ -185,9 +185,9 @@ TEST_F(MainWindowFixture, LayoutSurvivesARestartEvenWhenClosedInFullPaneView) {
     auto window = start();
     EXPECT_FALSE(window->fullPaneOn());
     EXPECT_EQ(window->size(), QSize(900, 700));
-    EXPECT_EQ(splitter(*window, u"VSplitter"_s)->sizes().value(0), 230);
-    EXPECT_EQ(splitter(*window, u"HSplitter"_s)->sizes().value(0), 260);
-    EXPECT_EQ(window->findChild<QTreeView *>(u"lstDetails"_s)->header()->sectionSize(2), 140);
+    EXPECT_EQ(splitter(*window, u"treeSplitter"_s)->sizes().value(0), 230);
+    EXPECT_EQ(splitter(*window, u"listViewerSplitter"_s)->sizes().value(0), 260);
+    EXPECT_EQ(window->findChild<QTreeView *>(u"clipListView"_s)->header()->sectionSize(2), 140);
 }
 
 TEST_F(MainWindowFixture, CloseBoxHidesToTheTrayOnlyWhenCloseButtonIsSet) {
@@ -197,7 +197,7 @@ TEST_F(MainWindowFixture, CloseBoxHidesToTheTrayOnlyWhenCloseButtonIsSet) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(quits, 0);
     // Hiding again is a no-op; the activation message brings it back.
-    window->mnuHideClick();
+    window->hideToTray();
     window->activateFromAnotherCopy();
     EXPECT_FALSE(window->isHiddenToTray());
     EXPECT_TRUE(window->isVisible());
@@ -229,7 +229,7 @@ TEST_F(MainWindowFixture, StartMinimisedNeverShowsTheWindow) {
 TEST_F(MainWindowFixture, WithoutANotificationAreaHidingMinimisesInstead) {
     trayAvailable = false;
     auto window = start();
-    window->mnuHideClick();
+    window->hideToTray();
     EXPECT_FALSE(window->isHiddenToTray());
     EXPECT_TRUE(window->isVisible());
 }
@@ -315,8 +315,8 @@ TEST_F(MainWindowFixture, BackupCommandNamesTheNewFolder) {
 
 TEST_F(MainWindowFixture, CaptureSwitchMirrorsBothEntriesAndStoresCaptureOff) {
     auto window = start();
-    auto *menuEntry = window->findChild<QAction *>(u"mnuCaptureOn"_s);
-    auto *trayEntry = window->findChild<QAction *>(u"trayCaptureOn"_s);
+    auto *menuEntry = window->findChild<QAction *>(u"captureAction"_s);
+    auto *trayEntry = window->findChild<QAction *>(u"trayCaptureAction"_s);
     menuEntry->trigger();
     EXPECT_FALSE(window->captureOn());
     EXPECT_FALSE(menuEntry->isChecked());
@@ -333,7 +333,7 @@ TEST_F(MainWindowFixture, StoredSwitchesReachTheStatusBarAndMenus) {
     auto window = start();
     EXPECT_EQ(window->statusText(2), u"RelayPaste On"_s);
     EXPECT_FALSE(window->captureOn());
-    EXPECT_FALSE(window->findChild<QAction *>(u"trayCaptureOn"_s)->isChecked());
+    EXPECT_FALSE(window->findChild<QAction *>(u"trayCaptureAction"_s)->isChecked());
 }
 
 } // namespace
@@ -350,7 +350,7 @@ protected:
         for (const char *name : {"one", "two", "three", "four"})
             test::insertClip(window->store(), defaultId, QString::fromLatin1(name));
         window->fillClipList(defaultId);
-        list = window->findChild<QTreeView *>(u"lstDetails"_s);
+        list = window->findChild<QTreeView *>(u"clipListView"_s);
     }
 
     void selectRows(std::initializer_list<int> rows) {
@@ -382,7 +382,7 @@ TEST_F(ClipListFixture, DeletingMovesToTheTrashAndFromTheTrashForGood) {
     // Newest first: four, three, two, one, then the welcome clip.
     ASSERT_EQ(names().mid(0, 4), (QStringList{u"four"_s, u"three"_s, u"two"_s, u"one"_s}));
     auto *emptyTrash = window->categories().emptyTrashAction();
-    auto *deleteEntry = window->findChild<QAction *>(u"mnuDelete"_s);
+    auto *deleteEntry = window->findChild<QAction *>(u"deleteAction"_s);
     EXPECT_FALSE(emptyTrash->isEnabled());
     selectRows({1, 2});
     EXPECT_TRUE(deleteEntry->isEnabled());
@@ -493,7 +493,7 @@ TEST_F(ClipListFixture, ACopyInAnotherProgramBecomesTheTopRowAndIsShown) {
     EXPECT_EQ(list->model()->index(0, ClipListModel::Window).data().toString(),
               u"notes.txt - Editor"_s);
     EXPECT_EQ(list->currentIndex().row(), 0);
-    EXPECT_EQ(window->findChild<QTextEdit *>(u"EditView"_s)->toPlainText(),
+    EXPECT_EQ(window->findChild<QTextEdit *>(u"editor"_s)->toPlainText(),
               u"fresh from the editor"_s);
     EXPECT_EQ(window->statusText(3), u"Vellumbox - 6 items     "_s);
 
@@ -518,7 +518,7 @@ namespace {
 TEST_F(ClipListFixture, AnEditStillPendingAtExitIsSaved) {
     selectRows({0});
     window->showSelectedClip();
-    auto *editor = window->findChild<QTextEdit *>(u"EditView"_s);
+    auto *editor = window->findChild<QTextEdit *>(u"editor"_s);
     ASSERT_NE(editor, nullptr);
     editor->setPlainText(u"edited before exit"_s);
     editor->document()->setModified(true);
@@ -548,7 +548,7 @@ TEST_F(ClipListFixture, FilterSelectedClipsFilesRowsWhereTheirRuleSays) {
     rule.save(window->store());
     RuleOrder::write(window->settings(), {u"Work"_s});
 
-    auto *command = window->findChild<QAction *>(u"mnuProcessRules"_s);
+    auto *command = window->findChild<QAction *>(u"filterSelectedAction"_s);
     selectRows({0, 1, 2}); // four, three, two
     EXPECT_TRUE(command->isEnabled());
     window->filterSelectedClips();
@@ -588,7 +588,7 @@ protected:
     }
     // The user types into the shown clip and leaves the focus in the editor.
     void typeIntoFocusedEditor(const QString &text) {
-        auto *editor = window->findChild<QTextEdit *>(u"EditView"_s);
+        auto *editor = window->findChild<QTextEdit *>(u"editor"_s);
         QApplication::setActiveWindow(window.get());
         editor->setFocus(Qt::OtherFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->hasFocus(); }));
@@ -654,7 +654,7 @@ TEST_F(ClipFaultsFixture, StrayPayloadRowsAreRemovedAtStartUp) {
 }
 
 TEST_F(ClipFaultsFixture, NotesStayWithTheClipTheyWereTypedFor) {
-    auto *memo = window->findChild<QPlainTextEdit *>(u"memoComments"_s);
+    auto *memo = window->findChild<QPlainTextEdit *>(u"commentsEdit"_s);
     ASSERT_NE(memo, nullptr);
     const qint64 four = clipIdAt(0);
     const qint64 three = clipIdAt(1);
@@ -665,16 +665,16 @@ TEST_F(ClipFaultsFixture, NotesStayWithTheClipTheyWereTypedFor) {
     // The selection moves without the clip being shown (as the clip
     // cycling hotkeys move it); then the memo loses the focus.
     selectRows({1});
-    window->viewer().memoCommentsExit();
+    window->viewer().saveNotes();
     EXPECT_EQ(window->store().notesOf(four), u"about four"_s);
     EXPECT_EQ(window->store().notesOf(three), QString());
 
     // Notes shown and left untouched are not written at all.
     window->store().execute(u"UPDATE CLIPDATA SET Notes='set elsewhere' WHERE ROWID=?"_s, {four});
-    window->viewer().memoCommentsExit();
+    window->viewer().saveNotes();
     EXPECT_EQ(window->store().notesOf(four), u"set elsewhere"_s);
     window->showSelectedClip(); // shows "three"
-    window->viewer().memoCommentsExit();
+    window->viewer().saveNotes();
     EXPECT_EQ(window->store().notesOf(three), QString());
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM CLIPDATA WHERE Notes IS NOT NULL"_s), 1);
 }
@@ -684,7 +684,7 @@ TEST_F(ClipFaultsFixture, ThePopupActsOnTheRowTheClickSelected) {
     selectRows({0});
     window->showSelectedClip();
     selectRows({2});
-    auto *popup = window->findChild<QMenu *>(u"popDetails"_s);
+    auto *popup = window->findChild<QMenu *>(u"clipListPopup"_s);
     ASSERT_NE(popup, nullptr);
     QTimer::singleShot(0, popup, [popup] { popup->close(); });
     const QPoint where = list->visualRect(list->model()->index(2, 0)).center();
@@ -695,8 +695,8 @@ TEST_F(ClipFaultsFixture, ThePopupActsOnTheRowTheClickSelected) {
 }
 
 TEST_F(ClipFaultsFixture, TheViewerDrivesLaunchUrlAndItemProperties) {
-    auto *launch = window->findChild<QAction *>(u"mnuLaunchURL"_s);
-    auto *properties = window->findChild<QAction *>(u"mnuItemProperties"_s);
+    auto *launch = window->findChild<QAction *>(u"launchUrlAction"_s);
+    auto *properties = window->findChild<QAction *>(u"propertiesAction"_s);
     window->store().execute(u"UPDATE CLIPDATA SET URL='https://example.org/' WHERE ROWID=?"_s,
                             {clipIdAt(0)});
     window->fillClipList(defaultId);
@@ -707,14 +707,14 @@ TEST_F(ClipFaultsFixture, TheViewerDrivesLaunchUrlAndItemProperties) {
     window->resetViewer();
     EXPECT_FALSE(launch->isEnabled());
     // The editor toolbar offers no button that does nothing.
-    auto *print = window->findChild<QAction *>(u"tbPrintClip"_s);
+    auto *print = window->findChild<QAction *>(u"editorPrintButton"_s);
     ASSERT_NE(print, nullptr);
     EXPECT_FALSE(print->isVisible());
 }
 
 TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
     auto window = start();
-    auto *tools = window->findChild<QMenu *>(u"mnuTools"_s);
+    auto *tools = window->findChild<QMenu *>(u"toolsMenu"_s);
     ASSERT_NE(tools, nullptr);
     QStringList entries;
     for (const QAction *action : tools->actions())
@@ -731,12 +731,12 @@ TEST_F(MainWindowFixture, TheRuleEditorCanCreateACategoryFromTheMainWindow) {
     bool canCreate = false;
     whenModalOpens([&](QWidget &rules) {
         whenModalOpens([&](QWidget &editor) {
-            auto *button = editor.findChild<QPushButton *>(u"btnNewCategory"_s);
+            auto *button = editor.findChild<QPushButton *>(u"newCategoryButton"_s);
             canCreate = button && button->isEnabled();
             static_cast<QDialog &>(editor).reject();
             static_cast<QDialog &>(rules).reject();
         });
-        rules.findChild<QPushButton *>(u"btnNew"_s)->click();
+        rules.findChild<QPushButton *>(u"newButton"_s)->click();
     });
     window->openRules();
     EXPECT_TRUE(canCreate);

@@ -74,7 +74,7 @@ TEST_F(EditRuleFixture, AStoredRuleComesBackUnchanged) {
     for (const RuleRecord &rule : {fullRule(), ignoring, single}) {
         RuleEditorDialog &edit = open(rule);
         EXPECT_EQ(edit.windowTitle(), u"Edit Rule"_s);
-        click("btnOK");
+        click("okButton");
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
         EXPECT_EQ(edit.result(), QDialog::Accepted) << rule.name.toStdString();
         EXPECT_EQ(edit.rule(), rule) << rule.logic.toStdString();
@@ -83,27 +83,27 @@ TEST_F(EditRuleFixture, AStoredRuleComesBackUnchanged) {
 
 TEST_F(EditRuleFixture, ControlsBecomeTheStoredCodes) {
     open(fullRule());
-    EXPECT_EQ(child<QComboBox>("cbField1")->itemText(7), u"Is DropFile"_s);
-    EXPECT_EQ(child<QComboBox>("cbOp1")->itemText(3), u"does not equal"_s);
-    EXPECT_EQ(child<QLabel>("lblMorePairs")->text(), u"... and 1 more (>>)"_s);
+    EXPECT_EQ(child<QComboBox>("field1Box")->itemText(7), u"Is DropFile"_s);
+    EXPECT_EQ(child<QComboBox>("operator1Box")->itemText(3), u"does not equal"_s);
+    EXPECT_EQ(child<QLabel>("morePairsLabel")->text(), u"... and 1 more (>>)"_s);
 
-    child<QComboBox>("cbField1")->setCurrentIndex(7);
-    EXPECT_FALSE(child<QComboBox>("cbOp1")->isEnabled()) << "type fields take no operator";
-    EXPECT_FALSE(child<QLineEdit>("edtVal1")->isEnabled());
-    child<QComboBox>("cbOp2")->setCurrentIndex(2);
-    click("chkOr");
-    EXPECT_FALSE(child<QCheckBox>("chkAnd")->isChecked()) << "And and Or exclude each other";
+    child<QComboBox>("field1Box")->setCurrentIndex(7);
+    EXPECT_FALSE(child<QComboBox>("operator1Box")->isEnabled()) << "type fields take no operator";
+    EXPECT_FALSE(child<QLineEdit>("value1Edit")->isEnabled());
+    child<QComboBox>("operator2Box")->setCurrentIndex(2);
+    click("orCheck");
+    EXPECT_FALSE(child<QCheckBox>("andCheck")->isChecked()) << "And and Or exclude each other";
     RuleRecord rule = dialog->rule();
     EXPECT_EQ(rule.field1, u"7"_s);
     EXPECT_EQ(rule.op2, u"2"_s);
     EXPECT_EQ(rule.logic, u"2"_s);
 
-    click("chkOr");
-    EXPECT_FALSE(child<QComboBox>("cbField2")->isEnabled());
-    click("rbIgnore");
-    click("chkPrompt");
-    click("chkPasteWin");
-    click("chkReplace");
+    click("orCheck");
+    EXPECT_FALSE(child<QComboBox>("field2Box")->isEnabled());
+    click("ignoreRadio");
+    click("promptCheck");
+    click("pasteWindowCheck");
+    click("replaceCheck");
     rule = dialog->rule();
     EXPECT_EQ(rule.logic, u"0"_s);
     EXPECT_EQ(rule.folderName, QString()) << "ignore the clip";
@@ -112,11 +112,11 @@ TEST_F(EditRuleFixture, ControlsBecomeTheStoredCodes) {
     EXPECT_EQ(rule.repSrc, QString());
     EXPECT_EQ(rule.repNew, QString());
 
-    click("rbTransfer");
-    child<QListWidget>("lstCategories")->setCurrentRow(1);
-    click("chkReplace");
-    child<QLineEdit>("edtSearch")->setText(u"a"_s);
-    child<QLineEdit>("edtReplaceWith")->setText(u"b"_s);
+    click("transferRadio");
+    child<QListWidget>("categoryList")->setCurrentRow(1);
+    click("replaceCheck");
+    child<QLineEdit>("searchEdit")->setText(u"a"_s);
+    child<QLineEdit>("replaceWithEdit")->setText(u"b"_s);
     rule = dialog->rule();
     EXPECT_EQ(rule.folderName, u"5"_s);
     EXPECT_EQ(rule.repSrc, u"a\r\n\\s+$\r\n"_s) << "the fields edit the first pair";
@@ -129,33 +129,33 @@ TEST_F(EditRuleFixture, OkRefusesWhatCannotBeStored) {
         std::function<void(EditRuleFixture &)> change;
         QString message;
     } const cases[] = {
-        {"empty name", [](EditRuleFixture &f) { f.child<QLineEdit>("edtName")->setText(u"  "_s); },
+        {"empty name", [](EditRuleFixture &f) { f.child<QLineEdit>("nameEdit")->setText(u"  "_s); },
          u"Enter a name for the rule."_s},
         {"name with a line break",
-         [](EditRuleFixture &f) { f.child<QLineEdit>("edtName")->setText(u"a\nb"_s); },
+         [](EditRuleFixture &f) { f.child<QLineEdit>("nameEdit")->setText(u"a\nb"_s); },
          u"A rule name cannot contain line breaks or other control characters."_s},
         {"name taken",
-         [](EditRuleFixture &f) { f.child<QLineEdit>("edtName")->setText(u"Other"_s); },
+         [](EditRuleFixture &f) { f.child<QLineEdit>("nameEdit")->setText(u"Other"_s); },
          u"A rule named \"Other\" already exists."_s},
         {"no category",
-         [](EditRuleFixture &f) { f.child<QListWidget>("lstCategories")->setCurrentRow(-1); },
+         [](EditRuleFixture &f) { f.child<QListWidget>("categoryList")->setCurrentRow(-1); },
          u"Choose the category to transfer clips to."_s},
         {"invalid pattern",
-         [](EditRuleFixture &f) { f.child<QLineEdit>("edtSearch")->setText(u"(a"_s); },
+         [](EditRuleFixture &f) { f.child<QLineEdit>("searchEdit")->setText(u"(a"_s); },
          u"The search string \"(a\" is not a valid regular expression: missing closing "
          u"parenthesis at offset 2."_s},
         {"replacement without a search",
-         [](EditRuleFixture &f) { f.child<QLineEdit>("edtSearch")->clear(); },
+         [](EditRuleFixture &f) { f.child<QLineEdit>("searchEdit")->clear(); },
          u"Enter the text to search for."_s},
         {"paste without a title",
-         [](EditRuleFixture &f) { f.child<QLineEdit>("edtPasteWin")->setText(u" "_s); },
+         [](EditRuleFixture &f) { f.child<QLineEdit>("pasteWindowEdit")->setText(u" "_s); },
          u"Enter the title of the window to paste into."_s},
     };
     for (const Case &c : cases) {
         errors.clear();
         RuleEditorDialog &edit = open(fullRule(), {u"Other"_s});
         c.change(*this);
-        click("btnOK");
+        click("okButton");
         EXPECT_TRUE(edit.isVisible()) << c.what;
         EXPECT_EQ(errors, QStringList{c.message}) << c.what;
     }
@@ -165,30 +165,30 @@ TEST_F(EditRuleFixture, ANewRuleStartsAsATransferWithoutACategory) {
     RuleRecord blank;
     blank.field1 = blank.op1 = blank.field2 = blank.op2 = blank.logic = u"0"_s;
     open(blank);
-    EXPECT_TRUE(child<QRadioButton>("rbTransfer")->isChecked());
-    EXPECT_EQ(child<QListWidget>("lstCategories")->currentRow(), -1);
+    EXPECT_TRUE(child<QRadioButton>("transferRadio")->isChecked());
+    EXPECT_EQ(child<QListWidget>("categoryList")->currentRow(), -1);
 
     created = QPair<qint64, QString>{12, u"Fresh"_s};
-    click("btnNewCategory");
-    child<QLineEdit>("edtName")->setText(u"New rule"_s);
-    click("btnOK");
+    click("newCategoryButton");
+    child<QLineEdit>("nameEdit")->setText(u"New rule"_s);
+    click("okButton");
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(dialog->rule().folderName, u"12"_s) << "the new category is chosen";
 }
 
 TEST_F(EditRuleFixture, TheAdvancedDialogEditsAllPairs) {
     open(fullRule());
-    child<QLineEdit>("edtSearch")->setText(u"x"_s);
+    child<QLineEdit>("searchEdit")->setText(u"x"_s);
     editedPairs = ReplacementPairs{{u"p"_s, u"q"_s}};
-    click("btnAdvanced");
+    click("advancedButton");
     EXPECT_EQ(shownPairs, (ReplacementPairs{{u"x"_s, u"$2 $1"_s}, {u"\\s+$"_s, QString()}}));
-    EXPECT_EQ(child<QLineEdit>("edtSearch")->text(), u"p"_s);
-    EXPECT_FALSE(child<QLabel>("lblMorePairs")->isVisibleTo(dialog.get()));
+    EXPECT_EQ(child<QLineEdit>("searchEdit")->text(), u"p"_s);
+    EXPECT_FALSE(child<QLabel>("morePairsLabel")->isVisibleTo(dialog.get()));
     EXPECT_EQ(dialog->rule().repSrc, u"p\r\n"_s);
 
     editedPairs = ReplacementPairs{};
-    click("btnAdvanced");
-    EXPECT_FALSE(child<QCheckBox>("chkReplace")->isChecked());
+    click("advancedButton");
+    EXPECT_FALSE(child<QCheckBox>("replaceCheck")->isChecked());
     EXPECT_EQ(dialog->rule().repSrc, QString());
 }
 
@@ -200,7 +200,7 @@ protected:
         dialog = std::make_unique<ReplacementPairsDialog>(
             ReplacementPairs{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}}, nullptr, hooks);
         dialog->show();
-        list = child<QTreeWidget>("lstPairs");
+        list = child<QTreeWidget>("pairList");
     }
     template <typename T> T *child(const char *name) {
         T *widget = dialog->findChild<T *>(QString::fromUtf8(name));
@@ -208,8 +208,8 @@ protected:
         return widget;
     }
     void fill(const QString &search, const QString &replace) {
-        child<QLineEdit>("edtSearch")->setText(search);
-        child<QLineEdit>("edtReplace")->setText(replace);
+        child<QLineEdit>("searchEdit")->setText(search);
+        child<QLineEdit>("replaceEdit")->setText(replace);
     }
     void click(const char *name) { child<QAbstractButton>(name)->click(); }
 
@@ -221,14 +221,14 @@ protected:
 TEST_F(AdvancedReplaceFixture, AddEditDeleteAndSave) {
     EXPECT_EQ(dialog->windowTitle(), u"Advanced String Replacement"_s);
     list->setCurrentItem(list->topLevelItem(1));
-    EXPECT_EQ(child<QLineEdit>("edtSearch")->text(), u"c"_s) << "selecting shows the pair";
+    EXPECT_EQ(child<QLineEdit>("searchEdit")->text(), u"c"_s) << "selecting shows the pair";
     fill(u"c+"_s, u"$0$0"_s);
-    click("btnEdit");
+    click("editButton");
     fill(u"\\d"_s, QString());
-    click("btnAdd");
+    click("addButton");
     list->setCurrentItem(list->topLevelItem(0));
-    click("btnDelete");
-    click("btnSave");
+    click("deleteButton");
+    click("saveButton");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     EXPECT_EQ(dialog->pairs(), (ReplacementPairs{{u"c+"_s, u"$0$0"_s}, {u"\\d"_s, QString()}}));
@@ -247,11 +247,11 @@ TEST_F(AdvancedReplaceFixture, RefusesPairsThatCannotBeStored) {
     for (const Case &c : cases) {
         errors.clear();
         fill(c.search, c.replace);
-        click("btnAdd");
+        click("addButton");
         EXPECT_EQ(errors, QStringList{c.message}) << c.search.toStdString();
     }
     EXPECT_EQ(list->topLevelItemCount(), 2);
-    click("btnCancel");
+    click("cancelButton");
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 

@@ -49,7 +49,7 @@ protected:
         dialog = std::make_unique<RuleListDialog>(temp.store, settings,
                                              RuleCategories{{2, u"Vellumbox"_s}}, nullptr, hooks);
         dialog->show();
-        list = dialog->findChild<QListWidget *>(u"lstRules"_s);
+        list = dialog->findChild<QListWidget *>(u"ruleList"_s);
         return *dialog;
     }
     void click(const char *name) {
@@ -89,7 +89,7 @@ TEST_F(RuleListFixture, NewEditAndDeleteKeepRowsAndOrderTogether) {
     EXPECT_EQ(rules.ruleNames(), RuleOrder::read(settings));
 
     answer = ruleNamed(u"Fourth"_s, u"x"_s);
-    click("btnNew");
+    click("newButton");
     EXPECT_EQ(forbidden, (QStringList{u"First"_s, u"Bob's \"second\""_s, u"Third"_s}));
     EXPECT_EQ(RuleOrder::read(settings),
               (QStringList{u"First"_s, u"Bob's \"second\""_s, u"Third"_s, u"Fourth"_s}));
@@ -98,7 +98,7 @@ TEST_F(RuleListFixture, NewEditAndDeleteKeepRowsAndOrderTogether) {
 
     list->setCurrentRow(1);
     answer = ruleNamed(u"Renamed"_s, u"y"_s);
-    click("btnEdit");
+    click("editButton");
     EXPECT_EQ(edited.name, u"Bob's \"second\""_s);
     EXPECT_EQ(edited.val1, u"Bob's \"second\""_s) << "the dialog gets the stored row";
     EXPECT_FALSE(forbidden.contains(edited.name)) << "a rule may keep its own name";
@@ -107,15 +107,15 @@ TEST_F(RuleListFixture, NewEditAndDeleteKeepRowsAndOrderTogether) {
     EXPECT_EQ(storedNames(), (QStringList{u"First"_s, u"Fourth"_s, u"Renamed"_s, u"Third"_s}));
 
     answer.reset();
-    click("btnEdit");
+    click("editButton");
     EXPECT_EQ(RuleRecord::load(temp.store, u"Renamed"_s)->val1, u"y"_s) << "cancel changes nothing";
 
     confirmAnswer = false;
-    click("btnDelete");
+    click("deleteButton");
     EXPECT_EQ(questions, QStringList{u"Delete the rule \"Renamed\"?"_s});
     EXPECT_EQ(rules.ruleNames().size(), 4);
     confirmAnswer = true;
-    click("btnDelete");
+    click("deleteButton");
     EXPECT_EQ(RuleOrder::read(settings), (QStringList{u"First"_s, u"Third"_s, u"Fourth"_s}));
     EXPECT_EQ(storedNames(), (QStringList{u"First"_s, u"Fourth"_s, u"Third"_s}));
     EXPECT_EQ(list->currentItem()->text(), u"Third"_s);
@@ -125,13 +125,13 @@ TEST_F(RuleListFixture, NewEditAndDeleteKeepRowsAndOrderTogether) {
 TEST_F(RuleListFixture, UpAndDownRewriteTheOrder) {
     open();
     list->setCurrentRow(0);
-    EXPECT_FALSE(dialog->findChild<QPushButton *>(u"btnUp"_s)->isEnabled());
-    click("btnDown");
-    click("btnDown");
+    EXPECT_FALSE(dialog->findChild<QPushButton *>(u"upButton"_s)->isEnabled());
+    click("downButton");
+    click("downButton");
     EXPECT_EQ(RuleOrder::read(settings),
               (QStringList{u"Bob's \"second\""_s, u"Third"_s, u"First"_s}));
-    EXPECT_FALSE(dialog->findChild<QPushButton *>(u"btnDown"_s)->isEnabled());
-    click("btnUp");
+    EXPECT_FALSE(dialog->findChild<QPushButton *>(u"downButton"_s)->isEnabled());
+    click("upButton");
     EXPECT_EQ(RuleOrder::read(settings),
               (QStringList{u"Bob's \"second\""_s, u"First"_s, u"Third"_s}));
     EXPECT_EQ(dialog->ruleNames(), RuleOrder::read(settings));
@@ -145,7 +145,7 @@ TEST_F(RuleListFixture, ARefusedChangeLeavesRulesAndOrderAsTheyWere) {
     open();
     list->setCurrentRow(0);
     answer = ruleNamed(u"Renamed"_s, u"y"_s);
-    click("btnEdit");
+    click("editButton");
     EXPECT_EQ(errors, QStringList{u"rules are read-only"_s});
     EXPECT_EQ(storedNames(), (QStringList{u"Bob's \"second\""_s, u"First"_s, u"Third"_s}));
     EXPECT_EQ(RuleOrder::read(settings),
