@@ -1,10 +1,12 @@
 // Process entry: the single-instance check, the splash, the data directory,
-// then the main window, whose creation runs every other start-up step.
+// then the application core and the main window; the core's start-up runs
+// every other step.
 
 #include "app/DataDirectory.h"
 #include "app/SingleInstance.h"
 #include "app/SplashScreen.h"
 #include "app/VellumboxApplication.h"
+#include "core/Core.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/x11/X11Platform.h"
 #include "store/KeyFileSecretStore.h"
@@ -91,13 +93,15 @@ int main(int argc, char **argv) {
     const bool dataDirectoryUsable = dataDirectory.decide();
 
     vb::KeyFileSecretStore secrets(vb::KeyFileSecretStore::defaultKeyFilePath());
-    vb::MainContext context{
+    vb::Core core(vb::CoreContext{
         .platform = platform,
         .secrets = secrets,
-        .programDir = QApplication::applicationDirPath(),
-        .executablePath = QApplication::applicationFilePath(),
         .dataDirectory = dataDirectory.path(),
         .dataDirectoryError = dataDirectoryUsable ? QString() : dataDirectory.errorText(),
+    });
+    vb::MainContext context{
+        .programDir = QApplication::applicationDirPath(),
+        .executablePath = QApplication::applicationFilePath(),
         .splashProgress = {},
         .trayAvailable = {},
         .quit = {},
@@ -108,8 +112,8 @@ int main(int argc, char **argv) {
     if (splash)
         context.splashProgress = [&splash](int percent) { splash->setProgress(percent); };
 
-    vb::MainWindow window(std::move(context));
-    window.create();
+    vb::MainWindow window(core, std::move(context));
+    core.startUp();
     splash.reset();
     window.showInitially();
 

@@ -275,7 +275,7 @@ void BM_ShowClip(benchmark::State &state) {
     Browser &browser = *g_browser;
     browser.load();
     HeldSettings held;
-    held.imageScale = state.range(0) == 2 ? ClipViewer::ScaleToFit : ClipViewer::NaturalSize;
+    held.imageScale = state.range(0) == 2 ? ImageScale::ScaleToFit : ImageScale::NaturalSize;
     browser.viewer->applySettings(held);
     const qint64 clip = state.range(0) == 0 ? browser.richClip : browser.pictureClip;
     const int row = browser.rowOfClip(clip);

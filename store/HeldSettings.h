@@ -4,6 +4,14 @@
 
 namespace vb {
 
+// What a double-click or Enter on a clip row does (`DblClick`: 1 and 2;
+// every other value does nothing).
+enum class DoubleClickAction { Nothing = 0, OpenProperties = 1, CopyBack = 2 };
+// Where addresses open (`URLLaunch`; the web tab only where one exists).
+enum class UrlLaunchTarget { DesktopBrowser = 0, WebTab = 1 };
+// How pictures are shown (`ImageScale`).
+enum class ImageScale { NaturalSize = 0, ScaleToFit = 1, Stretch = 2 };
+
 // The settings as the last load step found them, held by the main window
 // for the features that act on them. Options changes reach these fields only
 // through the next load. Defaults here are those of a fresh database.
@@ -11,14 +19,15 @@ struct HeldSettings {
     // Counts and sizes.
     int numClips = 10;
     int numBaks = 3;
-    int dblClick = 1;
+    DoubleClickAction doubleClick = DoubleClickAction::OpenProperties;
     int commentSize = 10;
     int defSize = 10;
     int sizeClipListFont = 8;
     int sizeCatFont = 8;
-    int startMin = 0;
-    int winStart = 0;
-    int closeButton = 1;
+    // `StartMin`, `WinStart` and `CloseButton` set to "1".
+    bool startMinimised = false;
+    bool startWithSession = false;
+    bool closeHidesToTray = true;
 
     // Fonts.
     QString commentFont = QStringLiteral("Arial");
@@ -37,7 +46,7 @@ struct HeldSettings {
 
     // Links.
     int saveWhen = 1;
-    int urlLaunch = 0; // 0 external browser, 1 the web tab (0 when there is none)
+    UrlLaunchTarget urlLaunch = UrlLaunchTarget::DesktopBrowser;
     int urlColor = 16711680;
     bool disableUrls = false;
     QString altIE;
@@ -52,7 +61,7 @@ struct HeldSettings {
     // Tree, editor and viewer.
     bool autoExpand = false;
     bool wordWrap = true;
-    int imageScale = 0; // 0 scroll, 1 scale to fit, 2 stretch
+    ImageScale imageScale = ImageScale::NaturalSize;
 
     int cacheSize = 100;
     // Starts so far, this one included.

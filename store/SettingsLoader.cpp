@@ -53,14 +53,24 @@ HeldSettings SettingsLoader::load(SettingsStore &settings, SettingsKey &registry
 
     held.numClips = read.integer(QStringLiteral("NumClips"));
     held.numBaks = read.integer(QStringLiteral("NumBaks"));
-    held.dblClick = read.integer(QStringLiteral("DblClick"));
+    switch (read.integer(QStringLiteral("DblClick"))) {
+    case 1:
+        held.doubleClick = DoubleClickAction::OpenProperties;
+        break;
+    case 2:
+        held.doubleClick = DoubleClickAction::CopyBack;
+        break;
+    default:
+        held.doubleClick = DoubleClickAction::Nothing;
+        break;
+    }
     held.commentSize = read.integer(QStringLiteral("CommentSize"));
     held.defSize = read.integer(QStringLiteral("DefSize"));
     held.sizeClipListFont = read.integer(QStringLiteral("SizeClipListFont"));
     held.sizeCatFont = read.integer(QStringLiteral("SizeCatFont"));
-    held.startMin = read.integer(QStringLiteral("StartMin"));
-    held.winStart = read.integer(QStringLiteral("WinStart"));
-    held.closeButton = read.integer(QStringLiteral("CloseButton"));
+    held.startMinimised = read.integer(QStringLiteral("StartMin")) == 1;
+    held.startWithSession = read.integer(QStringLiteral("WinStart")) == 1;
+    held.closeHidesToTray = read.integer(QStringLiteral("CloseButton")) == 1;
 
     held.commentFont = read.text(QStringLiteral("CommentFont"));
     held.defFont = read.text(QStringLiteral("DefFont"));
@@ -75,9 +85,9 @@ HeldSettings SettingsLoader::load(SettingsStore &settings, SettingsKey &registry
     held.imageSize = read.integer(QStringLiteral("ImageSize"));
 
     held.saveWhen = read.integer(QStringLiteral("SaveWhen"));
-    held.urlLaunch = read.integer(QStringLiteral("URLLaunch"));
-    if (!haveWebBrowser)
-        held.urlLaunch = 0;
+    held.urlLaunch = read.integer(QStringLiteral("URLLaunch")) == 1 && haveWebBrowser
+                         ? UrlLaunchTarget::WebTab
+                         : UrlLaunchTarget::DesktopBrowser;
     held.urlColor = read.integer(QStringLiteral("URLColor"));
 
     held.email = read.text(QStringLiteral("email"));
@@ -107,7 +117,9 @@ HeldSettings SettingsLoader::load(SettingsStore &settings, SettingsKey &registry
     held.splashScreen = registry.value(QStringLiteral("SplashScreen4")) != u"N";
 
     const QString imageScale = settings.get(QStringLiteral("ImageScale"));
-    held.imageScale = imageScale == u"2" ? 2 : imageScale == u"1" ? 1 : 0;
+    held.imageScale = imageScale == u"2"   ? ImageScale::Stretch
+                      : imageScale == u"1" ? ImageScale::ScaleToFit
+                                           : ImageScale::NaturalSize;
 
     held.ignoreHdrops = read.flag(QStringLiteral("IgnoreHDROPS"));
     return held;

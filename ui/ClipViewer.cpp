@@ -338,9 +338,7 @@ void ClipViewer::applySettings(const HeldSettings &settings) {
     m_editor->document()->setDefaultFont(editorFont);
     m_wordWrapAction->setChecked(settings.wordWrap);
     applyWordWrap(settings.wordWrap);
-    m_imageScale = settings.imageScale >= NaturalSize && settings.imageScale <= Stretch
-                       ? settings.imageScale
-                       : NaturalSize;
+    m_imageScale = settings.imageScale;
     layoutPicture();
 }
 
@@ -373,6 +371,11 @@ int ClipViewer::currentTab() const {
 
 QTextEdit *ClipViewer::editor() const {
     return m_editor;
+}
+
+void ClipViewer::showTab(int index) {
+    selectTab(index);
+    updateForCurrentTab(false);
 }
 
 void ClipViewer::selectTab(int index) {
@@ -474,13 +477,13 @@ void ClipViewer::layoutPicture() {
         return;
     const QSize pictureSize = m_picture.size();
     switch (m_imageScale) {
-    case ScaleToFit:
-    case Stretch:
+    case ImageScale::ScaleToFit:
+    case ImageScale::Stretch:
         // The canvas follows the viewing area (it is re-laid out when the
         // scroll box resizes it); the picture is placed on it.
         m_imageCanvas->setMinimumSize(0, 0);
         m_pictureLabel->setScaledContents(true);
-        if (m_imageScale == ScaleToFit)
+        if (m_imageScale == ImageScale::ScaleToFit)
             m_pictureLabel->setGeometry(fitImage(pictureSize, m_imageCanvas->size()));
         else
             m_pictureLabel->setGeometry(QRect(QPoint(0, 0), m_imageCanvas->size()));

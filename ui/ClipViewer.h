@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/HeldSettings.h"
 #include "store/ImageCache.h"
 #include "ui/ViewerHost.h"
 
@@ -29,7 +30,6 @@ namespace vb {
 class ClipStore;
 class ClipViewerEdit;
 class SettingsStore;
-struct HeldSettings;
 
 // The lower right-hand pane of the main window: the tab control `m_viewerTabs` with
 // the tabs "Clip" (the editor toolbar `m_editorToolbar` above either the rich-text
@@ -49,8 +49,6 @@ class ClipViewer final : public QWidget {
     Q_OBJECT
 public:
     enum Tab { ClipTab = 0, CommentsTab = 1 };
-    // How pictures are shown (the ImageScale setting).
-    enum ImageScale { NaturalSize = 0, ScaleToFit = 1, Stretch = 2 };
 
     // Asks for a font starting from `initial`; nothing when cancelled.
     using FontDialogHook =
@@ -79,6 +77,9 @@ public:
     // Runs the change to the current tab; `byUser` when the user picked the
     // tab (the "Clip" tab then shows the selected clip again).
     void updateForCurrentTab(bool byUser = false);
+    // Brings a tab to the front as a program call: the tab change runs, the
+    // clip is not shown again.
+    void showTab(int index);
     // "&Toggle Clip/Comments": Clip goes to Comments, Comments to Clip.
     void toggleClipAndComments();
     // Saves a pending edit if the editor has the focus; then, unless list
@@ -255,7 +256,7 @@ private:
 
     ImageCache m_imageCache;
     QPixmap m_picture;
-    int m_imageScale = NaturalSize;
+    ImageScale m_imageScale = ImageScale::NaturalSize;
     Page m_page = Page::Editor;
     std::optional<ViewerClip> m_shown;
     // The clip whose notes the memo holds.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Platform.h"
-
 #include <QString>
 
 #include <functional>
@@ -10,24 +8,14 @@ class QWidget;
 
 namespace vb {
 
-class SecretStore;
-
-// What the launcher hands the main window: the desktop, where the program
-// and its data live, and the start-up hooks. The services must outlive the
-// window. Interaction hooks left empty use the standard message boxes and
-// QApplication::quit; tests replace them.
+// What the launcher hands the main window besides the core: where the
+// program lives, and the start-up and interaction hooks. Interaction hooks
+// left empty use the standard message boxes and QApplication::quit; tests
+// replace them.
 struct MainContext {
-    Platform platform;
-    SecretStore &secrets;
-
     // The running executable's directory and path.
     QString programDir;
     QString executablePath;
-    // The data directory the launcher decided on (no trailing separator), and
-    // why it cannot be used when it cannot (creation then stops with that
-    // message, and the window still opens).
-    QString dataDirectory;
-    QString dataDirectoryError;
 
     // Moves the splash window's progress bar; empty when there is no splash.
     std::function<void(int percent)> splashProgress;

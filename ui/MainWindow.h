@@ -1,12 +1,6 @@
 #pragma once
 
-#include "capture/CaptureFlags.h"
-#include "capture/CaptureHost.h"
-#include "store/ClipStore.h"
-#include "store/EditCache.h"
-#include "store/HeldSettings.h"
-#include "store/ImageCache.h"
-#include "store/SettingsStore.h"
+#include "core/CoreWindow.h"
 #include "tools/UrlLauncher.h"
 #include "ui/CategoryHost.h"
 #include "ui/MainContext.h"
@@ -22,58 +16,50 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QSplitter;
-class QSystemTrayIcon;
-class QTabWidget;
-class QTextEdit;
-class QTimer;
 class QToolBar;
-class QTreeView;
 
 namespace vb {
 
-class CaptureEngine;
 class CategoryController;
-class ClipboardMonitor;
-class SourceProbe;
-class RuleEngine;
-struct CategoryContext;
 class CategoryTreeView;
+class ClipListController;
 class ClipListModel;
 class ClipListView;
 class ClipViewer;
-class MoveLastClip;
-class UrlCellDelegate;
+class Command;
+class Core;
 class DeliveryController;
+class MoveLastClip;
+class TrayController;
+class UrlCellDelegate;
+struct CategoryContext;
 
-// The program's one long-lived window. It owns the clip database, the held
-// settings and the process-wide flags, lays out the category tree, the clip
-// list, the viewer tabs, the toolbar and the three-panel status bar, hides
-// to the notification area and comes back, and runs the start-up and
-// shutdown sequences in their fixed order. Each command's work lives in its
-// own subsystem; this class wires them.
+// The program's one window: the category tree, the clip list, the viewer
+// tabs, the menus, the toolbar and the three-panel status bar. It owns and
+// wires the widgets and the controllers behind them (categories, clip list,
+// delivery, tray); the application core owns the data and runs start-up and
+// shutdown, asking the window for its steps (CoreWindow). It hides to the
+// notification area and comes back.
 //
-// Life cycle, driven by the launcher: construct (widgets only), create()
-// (database, settings, layout, subsystems), showInitially() (first show and
-// first activation), then events until exitProgram() or the close box runs
-// the close sequence and calls the context's quit hook.
+// Life cycle, driven by the launcher: construct (widgets only), the core's
+// startUp(), showInitially() (first show and first activation), then events
+// until exitProgram() or the close box runs the core's shutdown and the
+// context's quit hook.
 class MainWindow final : public QMainWindow,
-                       public CategoryHost,
-                       public ViewerHost,
-                       public CaptureHost {
+                         public CoreWindow,
+                         public CategoryHost,
+                         public ViewerHost {
     Q_OBJECT
 public:
     static constexpr int kStatusPanel1Width = 200;
     static constexpr int kStatusPanel2Width = 200;
     static constexpr int kStatusPanel3Width = 322;
 
-    explicit MainWindow(MainContext context, QWidget *parent = nullptr);
+    // The core must outlive the window.
+    MainWindow(Core &core, MainContext context, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The creation steps after the data directory. A failure shows its message
-    // and skips the remaining steps; the window still opens.
-    void create();
     // First show and first activation: shows the window, or with `StartMin`
     // hides it straight to the tray; then the tray icon appears.
     void showInitially();
@@ -86,57 +72,41 @@ public:
     // closed (the session ending). Does nothing once it has run.
     void shutdown();
 
-    // Process-wide state other parts read.
     bool isHiddenToTray() const { return m_hidden; }
-    bool listEventsSuspended() const override { return m_listEventsSuspended; }
-    bool captureOn() const;
+    bool captureOn() const { return m_captureOn; }
     bool fullPaneOn() const { return m_fullPane; }
-    int copyCount() const { return m_copyCount; }
-    const HeldSettings &heldSettings() const { return m_held; }
-    QString dataDirectory() const override { return m_context.dataDirectory; }
-    ClipStore &store() { return m_store; }
-    SettingsStore &settings() { return m_settings; }
     WindowLayout currentLayout() const;
 
-    // Commands.
+    // -- commands --
     void backupDatabase();
     // Hides the window to the notification area (minimised where there is none).
     void hideToTray();
     void toggleFullPane();
     void toggleCapture();
+    void toggleAppendMode();
     void openOptions();
     void openAbout();
     void openRules();
     void openClipProperties();
-    void filterSelectedClips();
-    // "&Launch URL": opens the selected clip's address.
-    void launchSelectedClipUrl();
-    // Opens an address (a link in the list or the editor, the Launch URL
-    // command); a refused address is explained in an information box.
-    void launchUrl(const QString &address);
+    // Double-click or Enter on a row: properties or copy-back, as `DblClick` says.
     void openSelectedClip();
     void toggleWindowFromTray();
     void bringBackFromTray();
-
-    // The clip list.
-    void showSelectedClip();
-    void updateSelectionActions();
-    void sortByColumn(int column);
-    void deleteSelectedClips();
-    void selectAllClips();
-    int sortKey() const { return m_sortKey; }
-    bool sortDescending() const { return m_sortDescending; }
+    // Opens an address (a link in the list or the editor, the Launch URL
+    // command); a refused address is explained in an information box.
+    void launchUrl(const QString &address);
 
     // Status bar panels 1 (hints), 2 (RelayPaste and progress), 3 (category).
     QString statusText(int panel) const;
     void setStatusText(int panel, const QString &text);
 
+    Core &core() { return m_core; }
     CategoryController &categories() { return *m_categories; }
-    // Copy-back, the clip hotkeys and the other delivery commands.
+    ClipListController &clipList() { return *m_clipList; }
     DeliveryController &delivery() { return *m_delivery; }
-    RuleEngine &rules() { return *m_rules; }
+    ClipViewer &viewer() { return *m_viewer; }
 
-    // What the category pane asks of the window.
+    // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
     void selectFirstClip() override;
     void clearClipList() override;
@@ -145,186 +115,146 @@ public:
     void savePendingEdits() override;
     QString statusText() const override { return statusText(2); }
     void setStatusText(const QString &text) override { setStatusText(2, text); }
+    bool listEventsSuspended() const override { return m_listEventsSuspended; }
     bool isClipDrag(const QMimeData &data) const override;
     void dropClips(qint64 categoryId, const QMimeData &data) override;
 
-    // What the clip viewer asks of the window.
+    // -- the viewer's host --
     std::optional<ViewerClip> selectedClip() const override;
     bool listDragInProgress() const override;
-    void resetShownRow() override { m_shownRow = -1; }
+    void resetShownRow() override;
     bool firstActivationPending() const override { return m_firstActivationPending; }
+    QString dataDirectory() const override;
     void showError(const QString &text) override;
-    ClipViewer &viewer() { return *m_viewer; }
 
-    // What the capture asks of the window.
+    // -- the capture's host --
     bool isCaptureOn() const override { return m_captureOn; }
     bool isAppendMode() const override { return m_appendMode; }
-    // The RelayPaste check mark.
     bool isRelayPasteOn() const override;
     void clipStored(const StoredClip &clip) override;
     std::optional<QString> askForComments() override;
     void pasteIntoWindow(const QString &title) override;
-    void captureFinished() override { m_shownRow = -1; }
+    void captureFinished() override;
     void showRelayPasteStatus(const QString &text) override { setStatusText(2, text); }
-    CaptureFlags &captureFlags() { return m_flags; }
-    ClipboardMonitor &monitor() { return *m_monitor; }
-    void toggleAppendMode();
-    void toggleHotkeyItemsOnly();
-    void reconnectClipboard();
+
+    // -- the core's steps --
+    qint64 defaultCategoryId() const override;
+    void settingsLoaded() override;
+    void applyLayout() override;
+    void startupProgress(int percent) override;
+    void loadCategoryTree() override;
+    void captureStarted(bool viewerChain) override;
+    void startDelivery() override;
+    void startClipCycling() override;
+    void startupFinished() override;
+    void stopHotkeyFilter() override;
+    void stopDelivery() override;
+    void saveWindowState() override;
+    void releaseWindowResources() override;
 
 protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void buildActions();
+    void buildCommands();
+    QAction *addCommand(const Command &command);
+    void buildPanes();
+    void buildStatusBar();
+    void buildCategoryPane();
+    void buildClipList();
+    void buildDelivery();
     void buildMenus();
     void buildToolbar();
-    void buildPanes();
-    void buildCategoryPane();
-    void buildCapture();
-    void buildDelivery();
-    void refreshListStatus();
-    // The commands that work on a clip's text, disabled while a picture is
-    // in front (the viewer handles its own).
-    void setTextCommandsEnabled(bool enabled);
-    // The URL cell of a list row, trimmed; empty for no row.
-    QString urlOfRow(int row) const;
-    // Takes the selected rows from the first selected one down, running
-    // `each` on each clip id before its row leaves the list.
-    void takeSelectedRows(const std::function<void(qint64 clipId)> &each);
-    void buildStatusBar();
     void buildTray();
-
-    // Creation steps.
-    void openDatabase();
-    void loadSettings();
-    void applyLayout();
-    void progress(int percent);
-
-    // Close sequence.
-    void stopServicesAndSave();
-    void releaseResources();
-    void saveLayout();
 
     void bringBack();
     void setFullPane(bool on);
-    void reposition();
     void setCaptureChecked(bool on);
-    // Runs store work as one commit instead of one per statement (each costs
-    // a file sync).
-    void batched(const std::function<void()> &work);
+    // The commands that need a selected clip follow the selection.
+    void enableClipCommands(bool any);
+    // The commands that work on a clip's text, disabled while a picture is
+    // in front (the viewer handles its own).
+    void setTextCommandsEnabled(bool enabled);
     // Runs a step; a store failure is shown and the step ends there.
     bool guarded(const std::function<void()> &step);
     void showInformation(const QString &text);
     bool trayAvailable() const;
 
+    Core &m_core;
     MainContext m_context;
-    ClipStore m_store;
-    SettingsStore m_settings{m_store};
-    HeldSettings m_held;
 
-    // Flags.
-    bool m_storeReady = false;
-    bool m_settingsLoaded = false;
-    bool m_treeLoaded = false;
+    // Window state.
     bool m_hidden = false;
     bool m_firstActivationPending = false;
     bool m_listEventsSuspended = true;
     bool m_fullPane = false;
-    bool m_closeDone = false;
     bool m_exiting = false;
     bool m_optionsOpen = false;
     bool m_aboutOpen = false;
     bool m_everShown = false;
     bool m_captureOn = true;
     bool m_appendMode = false;
-    bool m_hotkeyItemsOnly = false;
-    int m_copyCount = 0;
-    // Clip list state: the sort (key 0 name ... 6 hotkey; not saved), the
-    // row whose clip the viewer shows (-1 none), a delete in progress.
-    int m_sortKey = 0;
-    bool m_sortDescending = false;
-    int m_shownRow = -1;
-    bool m_deleting = false;
-    QTimer *m_showStoredClip = nullptr;
     // The layout as last applied, for saving a window that was never shown.
     WindowLayout m_layout;
     QList<int> m_fullPaneTreeSizes;
     QList<int> m_fullPaneListSizes;
 
-    // Controls.
+    // Panes.
     QToolBar *m_toolbar = nullptr;
     CategoryTreeView *m_categoryView = nullptr;
     ClipListView *m_clipListView = nullptr;
     ClipListModel *m_clipListModel = nullptr;
+    UrlCellDelegate *m_listDelegate = nullptr;
     ClipViewer *m_viewer = nullptr;
-    QSplitter *m_vSplit = nullptr;
-    QSplitter *m_hSplit = nullptr;
+    QSplitter *m_treeSplitter = nullptr;
+    QSplitter *m_listViewerSplitter = nullptr;
     QLabel *m_panels[3] = {};
-    QSystemTrayIcon *m_tray = nullptr;
-    QMenu *m_trayMenu = nullptr;
-
-    // Menu entries.
-    QMenu *m_fileMenu = nullptr;
-    QMenu *m_editMenu = nullptr;
     QMenu *m_clipListPopup = nullptr;
-    QMenu *m_viewMenu = nullptr;
-    QMenu *m_categoriesMenu = nullptr;
-    QMenu *m_toolsMenu = nullptr;
-    QMenu *m_helpMenu = nullptr;
+
+    // Commands (built from the table in buildCommands()).
     QAction *m_backupAction = nullptr;
-    QAction *m_deleteAction = nullptr;
-    QAction *m_selectAllAction = nullptr;
-    QAction *m_popupDeleteAction = nullptr;
-    QAction *m_popupSelectAllAction = nullptr;
-    QAction *m_deleteClipButton = nullptr;
     QAction *m_hideAction = nullptr;
     QAction *m_exitAction = nullptr;
+    QAction *m_deleteAction = nullptr;
+    QAction *m_popupDeleteAction = nullptr;
+    QAction *m_deleteClipButton = nullptr;
+    QAction *m_selectAllAction = nullptr;
+    QAction *m_popupSelectAllAction = nullptr;
+    QAction *m_hotkeyItemsOnlyAction = nullptr;
     QAction *m_fullPaneAction = nullptr;
-    QAction *m_captureAction = nullptr;
-    QAction *m_optionsAction = nullptr;
-    QAction *m_aboutAction = nullptr;
-    QAction *m_rulesAction = nullptr;
-    QAction *m_rulesEnabledAction = nullptr;
-    QAction *m_appendAction = nullptr;
     QAction *m_propertiesAction = nullptr;
     QAction *m_popupPropertiesAction = nullptr;
-    QAction *m_filterSelectedAction = nullptr;
-    QAction *m_hotkeyItemsOnlyAction = nullptr;
+    QAction *m_rulesAction = nullptr;
     QAction *m_launchUrlAction = nullptr;
+    QAction *m_filterSelectedAction = nullptr;
+    QAction *m_captureAction = nullptr;
+    QAction *m_rulesEnabledAction = nullptr;
+    QAction *m_appendAction = nullptr;
     QAction *m_launchOnSelectAction = nullptr;
-    QAction *m_trayMoveClipAction = nullptr;
+    QAction *m_optionsAction = nullptr;
     QAction *m_reconnectAction = nullptr;
     QAction *m_reconnectSeparator = nullptr;
+    QAction *m_aboutAction = nullptr;
     QAction *m_trayShowAction = nullptr;
     QAction *m_trayCaptureAction = nullptr;
     QAction *m_trayOptionsAction = nullptr;
     QAction *m_trayExitAction = nullptr;
+    QAction *m_trayMoveClipAction = nullptr;
+    // The commands enabled while a clip is selected.
+    QList<QAction *> m_clipCommands;
     // The main window's commands on a clip's text (see setTextCommandsEnabled).
     QList<QAction *> m_textCommands;
 
-    // The category pane (after the controls it drives).
+    // Controllers (after the widgets they drive).
     std::unique_ptr<CategoryContext> m_categoryContext;
-    std::unique_ptr<CategoryController> m_categories;
-    std::unique_ptr<RuleEngine> m_rules;
-
-    // Capture: the process-wide flags, the scratch holders, the engine, the
-    // clipboard monitor and the source probe.
-    CaptureFlags m_flags;
-    EditCache m_editCache;
-    ImageCache m_imageCache;
-    std::unique_ptr<CaptureEngine> m_capture;
-    std::unique_ptr<ClipboardMonitor> m_monitor;
-    SourceProbe *m_probe = nullptr;
-
-    // Delivery (after the capture's flags and holders it shares).
-    std::unique_ptr<DeliveryController> m_delivery;
     std::unique_ptr<MoveLastClip> m_moveLastClip;
-    UrlLauncher m_urlLauncher{m_context.platform.shell};
-    UrlCellDelegate *m_listDelegate = nullptr;
+    std::unique_ptr<CategoryController> m_categories;
+    std::unique_ptr<ClipListController> m_clipList;
+    std::unique_ptr<DeliveryController> m_delivery;
+    TrayController *m_tray = nullptr;
+    UrlLauncher m_urlLauncher;
 };
 
 } // namespace vb

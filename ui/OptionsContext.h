@@ -41,7 +41,7 @@ struct OptionsContext {
     // Live state of the main window, shown instead of the stored keys.
     bool treeAutoExpand = false;
     bool rootExpandedAtStart = false;
-    int imageScaleMode = 0;
+    ImageScale imageScaleMode = ImageScale::NaturalSize;
 
     // A chosen file or folder, or the empty text when the user cancelled.
     std::function<QString(QWidget *parent, const QString &current)> chooseWavFile;

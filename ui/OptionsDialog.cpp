@@ -415,12 +415,12 @@ void OptionsDialog::showValues() {
                                           : QKeySequence());
     m_pickerHotkey->setEnabled(picker);
     m_showTrash->setChecked(picker && settings.get(u"ShowTrash"_s) == u"1");
-    m_dblClick->button(held.dblClick == 2 ? 1 : 0)->setChecked(true);
+    m_dblClick->button(held.doubleClick == DoubleClickAction::CopyBack ? 1 : 0)->setChecked(true);
     m_playWav->setChecked(settings.get(u"PlayWav"_s) == u"1");
     m_wavFile->setText(settings.get(u"WavFile"_s));
-    m_startMin->setChecked(held.startMin == 1);
-    m_winStart->setChecked(held.winStart == 1);
-    m_closeButton->setChecked(held.closeButton == 1);
+    m_startMin->setChecked(held.startMinimised);
+    m_winStart->setChecked(held.startWithSession);
+    m_closeButton->setChecked(held.closeHidesToTray);
     m_backup->setChecked(held.backup);
     m_numBaks->setValue(held.numBaks);
     m_ignoreHdrops->setChecked(held.ignoreHdrops);
@@ -440,10 +440,11 @@ void OptionsDialog::showValues() {
     m_autoExpand->setChecked(m_context.treeAutoExpand);
     m_expandOnStart->setChecked(m_context.rootExpandedAtStart);
     m_splashScreen->setChecked(m_context.registry.value(u"SplashScreen4"_s) != u"N");
-    const int scale = m_context.imageScaleMode;
-    m_imageScale->button(scale >= 0 && scale <= 2 ? scale : 0)->setChecked(true);
+    m_imageScale->button(static_cast<int>(m_context.imageScaleMode))->setChecked(true);
 
-    m_urlLaunch->button(held.urlLaunch == 1 && m_context.haveWebBrowser ? 1 : 0)->setChecked(true);
+    m_urlLaunch
+        ->button(held.urlLaunch == UrlLaunchTarget::WebTab && m_context.haveWebBrowser ? 1 : 0)
+        ->setChecked(true);
     m_altBrowser->setChecked(!held.altIE.isEmpty());
     m_altBrowserTitle->setText(held.altIE);
     m_email->setText(held.email);

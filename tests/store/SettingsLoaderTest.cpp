@@ -144,7 +144,11 @@ TEST_F(SettingsLoaderTest, FlagReadingAndNormalisation) {
 }
 
 TEST_F(SettingsLoaderTest, ImageScaleAndSplashScreen) {
-    const std::pair<const char *, int> scales[] = {{"", 0}, {"0", 0}, {"1", 1}, {"2", 2}, {"3", 0}};
+    const std::pair<const char *, ImageScale> scales[] = {{"", ImageScale::NaturalSize},
+                                                           {"0", ImageScale::NaturalSize},
+                                                           {"1", ImageScale::ScaleToFit},
+                                                           {"2", ImageScale::Stretch},
+                                                           {"3", ImageScale::NaturalSize}};
     for (const auto &[value, mode] : scales) {
         put("ImageScale", value);
         EXPECT_EQ(load().imageScale, mode) << value;
@@ -158,8 +162,8 @@ TEST_F(SettingsLoaderTest, ImageScaleAndSplashScreen) {
 
 TEST_F(SettingsLoaderTest, InternalBrowserChoiceHeldOffWithoutWebBrowser) {
     put("URLLaunch", "1");
-    EXPECT_EQ(load(true).urlLaunch, 1);
-    EXPECT_EQ(load(false).urlLaunch, 0);
+    EXPECT_EQ(load(true).urlLaunch, UrlLaunchTarget::WebTab);
+    EXPECT_EQ(load(false).urlLaunch, UrlLaunchTarget::DesktopBrowser);
     EXPECT_EQ(stored("URLLaunch"), u"1"_s);
 }
 

@@ -234,8 +234,8 @@ TEST_F(ViewerFixture, NoSelectedRowShowsNothing) {
 TEST_F(ViewerFixture, ImageScaleModesPlaceThePicture) {
     const QSize picture(900, 700); // larger than the viewing area
     addClip(u"Bitmap"_s, bitmapFile(picture));
-    for (int mode : {ClipViewer::NaturalSize, ClipViewer::ScaleToFit, ClipViewer::Stretch}) {
-        SCOPED_TRACE(mode);
+    for (ImageScale mode : {ImageScale::NaturalSize, ImageScale::ScaleToFit, ImageScale::Stretch}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         HeldSettings held;
         held.imageScale = mode;
         viewer->applySettings(held);
@@ -245,9 +245,9 @@ TEST_F(ViewerFixture, ImageScaleModesPlaceThePicture) {
             QApplication::processEvents();
             const QSize area = imageView->viewport()->size();
             QRect expected;
-            if (mode == ClipViewer::ScaleToFit)
+            if (mode == ImageScale::ScaleToFit)
                 expected = fitImage(picture, area);
-            else if (mode == ClipViewer::Stretch)
+            else if (mode == ImageScale::Stretch)
                 expected = QRect(QPoint(0, 0), area);
             else
                 expected = QRect(QPoint(0, 0), picture);

@@ -4,12 +4,14 @@
 // rule's paste into a terminal.
 
 #include "ui/MainWindow.h"
+#include "core/Core.h"
 
 #include "platform/sim/SimDesktop.h"
 #include "store/ClipWriter.h"
 #include "store/EditCache.h"
 #include "store/KeyFileSecretStore.h"
 #include "ui/CategoryController.h"
+#include "ui/ClipListController.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipViewer.h"
 #include "ui/DeliveryController.h"
@@ -58,13 +60,15 @@ protected:
             for (const auto &[key, value] : settings)
                 store.execute(u"INSERT INTO SETTINGS (NAME, VALUE) VALUES (?, ?)"_s, {key, value});
         }
-        window = std::make_unique<MainWindow>(MainContext{
+        core = std::make_unique<Core>(CoreContext{
             .platform = desktop.platform(),
             .secrets = secrets,
-            .programDir = programDir.path(),
-            .executablePath = programDir.filePath(u"vellumbox"_s),
             .dataDirectory = dataDir.path(),
             .dataDirectoryError = {},
+        });
+        window = std::make_unique<MainWindow>(*core, MainContext{
+            .programDir = programDir.path(),
+            .executablePath = programDir.filePath(u"vellumbox"_s),
             .splashProgress = {},
             .trayAvailable = [] { return true; },
             .quit = [] {},
@@ -73,7 +77,7 @@ protected:
                                       const QString &text) { informations.append(text); },
             .askYesNo = [](QWidget *, const QString &) { return true; },
         });
-        window->create();
+        window->core().startUp();
         window->showInitially();
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
     }
@@ -96,9 +100,9 @@ protected:
         clip.type = u"Text"_s;
         const QByteArray payload = cache.payload();
         clip.size = payload.size();
-        const qint64 id = ClipWriter(window->store()).insert(clip, payload);
+        const qint64 id = ClipWriter(window->core().store()).insert(clip, payload);
         if (!hotkey.isEmpty())
-            window->store().execute(
+            window->core().store().execute(
                 u"UPDATE CLIPDATA SET HotKeyChars=?, HotKeyAction=? WHERE ROWID=%1"_s.arg(id),
                 {hotkey, qint64(action)});
         window->fillClipList(defaultCategory());
@@ -117,7 +121,7 @@ protected:
         list()->setCurrentIndex(index);
         // Copy and Cut act on the clip, not on the editor's text.
         list()->setFocus();
-        window->showSelectedClip();
+        window->clipList().showSelectedClip();
     }
 
     QList<int> selectedRows() {
@@ -149,6 +153,7 @@ protected:
     KeyFileSecretStore secrets{keyDir.filePath(u"key"_s)};
     QStringList errors;
     QStringList informations;
+    std::unique_ptr<Core> core;
     std::unique_ptr<MainWindow> window;
     WindowHandle editor = 0;
 };
@@ -181,7 +186,7 @@ TEST_F(DeliveryWiring, CopyCommandsFollowTheSelectionAndCopyTheClipWithoutCaptur
         EXPECT_EQ(clipboardText(), u"newest clip"_s);
     }
     EXPECT_EQ(clipCount(), clips) << "the program captured its own copy";
-    EXPECT_FALSE(window->captureFlags().skipNextCapture);
+    EXPECT_FALSE(window->core().flags().skipNextCapture);
 }
 
 TEST_F(DeliveryWiring, CutCopiesTheClipAndMovesItToTheTrash) {
@@ -192,7 +197,7 @@ TEST_F(DeliveryWiring, CutCopiesTheClipAndMovesItToTheTrash) {
     window->viewer().cutAction()->trigger();
     EXPECT_EQ(clipboardText(), u"cut me"_s);
     EXPECT_EQ(clipCount(), clips - 1);
-    Cursor trash = window->store().query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CATID=%1"_s.arg(
+    Cursor trash = window->core().store().query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CATID=%1"_s.arg(
         *window->categories().trashCategoryId()));
     ASSERT_TRUE(trash.step());
     EXPECT_EQ(trash.int64(0), 1);
@@ -223,7 +228,7 @@ TEST_F(DeliveryWiring, HotkeysLiveFromStartUpToShutdownAndFollowThePropertiesDia
     // A hotkey given outside the dialog counts once the dialog has closed,
     // saved or cancelled.
     const qint64 second = addClip(u"second"_s);
-    window->store().execute(u"UPDATE CLIPDATA SET HotKeyChars='5J' WHERE ROWID=%1"_s.arg(second));
+    window->core().store().execute(u"UPDATE CLIPDATA SET HotKeyChars='5J' WHERE ROWID=%1"_s.arg(second));
     selectRow(0);
     QTimer::singleShot(0, [] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
@@ -281,14 +286,14 @@ TEST_F(DeliveryWiring, TheRelayPasteSwitchKeepsBothMarksTheSettingAndThePanel) {
     EXPECT_TRUE(tray->isChecked());
     EXPECT_TRUE(window->isRelayPasteOn());
     EXPECT_EQ(window->statusText(2), u"RelayPaste On"_s);
-    EXPECT_EQ(window->settings().get(u"RelayPaste"_s), u"1"_s);
+    EXPECT_EQ(window->core().settings().get(u"RelayPaste"_s), u"1"_s);
 
     window->setStatusText(2, u"RelayPaste : Notes"_s);
     menu->trigger();
     EXPECT_FALSE(menu->isChecked());
     EXPECT_FALSE(tray->isChecked());
     EXPECT_EQ(window->statusText(2), u"RelayPaste Off"_s);
-    EXPECT_EQ(window->settings().get(u"RelayPaste"_s), u"0"_s);
+    EXPECT_EQ(window->core().settings().get(u"RelayPaste"_s), u"0"_s);
 
     // A transient text that is not RelayPaste's own stays.
     menu->trigger();
@@ -308,7 +313,7 @@ TEST_F(DeliveryWiring, CopyWithRelayPasteOnPastesIntoTheLastWindowAndUnlocksTheE
     addClip(u"relayed"_s);
     selectRow(0);
     action(u"relayPasteAction"_s)->trigger();
-    window->captureFlags().relayPasteTarget = editor;
+    window->core().flags().relayPasteTarget = editor;
     window->viewer().copyAction()->trigger();
     EXPECT_EQ(desktop.windows().text(editor), u"relayed"_s);
     EXPECT_FALSE(window->viewer().editor()->isReadOnly());
@@ -417,7 +422,7 @@ TEST_F(DeliveryWiring, AddressesInTheListOpenByLinkByCommandAndOnSelect) {
         clip.name = url;
         clip.type = u"Text"_s;
         clip.url = url;
-        ClipWriter(window->store()).insert(clip, cache.payload());
+        ClipWriter(window->core().store()).insert(clip, cache.payload());
     };
     addWithUrl(u"steam://run/1"_s);
     addWithUrl(u"http://example.com/page"_s);

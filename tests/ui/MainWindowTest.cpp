@@ -1,6 +1,7 @@
 #include "ui/MainWindow.h"
 
 #include "capture/RuleOrder.h"
+#include "core/Core.h"
 #include "capture/RuleRecord.h"
 #include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimDesktop.h"
@@ -9,6 +10,7 @@
 #include "store/RtfReader.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/CategoryController.h"
+#include "ui/ClipListController.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipViewer.h"
 
@@ -37,6 +39,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace vb;
 using namespace Qt::Literals::StringLiterals;
@@ -47,14 +50,18 @@ namespace {
 // every message box and the quit hook recorded instead of shown.
 class MainWindowFixture : public ::testing::Test {
 protected:
+    // Each window gets a core of its own, as each run of the program does;
+    // the cores outlive every window of the test.
     std::unique_ptr<MainWindow> makeWindow() {
-        MainContext context{
+        cores.push_back(std::make_unique<Core>(CoreContext{
             .platform = desktop.platform(),
             .secrets = secrets,
-            .programDir = programDir.path(),
-            .executablePath = programDir.filePath(u"vellumbox"_s),
             .dataDirectory = dataDir.path(),
             .dataDirectoryError = dataDirectoryError,
+        }));
+        MainContext context{
+            .programDir = programDir.path(),
+            .executablePath = programDir.filePath(u"vellumbox"_s),
             .splashProgress = [this](int percent) { progress.append(percent); },
             .trayAvailable = [this] { return trayAvailable; },
             .quit = [this] { ++quits; },
@@ -67,13 +74,13 @@ protected:
                     return true;
                 },
         };
-        return std::make_unique<MainWindow>(std::move(context));
+        return std::make_unique<MainWindow>(*cores.back(), std::move(context));
     }
 
     // One run of the program: create, show, and the close sequence.
     std::unique_ptr<MainWindow> start() {
         auto window = makeWindow();
-        window->create();
+        window->core().startUp();
         window->showInitially();
         return window;
     }
@@ -100,6 +107,7 @@ protected:
     }
 
     SimDesktop desktop;
+    std::vector<std::unique_ptr<Core>> cores;
     QTemporaryDir programDir;
     QTemporaryDir dataDir;
     QTemporaryDir keyDir;
@@ -321,11 +329,11 @@ TEST_F(MainWindowFixture, CaptureSwitchMirrorsBothEntriesAndStoresCaptureOff) {
     EXPECT_FALSE(window->captureOn());
     EXPECT_FALSE(menuEntry->isChecked());
     EXPECT_FALSE(trayEntry->isChecked());
-    EXPECT_EQ(window->settings().get(u"CaptureOff"_s), u"1"_s);
+    EXPECT_EQ(window->core().settings().get(u"CaptureOff"_s), u"1"_s);
     trayEntry->trigger();
     EXPECT_TRUE(window->captureOn());
     EXPECT_TRUE(menuEntry->isChecked());
-    EXPECT_EQ(window->settings().get(u"CaptureOff"_s), u"0"_s);
+    EXPECT_EQ(window->core().settings().get(u"CaptureOff"_s), u"0"_s);
 }
 
 TEST_F(MainWindowFixture, StoredSwitchesReachTheStatusBarAndMenus) {
@@ -348,7 +356,7 @@ protected:
         defaultId = window->categories().defaultCategoryId().value();
         trashId = window->categories().trashCategoryId().value();
         for (const char *name : {"one", "two", "three", "four"})
-            test::insertClip(window->store(), defaultId, QString::fromLatin1(name));
+            test::insertClip(window->core().store(), defaultId, QString::fromLatin1(name));
         window->fillClipList(defaultId);
         list = window->findChild<QTreeView *>(u"clipListView"_s);
     }
@@ -368,7 +376,7 @@ protected:
     }
 
     qint64 categoryOf(const QString &name) {
-        Cursor cursor = window->store().query(u"SELECT CatID FROM CLIPDATA WHERE Name=?"_s, {name});
+        Cursor cursor = window->core().store().query(u"SELECT CatID FROM CLIPDATA WHERE Name=?"_s, {name});
         return cursor.step() ? cursor.int64(0) : -1;
     }
 
@@ -386,7 +394,7 @@ TEST_F(ClipListFixture, DeletingMovesToTheTrashAndFromTheTrashForGood) {
     EXPECT_FALSE(emptyTrash->isEnabled());
     selectRows({1, 2});
     EXPECT_TRUE(deleteEntry->isEnabled());
-    window->deleteSelectedClips();
+    window->clipList().deleteSelectedClips();
     EXPECT_EQ(categoryOf(u"three"_s), trashId);
     EXPECT_EQ(categoryOf(u"two"_s), trashId);
     EXPECT_EQ(names(), (QStringList{u"four"_s, u"one"_s, u"Welcome to Vellumbox"_s}));
@@ -397,17 +405,17 @@ TEST_F(ClipListFixture, DeletingMovesToTheTrashAndFromTheTrashForGood) {
 
     // Deleting the last row selects the first.
     selectRows({2});
-    window->deleteSelectedClips();
+    window->clipList().deleteSelectedClips();
     EXPECT_EQ(list->currentIndex().row(), 0);
 
     // In the Trash a delete is for good; the empty Trash disables its command.
     window->fillClipList(trashId);
     ASSERT_EQ(list->model()->rowCount(), 3);
     selectRows({0, 1, 2});
-    window->deleteSelectedClips();
+    window->clipList().deleteSelectedClips();
     EXPECT_EQ(categoryOf(u"two"_s), -1);
     Cursor blobs =
-        window->store().query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {trashId});
+        window->core().store().query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {trashId});
     ASSERT_TRUE(blobs.step());
     EXPECT_EQ(blobs.int64(0), 0);
     EXPECT_FALSE(emptyTrash->isEnabled());
@@ -416,13 +424,13 @@ TEST_F(ClipListFixture, DeletingMovesToTheTrashAndFromTheTrashForGood) {
 }
 
 TEST_F(ClipListFixture, HotkeyItemsOnlyListsClipsWithAHotkey) {
-    window->store().execute(u"UPDATE CLIPDATA SET HotKeyChars='65;6' WHERE Name='two'"_s);
-    window->toggleHotkeyItemsOnly();
+    window->core().store().execute(u"UPDATE CLIPDATA SET HotKeyChars='65;6' WHERE Name='two'"_s);
+    window->clipList().toggleHotkeyItemsOnly();
     EXPECT_EQ(names(), QStringList{u"two"_s});
     EXPECT_EQ(window->statusText(3), u"Vellumbox - 1 items     "_s);
-    window->store().execute(u"UPDATE CLIPDATA SET HotKeyChars=''"_s);
-    window->toggleHotkeyItemsOnly();
-    window->toggleHotkeyItemsOnly();
+    window->core().store().execute(u"UPDATE CLIPDATA SET HotKeyChars=''"_s);
+    window->clipList().toggleHotkeyItemsOnly();
+    window->clipList().toggleHotkeyItemsOnly();
     EXPECT_TRUE(names().isEmpty());
     EXPECT_EQ(window->statusText(3), u"Vellumbox - 0 items     "_s);
 }
@@ -437,20 +445,20 @@ TEST_F(ClipListFixture, HeaderClicksPickTheKeyAndFlipTheDirection) {
     // column's first click keeps the direction; column 7 counts as 6.
     const Click clicks[] = {{0, 0, true}, {1, 1, true}, {1, 1, false}, {7, 6, false}, {6, 6, true}};
     for (const Click &click : clicks) {
-        window->sortByColumn(click.column);
-        EXPECT_EQ(window->sortKey(), click.key);
-        EXPECT_EQ(window->sortDescending(), click.descending);
+        window->clipList().sortByColumn(click.column);
+        EXPECT_EQ(window->clipList().sortKey(), click.key);
+        EXPECT_EQ(window->clipList().sortDescending(), click.descending);
     }
-    window->sortByColumn(0);
+    window->clipList().sortByColumn(0);
     EXPECT_EQ(names().front(), u"Welcome to Vellumbox"_s);
-    window->sortByColumn(0);
+    window->clipList().sortByColumn(0);
     EXPECT_EQ(names().front(), u"four"_s);
 }
 
 TEST_F(ClipListFixture, DroppingRowsOnACategoryFilesThem) {
-    window->store().execute(
+    window->core().store().execute(
         u"INSERT INTO CATEGORIES (ParentID, CatName, PurgeOpts) VALUES (0, 'Work', 'N00000')"_s);
-    const qint64 work = window->store().lastInsertId();
+    const qint64 work = window->core().store().lastInsertId();
     QMimeData foreign;
     foreign.setText(u"some text"_s);
     EXPECT_FALSE(window->isClipDrag(foreign));
@@ -488,7 +496,7 @@ TEST_F(ClipListFixture, ACopyInAnotherProgramBecomesTheTopRowAndIsShown) {
         QCoreApplication::processEvents(); // the viewer shows the stored clip
     };
     copy(u"fresh from the editor"_s);
-    EXPECT_EQ(window->copyCount(), 1);
+    EXPECT_EQ(window->core().copyCount(), 1);
     ASSERT_EQ(names().front(), u"fresh from the editor"_s);
     EXPECT_EQ(list->model()->index(0, ClipListModel::Window).data().toString(),
               u"notes.txt - Editor"_s);
@@ -500,7 +508,7 @@ TEST_F(ClipListFixture, ACopyInAnotherProgramBecomesTheTopRowAndIsShown) {
     // Capture off: the copy is counted, not stored, and not even read.
     window->toggleCapture();
     copy(u"not kept"_s);
-    EXPECT_EQ(window->copyCount(), 2);
+    EXPECT_EQ(window->core().copyCount(), 2);
     EXPECT_EQ(desktop.clipboard().requestsAnswered(), 0);
     EXPECT_EQ(names().front(), u"fresh from the editor"_s);
 
@@ -508,7 +516,7 @@ TEST_F(ClipListFixture, ACopyInAnotherProgramBecomesTheTopRowAndIsShown) {
     window->toggleCapture();
     window->exitProgram();
     copy(u"after exit"_s);
-    EXPECT_EQ(window->copyCount(), 2);
+    EXPECT_EQ(window->core().copyCount(), 2);
 }
 
 } // namespace
@@ -517,7 +525,7 @@ namespace {
 
 TEST_F(ClipListFixture, AnEditStillPendingAtExitIsSaved) {
     selectRows({0});
-    window->showSelectedClip();
+    window->clipList().showSelectedClip();
     auto *editor = window->findChild<QTextEdit *>(u"editor"_s);
     ASSERT_NE(editor, nullptr);
     editor->setPlainText(u"edited before exit"_s);
@@ -535,9 +543,9 @@ TEST_F(ClipListFixture, AnEditStillPendingAtExitIsSaved) {
 namespace {
 
 TEST_F(ClipListFixture, FilterSelectedClipsFilesRowsWhereTheirRuleSays) {
-    window->store().execute(
+    window->core().store().execute(
         u"INSERT INTO CATEGORIES (ParentID, CatName, PurgeOpts) VALUES (0, 'Work', 'N00000')"_s);
-    const qint64 work = window->store().lastInsertId();
+    const qint64 work = window->core().store().lastInsertId();
     RuleRecord rule;
     rule.name = u"Work"_s;
     rule.field1 = u"3"_s; // name
@@ -545,13 +553,13 @@ TEST_F(ClipListFixture, FilterSelectedClipsFilesRowsWhereTheirRuleSays) {
     rule.val1 = u"t"_s;
     rule.logic = u"0"_s;
     rule.folderName = QString::number(work);
-    rule.save(window->store());
-    RuleOrder::write(window->settings(), {u"Work"_s});
+    rule.save(window->core().store());
+    RuleOrder::write(window->core().settings(), {u"Work"_s});
 
     auto *command = window->findChild<QAction *>(u"filterSelectedAction"_s);
     selectRows({0, 1, 2}); // four, three, two
     EXPECT_TRUE(command->isEnabled());
-    window->filterSelectedClips();
+    window->clipList().filterSelectedClips();
     EXPECT_EQ(categoryOf(u"three"_s), work);
     EXPECT_EQ(categoryOf(u"two"_s), work);
     EXPECT_EQ(categoryOf(u"four"_s), defaultId); // no "t": no rule, stays
@@ -583,7 +591,7 @@ protected:
         return list->model()->index(row, 0).data(ClipListModel::ClipIdRole).toLongLong();
     }
     qint64 count(const QString &sql) {
-        Cursor cursor = window->store().query(sql);
+        Cursor cursor = window->core().store().query(sql);
         return cursor.step() ? cursor.int64(0) : -1;
     }
     // The user types into the shown clip and leaves the focus in the editor.
@@ -614,7 +622,7 @@ TEST_F(ClipFaultsFixture, AClipDeletedWhileEditedLeavesNoPayloadForTheClipTaking
         std::function<void()> deleteForGood;
     };
     const Way ways[] = {
-        {"delete in the Trash", [this] { window->deleteSelectedClips(); }},
+        {"delete in the Trash", [this] { window->clipList().deleteSelectedClips(); }},
         {"empty the Trash", [this] { window->categories().emptyTrashAction()->trigger(); }},
     };
     for (const Way &way : ways) {
@@ -623,21 +631,21 @@ TEST_F(ClipFaultsFixture, AClipDeletedWhileEditedLeavesNoPayloadForTheClipTaking
         window->fillClipList(defaultId);
         selectRows({0});
         const qint64 newest = clipIdAt(0);
-        window->deleteSelectedClips();
+        window->clipList().deleteSelectedClips();
         window->fillClipList(trashId);
         selectRows({0});
-        window->showSelectedClip();
+        window->clipList().showSelectedClip();
         ASSERT_EQ(window->viewer().shownClip()->id, newest) << way.what;
         typeIntoFocusedEditor(u"typed into a doomed clip"_s);
         way.deleteForGood();
-        EXPECT_FALSE(window->store().clipExists(newest)) << way.what;
+        EXPECT_FALSE(window->core().store().clipExists(newest)) << way.what;
         EXPECT_EQ(count(u"SELECT COUNT(*) FROM BLOBS WHERE ClipID=%1"_s.arg(newest)), 0)
             << way.what;
 
         // The next copy takes the freed id and holds its own text.
         copyInAnotherProgram(u"copied after the delete"_s);
         EXPECT_EQ(count(u"SELECT MAX(ROWID) FROM CLIPDATA"_s), newest) << way.what;
-        EXPECT_EQ(RtfReader::plainText(window->store().readPayload(newest)).trimmed(),
+        EXPECT_EQ(RtfReader::plainText(window->core().store().readPayload(newest)).trimmed(),
                   u"copied after the delete"_s)
             << way.what;
     }
@@ -646,8 +654,8 @@ TEST_F(ClipFaultsFixture, AClipDeletedWhileEditedLeavesNoPayloadForTheClipTaking
 
 TEST_F(ClipFaultsFixture, StrayPayloadRowsAreRemovedAtStartUp) {
     const qint64 gone = clipIdAt(0);
-    window->store().execute(u"DELETE FROM CLIPDATA WHERE ROWID=?"_s, {gone});
-    window->store().writePayload(gone, "left behind");
+    window->core().store().execute(u"DELETE FROM CLIPDATA WHERE ROWID=?"_s, {gone});
+    window->core().store().writePayload(gone, "left behind");
     window->exitProgram();
     window = start();
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM BLOBS WHERE ClipID=%1"_s.arg(gone)), 0);
@@ -659,30 +667,30 @@ TEST_F(ClipFaultsFixture, NotesStayWithTheClipTheyWereTypedFor) {
     const qint64 four = clipIdAt(0);
     const qint64 three = clipIdAt(1);
     selectRows({0});
-    window->showSelectedClip();
+    window->clipList().showSelectedClip();
     memo->selectAll();
     QTest::keyClicks(memo, u"about four"_s);
     // The selection moves without the clip being shown (as the clip
     // cycling hotkeys move it); then the memo loses the focus.
     selectRows({1});
     window->viewer().saveNotes();
-    EXPECT_EQ(window->store().notesOf(four), u"about four"_s);
-    EXPECT_EQ(window->store().notesOf(three), QString());
+    EXPECT_EQ(window->core().store().notesOf(four), u"about four"_s);
+    EXPECT_EQ(window->core().store().notesOf(three), QString());
 
     // Notes shown and left untouched are not written at all.
-    window->store().execute(u"UPDATE CLIPDATA SET Notes='set elsewhere' WHERE ROWID=?"_s, {four});
+    window->core().store().execute(u"UPDATE CLIPDATA SET Notes='set elsewhere' WHERE ROWID=?"_s, {four});
     window->viewer().saveNotes();
-    EXPECT_EQ(window->store().notesOf(four), u"set elsewhere"_s);
-    window->showSelectedClip(); // shows "three"
+    EXPECT_EQ(window->core().store().notesOf(four), u"set elsewhere"_s);
+    window->clipList().showSelectedClip(); // shows "three"
     window->viewer().saveNotes();
-    EXPECT_EQ(window->store().notesOf(three), QString());
+    EXPECT_EQ(window->core().store().notesOf(three), QString());
     EXPECT_EQ(count(u"SELECT COUNT(*) FROM CLIPDATA WHERE Notes IS NOT NULL"_s), 1);
 }
 
 TEST_F(ClipFaultsFixture, ThePopupActsOnTheRowTheClickSelected) {
     QCoreApplication::processEvents(); // the start-up's first show has run
     selectRows({0});
-    window->showSelectedClip();
+    window->clipList().showSelectedClip();
     selectRows({2});
     auto *popup = window->findChild<QMenu *>(u"clipListPopup"_s);
     ASSERT_NE(popup, nullptr);
@@ -697,11 +705,11 @@ TEST_F(ClipFaultsFixture, ThePopupActsOnTheRowTheClickSelected) {
 TEST_F(ClipFaultsFixture, TheViewerDrivesLaunchUrlAndItemProperties) {
     auto *launch = window->findChild<QAction *>(u"launchUrlAction"_s);
     auto *properties = window->findChild<QAction *>(u"propertiesAction"_s);
-    window->store().execute(u"UPDATE CLIPDATA SET URL='https://example.org/' WHERE ROWID=?"_s,
+    window->core().store().execute(u"UPDATE CLIPDATA SET URL='https://example.org/' WHERE ROWID=?"_s,
                             {clipIdAt(0)});
     window->fillClipList(defaultId);
     selectRows({0});
-    window->showSelectedClip();
+    window->clipList().showSelectedClip();
     EXPECT_TRUE(launch->isEnabled());
     EXPECT_TRUE(properties->isEnabled());
     window->resetViewer();
