@@ -31,8 +31,6 @@ using F = ClipboardFormat;
 
 Q_LOGGING_CATEGORY(lcCapture, "vb.capture", QtWarningMsg)
 
-constexpr QLatin1String kNotesUpdate("UPDATE CLIPDATA SET Notes=? WHERE ROWID=");
-
 // A failure that stops the capture and is shown to the user (a rule's
 // replacement that could not be applied).
 class CaptureFailure : public std::runtime_error {
@@ -624,10 +622,9 @@ CaptureEngine::capture(Context &context, const ClipboardSnapshot &snapshot) {
 qint64 CaptureEngine::appendTarget(const ClipToStore &clip) const {
     if (!m_services.host.isAppendMode() || clip.type != ClipType::Text)
         return 0;
-    Cursor newest = m_services.store.query(
-        QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CATID=") + QString::number(clip.catId) +
-        QStringLiteral(" ORDER BY ROWID DESC LIMIT 1"));
-    return newest.step() ? newest.int64(0) : 0;
+    const std::optional<ClipStore::ClipRef> newest =
+        m_services.store.newestClipOfCategory(clip.catId);
+    return newest ? newest->id : 0;
 }
 
 CaptureEngine::Insert CaptureEngine::prepareInsert(const ClipToStore &clip,
@@ -661,7 +658,7 @@ qint64 CaptureEngine::writeInsert(const Insert &insert) {
     StoreTransaction transaction(store);
     const qint64 clipId = ClipWriter(store).insert(insert.record, insert.payload);
     if (!insert.notes.isEmpty())
-        store.execute(kNotesUpdate + QString::number(clipId), {insert.notes});
+        store.setNotes(clipId, insert.notes);
     transaction.commit();
     return clipId;
 }
@@ -673,15 +670,10 @@ void CaptureEngine::writeAppend(const ClipToStore &clip, qint64 clipId) {
     const QString newText = editCache.plainText();
     editCache.loadPayload(store.readPayload(clipId));
     editCache.setPlainText(editCache.plainText() + QLatin1Char('\n') + newText);
-    const QByteArray buffer = editCache.payload();
-    const QString id = QString::number(clipId);
     StoreTransaction transaction(store);
-    store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=") + id);
-    store.rewritePayload(clipId, buffer);
-    store.execute(QStringLiteral("UPDATE CLIPDATA SET SIZE=? WHERE ROWID=") + id,
-                  {QString::number(buffer.size())});
+    store.replacePayload(clipId, editCache.payload());
     if (!clip.prompt && !clip.notes.isEmpty())
-        store.execute(kNotesUpdate + id, {clip.notes});
+        store.setNotes(clipId, clip.notes);
     transaction.commit();
 }
 
@@ -702,7 +694,7 @@ StoredClip CaptureEngine::write(const ClipToStore &clip, std::optional<Insert> &
 
 void CaptureEngine::askForComments(qint64 clipId) {
     if (const std::optional<QString> comments = m_services.host.askForComments())
-        m_services.store.execute(kNotesUpdate + QString::number(clipId), {*comments});
+        m_services.store.setNotes(clipId, *comments);
 }
 
 qint64 CaptureEngine::storeClip(const ClipToStore &clip) {
