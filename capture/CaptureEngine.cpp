@@ -624,7 +624,12 @@ qint64 CaptureEngine::appendTarget(const ClipToStore &clip) const {
         return 0;
     const std::optional<ClipStore::ClipRef> newest =
         m_services.store.newestClipOfCategory(clip.catId);
-    return newest ? newest->id : 0;
+    // Only a text clip takes the text: a picture's or a file list's payload
+    // would be read as text and rewritten under its old type, and be lost.
+    // Otherwise the copy becomes a clip of its own, as in an empty category.
+    if (!newest || (newest->type != ClipType::Text && newest->type != ClipType::Rtf))
+        return 0;
+    return newest->id;
 }
 
 CaptureEngine::Insert CaptureEngine::prepareInsert(const ClipToStore &clip,

@@ -140,11 +140,12 @@ public:
 
     // Writes the clip from the scratch holders: a new record and its payload
     // in one transaction (with Notes), or, with append mode on and a "Text"
-    // clip, the text appended to the newest clip of the category (a category
-    // without clips gets the copy as its first clip). Then Notes or the
-    // comments prompt, then the host's list step. Returns the id of the clip
-    // written to. Throws StoreError; a failure leaves the database as it was
-    // for that step (no record without its payload).
+    // clip, the text appended to the newest clip of the category when that
+    // is a "Text" or "RTF" clip (otherwise, and in a category without clips,
+    // the copy becomes a clip of its own). Then Notes or the comments prompt,
+    // then the host's list step. Returns the id of the clip written to.
+    // Throws StoreError; a failure leaves the database as it was for that
+    // step (no record without its payload).
     qint64 storeClip(const ClipToStore &clip);
 
     // Notifications that reached the engine since it was made.
@@ -203,8 +204,8 @@ private:
     void applyNameAddress(Context &context) const;
     bool withinLimits(const Context &context) const;
 
-    // Storing, in parts: the clip a capture appends to (0: none, a new clip
-    // is inserted), the insert's record and payload taken from the scratch
+    // Storing, in parts: the text clip a capture appends to (0: none, a new
+    // clip is inserted), the insert's record and payload taken from the scratch
     // holders, and writing either, each in a transaction of its own (a
     // savepoint inside a batch's).
     qint64 appendTarget(const ClipToStore &clip) const;
