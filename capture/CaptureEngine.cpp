@@ -111,6 +111,12 @@ struct CaptureEngine::Finishing {
 CaptureEngine::CaptureEngine(const CaptureServices &services)
     : m_services(services)
     , m_policy(std::make_shared<Policy>()) {
+    m_continuation.setSingleShot(true);
+    m_continuation.setInterval(0);
+    QObject::connect(&m_continuation, &QTimer::timeout, &m_continuation, [this] {
+        if (!m_draining)
+            drain();
+    });
     m_policy->readFileLists = !m_services.settings.ignoreHdrops;
     // The reader keeps only the policy alive, so it may outlive the engine
     // on the backend's thread.
@@ -189,7 +195,9 @@ void CaptureEngine::onClipboardChange() {
         // the change and nothing else.
         qCWarning(lcCapture, "a clipboard change could not be taken: %s", error.what());
     }
-    if (!m_draining)
+    // While changes are being handled, or the rest of the queue waits for
+    // its turn after the event loop's, the change just joins the queue.
+    if (!m_draining && !m_continuation.isActive())
         drain();
 }
 
@@ -263,6 +271,8 @@ void CaptureEngine::enqueue(Waiting waiting) {
 }
 
 void CaptureEngine::drain() {
+    // The source timer stays off from the first change handled until the
+    // queue is empty, also while the event loop runs between batches.
     struct Draining {
         CaptureEngine &engine;
         explicit Draining(CaptureEngine &e)
@@ -272,21 +282,26 @@ void CaptureEngine::drain() {
                 engine.m_probe->setTimerEnabled(false);
         }
         ~Draining() {
-            if (engine.m_probe)
-                engine.m_probe->setTimerEnabled(true);
             engine.m_draining = false;
+            if (engine.m_probe && !engine.m_continuation.isActive())
+                engine.m_probe->setTimerEnabled(true);
         }
         Draining(const Draining &) = delete;
         Draining &operator=(const Draining &) = delete;
     } draining(*this);
 
-    for (;;) {
-        // What has been taken meanwhile joins the queue first, so that it
-        // is sampled as close to its change as the handling allows.
-        m_services.clipboard.deliverWaitingChanges();
-        if (m_waiting.empty())
-            break;
+    // What has been taken meanwhile joins the queue first, so that it is
+    // sampled as close to its change as the handling allows.
+    m_services.clipboard.deliverWaitingChanges();
+    if (!m_waiting.empty())
         handleBatch();
+    m_services.clipboard.deliverWaitingChanges();
+    if (!m_waiting.empty()) {
+        // One batch at a time: the event loop gets its turn before the next,
+        // so a program that copies faster than a batch commits does not
+        // freeze the window.
+        m_continuation.start();
+        return;
     }
     if (m_droppedUnreported > 0) {
         qCWarning(lcCapture,

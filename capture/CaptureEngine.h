@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <deque>
@@ -65,7 +66,10 @@ struct CaptureServices {
 // clip is committed, a sound plays, a dialog is open) join the queue instead
 // of running nested. Clips of consecutive waiting changes are written in one
 // transaction where nothing asks for the user or the append mode in between;
-// each is still all-or-nothing, and a failing one costs only itself.
+// each is still all-or-nothing, and a failing one costs only itself. The
+// queue is handled one such batch at a time, the event loop running in
+// between, so that copies that keep coming faster than a batch commits (a
+// script, a clipboard sync tool) never hold the window.
 //
 // Whatever happens to a change (a refusal, a duplicate, a database or
 // pattern failure), it ends the same way: failures are shown through the
@@ -134,8 +138,10 @@ public:
 
     // One clipboard change, being notified now (the change the clipboard is
     // delivering, if it took one). Takes it, then, unless changes are being
-    // handled already further up the stack, handles the queue until it is
-    // empty. Never throws.
+    // handled already (further up the stack, or batch by batch from the
+    // event loop), handles the first batch of the queue and leaves the rest
+    // to the event loop: one batch each time it gets its turn, until the
+    // queue is empty. Never throws.
     void onClipboardChange();
 
     // Writes the clip from the scratch holders: a new record and its payload
@@ -181,6 +187,8 @@ private:
 
     bool take(Waiting &waiting);
     void enqueue(Waiting waiting);
+    // Handles one batch, then schedules the next (m_continuation) while
+    // changes wait.
     void drain();
     // Handles waiting changes from the front of the queue: one batch of
     // plain inserts in one transaction, or one change that needs to be
@@ -226,7 +234,10 @@ private:
     QueueLimits m_limits;
     std::deque<Waiting> m_waiting;
     qsizetype m_waitingBytes = 0;
+    // Changes are being handled further up the stack.
     bool m_draining = false;
+    // Runs the next batch once the event loop has had its turn.
+    QTimer m_continuation;
     int m_copyCount = 0;
     int m_dropped = 0;
     int m_droppedUnreported = 0;
