@@ -130,6 +130,8 @@ CaptureEngine::CaptureEngine(const CaptureServices &services)
         change.foreground = windows.foregroundWindow();
         if (change.foreground != 0)
             change.foregroundTitle = windows.windowTitle(change.foreground);
+        change.owner = reader.ownerWindow();
+        change.ownerIsOwnWindow = change.owner != 0 && windows.isOwnWindow(change.owner);
         return change;
     });
 }
@@ -212,7 +214,7 @@ bool CaptureEngine::take(Waiting &waiting) {
     };
 
     waiting.foreground = change ? change->foreground : m_services.windows.foregroundWindow();
-    const bool passes = passesGate(waiting.foreground);
+    const bool passes = passesGate(change.get(), waiting.foreground);
     // The one-shot flags belong to this change, whatever becomes of it.
     flags.skipNextCapture = false;
     flags.allowOwnCapture = false;
@@ -426,12 +428,30 @@ void CaptureEngine::finish(Finishing &finishing) {
     }
 }
 
-bool CaptureEngine::passesGate(WindowHandle foreground) const {
+bool CaptureEngine::passesGate(const ClipboardChange *change, WindowHandle foreground) const {
     const CaptureFlags &flags = m_services.flags;
     if (!m_services.host.isCaptureOn() || flags.skipNextCapture)
         return false;
-    return foreground == 0 || !m_services.windows.isOwnWindow(foreground) ||
-           flags.allowOwnCapture || m_services.host.isWebShowing();
+    return flags.allowOwnCapture || m_services.host.isWebShowing() ||
+           !isOwnCopy(change, foreground);
+}
+
+bool CaptureEngine::isOwnCopy(const ClipboardChange *change, WindowHandle foreground) const {
+    // Whose copy it is, the clipboard's new owner tells: a script or a tool
+    // in the background copies while the program's window is in front, and
+    // the copy is theirs.
+    WindowSystem &windows = m_services.windows;
+    if (change && change->owner != 0)
+        return change->ownerIsOwnWindow;
+    if (!change) {
+        // Not taken at the change (the program's own write, or a backend
+        // that reads nothing then): the owner as it is now.
+        if (const WindowHandle owner = m_services.clipboard.ownerWindow(); owner != 0)
+            return windows.isOwnWindow(owner);
+    }
+    // No owner to tell (an emptied clipboard, a backend that cannot say):
+    // the window in front stands for the one that copied.
+    return foreground != 0 && windows.isOwnWindow(foreground);
 }
 
 void CaptureEngine::readSourceAddress(Context &context, const ClipboardSnapshot &snapshot) const {

@@ -57,14 +57,14 @@ struct CaptureServices {
 // of a change that the backend does on its own thread (changeReader()).
 //
 // A change is taken when it is notified, before anything slow: the gate
-// (capture switch, skip flag, own window in front) decides then, the one-shot
-// flags are lowered then, the source window and title are those of that
-// moment, and the content is the snapshot the backend read at the change or,
-// where it reads none, the clipboard as it is at the notification. The rest
-// runs from a queue of such taken changes, in order, one at a time, each
-// exactly as if it were alone; notifications that arrive meanwhile (while a
-// clip is committed, a sound plays, a dialog is open) join the queue instead
-// of running nested. Clips of consecutive waiting changes are written in one
+// (capture switch, skip flag, a copy the program made itself) decides then,
+// the one-shot flags are lowered then, the source window and title are those
+// of that moment, and the content is the snapshot the backend read at the
+// change or, where it reads none, the clipboard as it is at the
+// notification. The rest runs from a queue of such taken changes, in order,
+// one at a time, each exactly as if it were alone; notifications that arrive
+// meanwhile (while a clip is committed, a sound plays, a dialog is open) join
+// the queue instead of running nested. Clips of consecutive waiting changes are written in one
 // transaction where nothing asks for the user or the append mode in between;
 // each is still all-or-nothing, and a failing one costs only itself. The
 // queue is handled one such batch at a time, the event loop running in
@@ -200,7 +200,14 @@ private:
     // holders and the context; nothing when nothing is to be stored.
     // Throws on failures the end steps report.
     std::optional<ClipToStore> capture(Context &context, const ClipboardSnapshot &snapshot);
-    bool passesGate(WindowHandle foreground) const;
+    // The gate: capture on, no skip flag, and the copy someone else's (or
+    // one of the program's own that is still captured: a screen capture,
+    // a copy in its web tab).
+    bool passesGate(const ClipboardChange *change, WindowHandle foreground) const;
+    // Whether the program made the copy: its clipboard owner is one of the
+    // program's windows. `change` is the change as the backend took it, if
+    // it did.
+    bool isOwnCopy(const ClipboardChange *change, WindowHandle foreground) const;
     void readSourceAddress(Context &context, const ClipboardSnapshot &snapshot) const;
     bool takeRichText(Context &context, const ClipboardSnapshot &snapshot);
     bool takeText(Context &context, const ClipboardSnapshot &snapshot);
