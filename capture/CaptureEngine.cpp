@@ -31,8 +31,6 @@ using F = ClipboardFormat;
 
 Q_LOGGING_CATEGORY(lcCapture, "vb.capture", QtWarningMsg)
 
-constexpr QLatin1String kNotesUpdate("UPDATE CLIPDATA SET Notes=? WHERE ROWID=");
-
 // A failure that stops the capture and is shown to the user (a rule's
 // replacement that could not be applied).
 class CaptureFailure : public std::runtime_error {
@@ -113,6 +111,12 @@ struct CaptureEngine::Finishing {
 CaptureEngine::CaptureEngine(const CaptureServices &services)
     : m_services(services)
     , m_policy(std::make_shared<Policy>()) {
+    m_continuation.setSingleShot(true);
+    m_continuation.setInterval(0);
+    QObject::connect(&m_continuation, &QTimer::timeout, &m_continuation, [this] {
+        if (!m_draining)
+            drain();
+    });
     m_policy->readFileLists = !m_services.settings.ignoreHdrops;
     // The reader keeps only the policy alive, so it may outlive the engine
     // on the backend's thread.
@@ -126,6 +130,8 @@ CaptureEngine::CaptureEngine(const CaptureServices &services)
         change.foreground = windows.foregroundWindow();
         if (change.foreground != 0)
             change.foregroundTitle = windows.windowTitle(change.foreground);
+        change.owner = reader.ownerWindow();
+        change.ownerIsOwnWindow = change.owner != 0 && windows.isOwnWindow(change.owner);
         return change;
     });
 }
@@ -191,7 +197,9 @@ void CaptureEngine::onClipboardChange() {
         // the change and nothing else.
         qCWarning(lcCapture, "a clipboard change could not be taken: %s", error.what());
     }
-    if (!m_draining)
+    // While changes are being handled, or the rest of the queue waits for
+    // its turn after the event loop's, the change just joins the queue.
+    if (!m_draining && !m_continuation.isActive())
         drain();
 }
 
@@ -206,7 +214,7 @@ bool CaptureEngine::take(Waiting &waiting) {
     };
 
     waiting.foreground = change ? change->foreground : m_services.windows.foregroundWindow();
-    const bool passes = passesGate(waiting.foreground);
+    const bool passes = passesGate(change.get(), waiting.foreground);
     // The one-shot flags belong to this change, whatever becomes of it.
     flags.skipNextCapture = false;
     flags.allowOwnCapture = false;
@@ -265,6 +273,8 @@ void CaptureEngine::enqueue(Waiting waiting) {
 }
 
 void CaptureEngine::drain() {
+    // The source timer stays off from the first change handled until the
+    // queue is empty, also while the event loop runs between batches.
     struct Draining {
         CaptureEngine &engine;
         explicit Draining(CaptureEngine &e)
@@ -274,21 +284,26 @@ void CaptureEngine::drain() {
                 engine.m_probe->setTimerEnabled(false);
         }
         ~Draining() {
-            if (engine.m_probe)
-                engine.m_probe->setTimerEnabled(true);
             engine.m_draining = false;
+            if (engine.m_probe && !engine.m_continuation.isActive())
+                engine.m_probe->setTimerEnabled(true);
         }
         Draining(const Draining &) = delete;
         Draining &operator=(const Draining &) = delete;
     } draining(*this);
 
-    for (;;) {
-        // What has been taken meanwhile joins the queue first, so that it
-        // is sampled as close to its change as the handling allows.
-        m_services.clipboard.deliverWaitingChanges();
-        if (m_waiting.empty())
-            break;
+    // What has been taken meanwhile joins the queue first, so that it is
+    // sampled as close to its change as the handling allows.
+    m_services.clipboard.deliverWaitingChanges();
+    if (!m_waiting.empty())
         handleBatch();
+    m_services.clipboard.deliverWaitingChanges();
+    if (!m_waiting.empty()) {
+        // One batch at a time: the event loop gets its turn before the next,
+        // so a program that copies faster than a batch commits does not
+        // freeze the window.
+        m_continuation.start();
+        return;
     }
     if (m_droppedUnreported > 0) {
         qCWarning(lcCapture,
@@ -413,12 +428,30 @@ void CaptureEngine::finish(Finishing &finishing) {
     }
 }
 
-bool CaptureEngine::passesGate(WindowHandle foreground) const {
+bool CaptureEngine::passesGate(const ClipboardChange *change, WindowHandle foreground) const {
     const CaptureFlags &flags = m_services.flags;
     if (!m_services.host.isCaptureOn() || flags.skipNextCapture)
         return false;
-    return foreground == 0 || !m_services.windows.isOwnWindow(foreground) ||
-           flags.allowOwnCapture || m_services.host.isWebShowing();
+    return flags.allowOwnCapture || m_services.host.isWebShowing() ||
+           !isOwnCopy(change, foreground);
+}
+
+bool CaptureEngine::isOwnCopy(const ClipboardChange *change, WindowHandle foreground) const {
+    // Whose copy it is, the clipboard's new owner tells: a script or a tool
+    // in the background copies while the program's window is in front, and
+    // the copy is theirs.
+    WindowSystem &windows = m_services.windows;
+    if (change && change->owner != 0)
+        return change->ownerIsOwnWindow;
+    if (!change) {
+        // Not taken at the change (the program's own write, or a backend
+        // that reads nothing then): the owner as it is now.
+        if (const WindowHandle owner = m_services.clipboard.ownerWindow(); owner != 0)
+            return windows.isOwnWindow(owner);
+    }
+    // No owner to tell (an emptied clipboard, a backend that cannot say):
+    // the window in front stands for the one that copied.
+    return foreground != 0 && windows.isOwnWindow(foreground);
 }
 
 void CaptureEngine::readSourceAddress(Context &context, const ClipboardSnapshot &snapshot) const {
@@ -624,10 +657,14 @@ CaptureEngine::capture(Context &context, const ClipboardSnapshot &snapshot) {
 qint64 CaptureEngine::appendTarget(const ClipToStore &clip) const {
     if (!m_services.host.isAppendMode() || clip.type != ClipType::Text)
         return 0;
-    Cursor newest = m_services.store.query(
-        QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CATID=") + QString::number(clip.catId) +
-        QStringLiteral(" ORDER BY ROWID DESC LIMIT 1"));
-    return newest.step() ? newest.int64(0) : 0;
+    const std::optional<ClipStore::ClipRef> newest =
+        m_services.store.newestClipOfCategory(clip.catId);
+    // Only a text clip takes the text: a picture's or a file list's payload
+    // would be read as text and rewritten under its old type, and be lost.
+    // Otherwise the copy becomes a clip of its own, as in an empty category.
+    if (!newest || (newest->type != ClipType::Text && newest->type != ClipType::Rtf))
+        return 0;
+    return newest->id;
 }
 
 CaptureEngine::Insert CaptureEngine::prepareInsert(const ClipToStore &clip,
@@ -661,7 +698,7 @@ qint64 CaptureEngine::writeInsert(const Insert &insert) {
     StoreTransaction transaction(store);
     const qint64 clipId = ClipWriter(store).insert(insert.record, insert.payload);
     if (!insert.notes.isEmpty())
-        store.execute(kNotesUpdate + QString::number(clipId), {insert.notes});
+        store.setNotes(clipId, insert.notes);
     transaction.commit();
     return clipId;
 }
@@ -673,15 +710,10 @@ void CaptureEngine::writeAppend(const ClipToStore &clip, qint64 clipId) {
     const QString newText = editCache.plainText();
     editCache.loadPayload(store.readPayload(clipId));
     editCache.setPlainText(editCache.plainText() + QLatin1Char('\n') + newText);
-    const QByteArray buffer = editCache.payload();
-    const QString id = QString::number(clipId);
     StoreTransaction transaction(store);
-    store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=") + id);
-    store.rewritePayload(clipId, buffer);
-    store.execute(QStringLiteral("UPDATE CLIPDATA SET SIZE=? WHERE ROWID=") + id,
-                  {QString::number(buffer.size())});
+    store.replacePayload(clipId, editCache.payload());
     if (!clip.prompt && !clip.notes.isEmpty())
-        store.execute(kNotesUpdate + id, {clip.notes});
+        store.setNotes(clipId, clip.notes);
     transaction.commit();
 }
 
@@ -702,7 +734,7 @@ StoredClip CaptureEngine::write(const ClipToStore &clip, std::optional<Insert> &
 
 void CaptureEngine::askForComments(qint64 clipId) {
     if (const std::optional<QString> comments = m_services.host.askForComments())
-        m_services.store.execute(kNotesUpdate + QString::number(clipId), {*comments});
+        m_services.store.setNotes(clipId, *comments);
 }
 
 qint64 CaptureEngine::storeClip(const ClipToStore &clip) {

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <deque>
@@ -56,16 +57,19 @@ struct CaptureServices {
 // of a change that the backend does on its own thread (changeReader()).
 //
 // A change is taken when it is notified, before anything slow: the gate
-// (capture switch, skip flag, own window in front) decides then, the one-shot
-// flags are lowered then, the source window and title are those of that
-// moment, and the content is the snapshot the backend read at the change or,
-// where it reads none, the clipboard as it is at the notification. The rest
-// runs from a queue of such taken changes, in order, one at a time, each
-// exactly as if it were alone; notifications that arrive meanwhile (while a
-// clip is committed, a sound plays, a dialog is open) join the queue instead
-// of running nested. Clips of consecutive waiting changes are written in one
+// (capture switch, skip flag, a copy the program made itself) decides then,
+// the one-shot flags are lowered then, the source window and title are those
+// of that moment, and the content is the snapshot the backend read at the
+// change or, where it reads none, the clipboard as it is at the
+// notification. The rest runs from a queue of such taken changes, in order,
+// one at a time, each exactly as if it were alone; notifications that arrive
+// meanwhile (while a clip is committed, a sound plays, a dialog is open) join
+// the queue instead of running nested. Clips of consecutive waiting changes are written in one
 // transaction where nothing asks for the user or the append mode in between;
-// each is still all-or-nothing, and a failing one costs only itself.
+// each is still all-or-nothing, and a failing one costs only itself. The
+// queue is handled one such batch at a time, the event loop running in
+// between, so that copies that keep coming faster than a batch commits (a
+// script, a clipboard sync tool) never hold the window.
 //
 // Whatever happens to a change (a refusal, a duplicate, a database or
 // pattern failure), it ends the same way: failures are shown through the
@@ -134,17 +138,20 @@ public:
 
     // One clipboard change, being notified now (the change the clipboard is
     // delivering, if it took one). Takes it, then, unless changes are being
-    // handled already further up the stack, handles the queue until it is
-    // empty. Never throws.
+    // handled already (further up the stack, or batch by batch from the
+    // event loop), handles the first batch of the queue and leaves the rest
+    // to the event loop: one batch each time it gets its turn, until the
+    // queue is empty. Never throws.
     void onClipboardChange();
 
     // Writes the clip from the scratch holders: a new record and its payload
     // in one transaction (with Notes), or, with append mode on and a "Text"
-    // clip, the text appended to the newest clip of the category (a category
-    // without clips gets the copy as its first clip). Then Notes or the
-    // comments prompt, then the host's list step. Returns the id of the clip
-    // written to. Throws StoreError; a failure leaves the database as it was
-    // for that step (no record without its payload).
+    // clip, the text appended to the newest clip of the category when that
+    // is a "Text" or "RTF" clip (otherwise, and in a category without clips,
+    // the copy becomes a clip of its own). Then Notes or the comments prompt,
+    // then the host's list step. Returns the id of the clip written to.
+    // Throws StoreError; a failure leaves the database as it was for that
+    // step (no record without its payload).
     qint64 storeClip(const ClipToStore &clip);
 
     // Notifications that reached the engine since it was made.
@@ -180,6 +187,8 @@ private:
 
     bool take(Waiting &waiting);
     void enqueue(Waiting waiting);
+    // Handles one batch, then schedules the next (m_continuation) while
+    // changes wait.
     void drain();
     // Handles waiting changes from the front of the queue: one batch of
     // plain inserts in one transaction, or one change that needs to be
@@ -191,7 +200,14 @@ private:
     // holders and the context; nothing when nothing is to be stored.
     // Throws on failures the end steps report.
     std::optional<ClipToStore> capture(Context &context, const ClipboardSnapshot &snapshot);
-    bool passesGate(WindowHandle foreground) const;
+    // The gate: capture on, no skip flag, and the copy someone else's (or
+    // one of the program's own that is still captured: a screen capture,
+    // a copy in its web tab).
+    bool passesGate(const ClipboardChange *change, WindowHandle foreground) const;
+    // Whether the program made the copy: its clipboard owner is one of the
+    // program's windows. `change` is the change as the backend took it, if
+    // it did.
+    bool isOwnCopy(const ClipboardChange *change, WindowHandle foreground) const;
     void readSourceAddress(Context &context, const ClipboardSnapshot &snapshot) const;
     bool takeRichText(Context &context, const ClipboardSnapshot &snapshot);
     bool takeText(Context &context, const ClipboardSnapshot &snapshot);
@@ -203,8 +219,8 @@ private:
     void applyNameAddress(Context &context) const;
     bool withinLimits(const Context &context) const;
 
-    // Storing, in parts: the clip a capture appends to (0: none, a new clip
-    // is inserted), the insert's record and payload taken from the scratch
+    // Storing, in parts: the text clip a capture appends to (0: none, a new
+    // clip is inserted), the insert's record and payload taken from the scratch
     // holders, and writing either, each in a transaction of its own (a
     // savepoint inside a batch's).
     qint64 appendTarget(const ClipToStore &clip) const;
@@ -225,7 +241,10 @@ private:
     QueueLimits m_limits;
     std::deque<Waiting> m_waiting;
     qsizetype m_waitingBytes = 0;
+    // Changes are being handled further up the stack.
     bool m_draining = false;
+    // Runs the next batch once the event loop has had its turn.
+    QTimer m_continuation;
     int m_copyCount = 0;
     int m_dropped = 0;
     int m_droppedUnreported = 0;

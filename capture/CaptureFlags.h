@@ -15,8 +15,8 @@ struct CaptureFlags {
     // every notification the capture handles, and by the monitor when a
     // notification repeats an unchanged sequence number.
     bool skipNextCapture = false;
-    // Capture the next change even though the program's own window is in
-    // front (screen capture raises it). Lowered with skipNextCapture.
+    // Capture the next change even though it is the program's own copy
+    // (screen capture raises it). Lowered with skipNextCapture.
     bool allowOwnCapture = false;
     // Plain text of the last text-like copy examined (set at the duplicate
     // check, before thresholds and rules), or of the clip delivery restored.

@@ -54,6 +54,10 @@ public:
     // secret yields only `offered` and `secret`.
     virtual ClipboardSnapshot snapshot(const ClipboardFormats &wanted,
                                        std::chrono::milliseconds deadline) = 0;
+    // The window that owns the clipboard now; for a change reader, the one
+    // whose taking it made the change. 0 when none does, or the backend
+    // cannot tell.
+    virtual WindowHandle ownerWindow() { return 0; }
 };
 
 // The desktop's clipboard. Two ways of hearing changes exist: the format

@@ -73,6 +73,10 @@ struct ClipboardChange {
     // The foreground window at the change (0: none) and its whole title.
     WindowHandle foreground = 0;
     QString foregroundTitle{};
+    // The window that took the clipboard (0: none, or not known) and
+    // whether it is one of the program's own: a copy the program made.
+    WindowHandle owner = 0;
+    bool ownerIsOwnWindow = false;
 };
 
 // What the program puts on the clipboard in one write; every filled field is

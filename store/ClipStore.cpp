@@ -345,6 +345,19 @@ std::optional<QByteArray> ClipStore::loadCategoryTree()
     return select.columnBlob(0);
 }
 
+// --- Clip storing: the clip an append joins ---------------------------------
+
+std::optional<ClipStore::ClipRef> ClipStore::newestClipOfCategory(qint64 catId) {
+    Cursor newest = query(QStringLiteral("SELECT ROWID, Type FROM CLIPDATA WHERE CATID=? "
+                                         "ORDER BY ROWID DESC LIMIT 1"),
+                          {catId});
+    if (!newest.step())
+        return std::nullopt;
+    return ClipRef{newest.int64(0), clipTypeFromName(newest.text(1))};
+}
+
+// --- end of clip storing -----------------------------------------------------
+
 void ClipStore::beginTransaction()
 {
     execute(QStringLiteral("SAVEPOINT vb_store"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/ClipType.h"
 #include "store/Cursor.h"
 #include "store/SqlValue.h"
 #include "store/SqliteDatabase.h"
@@ -112,6 +113,19 @@ public:
     void saveCategoryTree(QByteArrayView bytes);
     // The saved category tree, or nothing when none is saved.
     std::optional<QByteArray> loadCategoryTree();
+
+    // --- Clip storing: the clip an append joins -------------------------
+    // A clip's id and its type; no type when CLIPDATA.Type holds none of
+    // the five type names.
+    struct ClipRef {
+        qint64 id = 0;
+        std::optional<ClipType> type;
+    };
+    // The newest clip (highest ROWID) of category `catId`; nothing when the
+    // category holds no clip (or, as with query(), when the statement cannot
+    // be prepared). The id is bound. A failing step throws StoreError.
+    std::optional<ClipRef> newestClipOfCategory(qint64 catId);
+    // --- end of clip storing ---------------------------------------------
 
     // Transaction support for StoreTransaction: nested scopes are savepoints.
     void beginTransaction();

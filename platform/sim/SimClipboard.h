@@ -127,6 +127,7 @@ public:
     void setFromOtherProgram(const SimClipboardContent &content, WindowHandle owner = 0);
     const SimClipboardContent &content() const { return m_content; }
     WindowHandle owner() const { return m_owner; }
+    WindowHandle ownerWindow() override { return m_owner; }
     // How many times the program wrote the clipboard.
     int writeCount() const { return m_writeCount; }
     // Requests the current owner has answered (the list of formats counts

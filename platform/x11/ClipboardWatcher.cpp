@@ -41,11 +41,15 @@ class ChangeReaderAt final : public ClipboardReader {
 public:
     enum class Owner { Present, None, Superseded };
 
-    ChangeReaderAt(SelectionTransfer &transfer, xcb_timestamp_t time, Owner owner, quint32 sequence)
+    ChangeReaderAt(SelectionTransfer &transfer, xcb_timestamp_t time, Owner owner,
+                   xcb_window_t ownerWindow, quint32 sequence)
         : m_transfer(transfer)
         , m_time(time)
         , m_owner(owner)
+        , m_ownerWindow(ownerWindow)
         , m_sequence(sequence) {}
+
+    WindowHandle ownerWindow() override { return m_ownerWindow; }
 
     ClipboardFormats offeredFormats(std::chrono::milliseconds deadline) override {
         const auto targets = this->targets(Clock::now() + deadline);
@@ -81,6 +85,7 @@ private:
     SelectionTransfer &m_transfer;
     xcb_timestamp_t m_time;
     Owner m_owner;
+    xcb_window_t m_ownerWindow;
     quint32 m_sequence;
     bool m_asked = false;
     bool m_timedOut = false;
@@ -305,7 +310,8 @@ private:
             if (owner == Owner::Superseded)
                 qCDebug(lcWatcher, "change %u was superseded before it could be read",
                         taken.sequence);
-            ChangeReaderAt at(*m_transfer, notify.selection_timestamp, owner, taken.sequence);
+            ChangeReaderAt at(*m_transfer, notify.selection_timestamp, owner,
+                              owner == Owner::None ? XCB_NONE : notify.owner, taken.sequence);
             const uint32_t before = m_transfer->lastRequest();
             ClipboardChange change;
             try {

@@ -105,6 +105,8 @@ public:
     ClipboardFormats offeredFormats(std::chrono::milliseconds deadline) override;
     ClipboardSnapshot snapshot(const ClipboardFormats &wanted,
                                std::chrono::milliseconds deadline) override;
+    // The owner as the last owner-change notification received named it.
+    WindowHandle ownerWindow() override { return m_currentOwner; }
     // Owns CLIPBOARD with the hidden window and answers TARGETS, TIMESTAMP,
     // MULTIPLE and the targets of the filled fields. The ClipboardUpdate of
     // this change is delivered before write() returns. Losing the selection

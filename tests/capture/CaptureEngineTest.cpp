@@ -301,17 +301,29 @@ TEST_F(CaptureEngineTest, SecretCopyIsNeverStored) {
 TEST_F(CaptureEngineTest, GateAndOneShotFlags) {
     const WindowHandle own = desktop.windows().createWindow(
         {u"Vellumbox"_s, u"MainWindow"_s, desktop.windows().ownProcessId()});
+    // Who took the clipboard: another program, the program itself (a copy
+    // in its own editor, made through the toolkit's clipboard), or nobody.
+    enum Owner { OtherProgram, Program, Nobody };
     struct Case {
         const char *what;
-        bool captureOn, skip, allowOwn, ownInFront, webShowing, stored;
+        bool captureOn, skip, allowOwn, ownInFront, webShowing;
+        Owner owner;
+        bool stored;
     } cases[] = {
-        {"plain copy", true, false, false, false, false, true},
-        {"capture off", false, false, false, false, false, false},
-        {"own write", true, true, false, false, false, false},
-        {"skip beats allow-own", true, true, true, true, false, false},
-        {"own window in front", true, false, false, true, false, false},
-        {"screen capture", true, false, true, true, false, true},
-        {"own web tab", true, false, false, true, true, true},
+        {"plain copy", true, false, false, false, false, OtherProgram, true},
+        {"capture off", false, false, false, false, false, OtherProgram, false},
+        {"own write", true, true, false, false, false, OtherProgram, false},
+        {"skip beats allow-own", true, true, true, true, false, Program, false},
+        // Whose copy it is, the owner tells, not the window in front.
+        {"another program's copy, own window in front", true, false, false, true, false,
+         OtherProgram, true},
+        {"own copy", true, false, false, true, false, Program, false},
+        {"own copy, another window in front", true, false, false, false, false, Program, false},
+        {"screen capture", true, false, true, true, false, Program, true},
+        {"own web tab", true, false, false, true, true, Program, true},
+        // With no owner to ask, the window in front stands for it.
+        {"no owner, own window in front", true, false, false, true, false, Nobody, false},
+        {"no owner, another window in front", true, false, false, false, false, Nobody, true},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -323,7 +335,9 @@ TEST_F(CaptureEngineTest, GateAndOneShotFlags) {
         flags.allowOwnCapture = c.allowOwn;
         desktop.windows().setForeground(c.ownInFront ? own : editor);
         const qint64 before = count(u"CLIPDATA"_s);
-        copyText(u"copy %1"_s.arg(++n));
+        const WindowHandle owner = c.owner == OtherProgram ? editor : c.owner == Program ? own : 0;
+        desktop.clipboard().setFromOtherProgram(textContent(u"copy %1"_s.arg(++n)), owner);
+        deliverAll();
         EXPECT_EQ(count(u"CLIPDATA"_s) - before, c.stored ? 1 : 0);
         EXPECT_FALSE(flags.skipNextCapture);
         EXPECT_FALSE(flags.allowOwnCapture);
@@ -332,6 +346,22 @@ TEST_F(CaptureEngineTest, GateAndOneShotFlags) {
         }
     }
     EXPECT_EQ(engine.copyCount(), n);
+
+    // The program's own write is told the same way, though it is not read
+    // at the change: stored only when a screen capture asks for it.
+    host.webShowing = false;
+    desktop.windows().setForeground(editor);
+    for (const bool allowOwn : {false, true}) {
+        SCOPED_TRACE(allowOwn ? "own write of a screen capture" : "own write");
+        flags.allowOwnCapture = allowOwn;
+        const qint64 before = count(u"CLIPDATA"_s);
+        ClipboardContent written;
+        written.text = u"written %1"_s.arg(++n);
+        ASSERT_TRUE(desktop.clipboard().write(written));
+        deliverAll();
+        EXPECT_EQ(count(u"CLIPDATA"_s) - before, allowOwn ? 1 : 0);
+        EXPECT_FALSE(flags.allowOwnCapture);
+    }
 }
 
 TEST_F(CaptureEngineTest, RulesFileDiscardRewriteAndPaste) {

@@ -14,6 +14,9 @@
 #include "store/SettingsStore.h"
 #include "tests/store/StoreTestUtil.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
 namespace vb::test {
@@ -90,7 +93,17 @@ protected:
     // A copy made in another program, delivered as the message loop would.
     void copy(const SimClipboardContent &content) {
         desktop.clipboard().setFromOtherProgram(content, editor);
+        deliverAll();
+    }
+    // Delivers what the desktop has posted, then runs the event loop until
+    // the capture has handled every change it took (it handles a batch at a
+    // time and leaves the rest to the event loop).
+    void deliverAll() {
         desktop.deliverPending();
+        QDeadlineTimer deadline(10000);
+        while (engine.waitingCount() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        EXPECT_EQ(engine.waitingCount(), 0) << "the capture stopped with changes waiting";
     }
     void copyText(const QString &text) { copy(textContent(text)); }
     static SimClipboardContent textContent(const QString &text) {

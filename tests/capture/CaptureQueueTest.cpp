@@ -3,6 +3,10 @@
 // program gets to run.
 #include "CaptureFixture.h"
 
+#include "capture/SourceProbe.h"
+
+#include <QTimer>
+
 using namespace vb;
 using namespace vb::test;
 using namespace Qt::Literals::StringLiterals;
@@ -31,7 +35,7 @@ TEST_F(CaptureQueueTest, CopiesMadeBeforeTheProgramRunsAreStoredInOrderWithTheir
     windows.setForeground(mail);
     EXPECT_TRUE(rows().isEmpty());
 
-    desktop.deliverPending();
+    deliverAll();
     const QList<StoredRow> stored = rows();
     ASSERT_EQ(stored.size(), 4);
     const QStringList expected[] = {{u"one"_s, u"notes.txt - Editor"_s},
@@ -60,7 +64,7 @@ TEST_F(CaptureQueueTest, TheOwnWriteBetweenTwoCopiesIsTheOneSkipped) {
     ASSERT_TRUE(desktop.clipboard().write(own));
     EXPECT_FALSE(flags.skipNextCapture) << "lowered by its own write's notification";
     desktop.clipboard().setFromOtherProgram(textContent(u"after"_s), editor);
-    desktop.deliverPending();
+    deliverAll();
 
     EXPECT_EQ(storedNames(), (QStringList{u"before"_s, u"after"_s}));
     EXPECT_FALSE(flags.skipNextCapture);
@@ -77,7 +81,10 @@ TEST_F(CaptureQueueTest, CopiesArrivingWhileTheCommentsPromptIsOpenWaitTheirTurn
     host.comments = u"typed while others copied"_s;
     QStringList storedWhilePrompting;
     host.onPrompt = [&] {
-        copyText(u"meanwhile"_s);
+        // The dialog's own event loop delivers the copy.
+        desktop.clipboard().setFromOtherProgram(textContent(u"meanwhile"_s), editor);
+        desktop.deliverPending();
+        QCoreApplication::processEvents();
         storedWhilePrompting = storedNames();
     };
     copyText(u"ask me"_s);
@@ -87,6 +94,44 @@ TEST_F(CaptureQueueTest, CopiesArrivingWhileTheCommentsPromptIsOpenWaitTheirTurn
     EXPECT_EQ(storedNames(), (QStringList{u"ask me"_s, u"meanwhile"_s}));
     EXPECT_EQ(rows().first().notes, u"typed while others copied"_s);
     EXPECT_EQ(host.commentPrompts, 1);
+}
+
+// Copies coming faster than a batch commits must not hold the event loop:
+// after each batch the window gets its turn (clicks, repaints, timers), and
+// the rest follows in order.
+TEST_F(CaptureQueueTest, ABatchAtATimeWithTheEventLoopRunningInBetween) {
+    SourceProbe probe(desktop.windows(), flags, settings, host);
+    probe.start();
+    engine.setSourceProbe(&probe);
+    engine.setQueueLimits({100, qsizetype(1) << 20, 2});
+    for (int i = 1; i <= 5; ++i)
+        desktop.clipboard().setFromOtherProgram(textContent(u"copy %1"_s.arg(i)), editor);
+    // What the event loop sees of the capture's progress, each time it runs.
+    QList<qsizetype> seen;
+    QTimer loop;
+    loop.setInterval(0);
+    QObject::connect(&loop, &QTimer::timeout, [&] { seen.append(rows().size()); });
+    loop.start();
+
+    desktop.deliverPending();
+    EXPECT_EQ(storedNames(), (QStringList{u"copy 1"_s, u"copy 2"_s}));
+    EXPECT_EQ(engine.waitingCount(), 3);
+    EXPECT_FALSE(probe.isTimerEnabled()) << "the source timer is off until the queue is empty";
+
+    // A copy made meanwhile joins the queue behind the others; it does not
+    // start handling of its own.
+    desktop.clipboard().setFromOtherProgram(textContent(u"copy 6"_s), editor);
+    desktop.deliverPending();
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_EQ(engine.waitingCount(), 4);
+
+    deliverAll();
+    EXPECT_EQ(storedNames(), (QStringList{u"copy 1"_s, u"copy 2"_s, u"copy 3"_s, u"copy 4"_s,
+                                          u"copy 5"_s, u"copy 6"_s}));
+    // The loop ran after every batch.
+    EXPECT_TRUE(seen.contains(2) && seen.contains(4)) << seen.size();
+    EXPECT_TRUE(probe.isTimerEnabled());
+    EXPECT_EQ(host.finished, 6);
 }
 
 TEST_F(CaptureQueueTest, WaitingCopiesAreBoundedAndTheOldestAreDropped) {
@@ -122,7 +167,7 @@ TEST_F(CaptureQueueTest, WaitingCopiesAreBoundedAndTheOldestAreDropped) {
         engine.setQueueLimits(c.limits);
         for (const QString &text : c.copies)
             desktop.clipboard().setFromOtherProgram(textContent(text), editor);
-        desktop.deliverPending();
+        deliverAll();
         EXPECT_EQ(storedNames(), c.stored);
         dropped += int(c.copies.size() - c.stored.size());
         EXPECT_EQ(engine.droppedCount(), dropped);
@@ -158,7 +203,7 @@ TEST_F(CaptureQueueTest, AClipTheDatabaseRefusesCostsOnlyItselfInABatch) {
         const int finishedBefore = host.finished;
         for (const QString &text : {u"first"_s, c.poison, u"last"_s})
             desktop.clipboard().setFromOtherProgram(textContent(text), editor);
-        desktop.deliverPending();
+        deliverAll();
 
         EXPECT_EQ(storedNames(), (QStringList{u"first"_s, u"last"_s}));
         EXPECT_EQ(count(u"BLOBS"_s), 2) << "no payload without its record, nor the reverse";

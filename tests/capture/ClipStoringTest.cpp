@@ -1,5 +1,7 @@
 #include "CaptureFixture.h"
 
+#include "support/TestPaths.h"
+
 using namespace vb;
 using namespace vb::test;
 using namespace Qt::Literals::StringLiterals;
@@ -34,6 +36,62 @@ TEST_F(ClipStoringTest, AppendJoinsTheNewestClipOfTheCategory) {
     ASSERT_EQ(rows().size(), 2);
     EXPECT_EQ(rows()[1].type, u"Bitmap"_s);
     EXPECT_TRUE(host.stored.last().inserted);
+}
+
+// Only text joins a text clip: a picture's or a file list's payload read as
+// text and rewritten under its old type would be lost.
+TEST_F(ClipStoringTest, AppendJoinsOnlyATextClipAndNeverRewritesOthers) {
+    SimClipboardContent bitmap;
+    bitmap.bitmap = QImage(3, 2, QImage::Format_RGB32);
+    bitmap.bitmap->fill(Qt::red);
+    SimClipboardContent metafile;
+    metafile.metafile = readFixture(
+        u"clipboard/lo-draw-gen/application_x-openoffice-emf_windows_formatname__Image_EMF_.bin"_s);
+    SimClipboardContent files;
+    files.files = QStringList{u"/home/u/a.txt"_s, u"/tmp/b.png"_s};
+    SimClipboardContent rtf;
+    rtf.richText = QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 rich \\b text\\b0\\par}");
+    rtf.text = u"rich text"_s;
+
+    struct Case {
+        const char *what;
+        SimClipboardContent newest;
+        QString type;
+        bool joins;
+    } cases[] = {
+        {"a bitmap", bitmap, u"Bitmap"_s, false},
+        {"a metafile", metafile, u"Metafile"_s, false},
+        {"a file list", files, u"Drop Files"_s, false},
+        {"rich text", rtf, u"RTF"_s, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        temp.store.execute(u"DELETE FROM CLIPDATA; DELETE FROM BLOBS"_s);
+        host.appendMode = false;
+        copy(c.newest);
+        const QList<StoredRow> before = rows();
+        ASSERT_EQ(before.size(), 1);
+        ASSERT_EQ(before[0].type, c.type);
+
+        host.appendMode = true;
+        const QString text = u"appended %1"_s.arg(++n);
+        copyText(text);
+        const QList<StoredRow> after = rows();
+        EXPECT_EQ(after[0].type, c.type);
+        if (c.joins) {
+            ASSERT_EQ(after.size(), 1);
+            EXPECT_EQ(payloadText(after[0].payload), u"rich text\n"_s + text);
+            EXPECT_FALSE(host.stored.last().inserted);
+        } else {
+            EXPECT_EQ(after[0].payload, before[0].payload);
+            EXPECT_EQ(after[0].size, before[0].size);
+            ASSERT_EQ(after.size(), 2);
+            EXPECT_EQ(after[1].type, u"Text"_s);
+            EXPECT_EQ(payloadText(after[1].payload), text);
+            EXPECT_TRUE(host.stored.last().inserted);
+        }
+    }
 }
 
 TEST_F(ClipStoringTest, AppendIntoAnEmptyCategoryStoresTheFirstClip) {

@@ -384,3 +384,27 @@ TEST(ClipStore, BlobWritesRetryShortLocksAndReportLongOnes)
     longLock.join();
     sqlite3_close(other);
 }
+
+// The clip an append joins: the newest of its category, with its type.
+TEST(ClipStore, NewestClipOfACategoryWithItsType) {
+    TempStore temp;
+    ClipStore &store = temp.store;
+    const auto addClip = [&store](qint64 catId, const QString &type) {
+        store.execute(QStringLiteral("INSERT INTO CLIPDATA (CatID, Name, Type) VALUES (?, ?, ?)"),
+                      {catId, QStringLiteral("clip"), type});
+        return store.lastInsertId();
+    };
+    EXPECT_FALSE(store.newestClipOfCategory(1).has_value());
+    addClip(1, QStringLiteral("Text"));
+    const qint64 picture = addClip(1, QStringLiteral("Bitmap"));
+    const qint64 files = addClip(2, QStringLiteral("Drop Files"));
+    const qint64 unknown = addClip(3, QStringLiteral("Sound"));
+    const auto newest = store.newestClipOfCategory(1);
+    ASSERT_TRUE(newest.has_value());
+    EXPECT_EQ(newest->id, picture);
+    EXPECT_EQ(newest->type, ClipType::Bitmap);
+    EXPECT_EQ(store.newestClipOfCategory(2)->id, files);
+    EXPECT_EQ(store.newestClipOfCategory(2)->type, ClipType::DropFiles);
+    EXPECT_EQ(store.newestClipOfCategory(3)->id, unknown);
+    EXPECT_FALSE(store.newestClipOfCategory(3)->type.has_value());
+}

@@ -53,8 +53,8 @@ protected:
     QString database() const { return home.database(); }
 
     // Starts the program over whatever database the test prepared, then
-    // brings a terminal titled "Capture Source" to the front: copies made
-    // while the program's own window is in front are not captured.
+    // brings a terminal titled "Capture Source" to the front, the window the
+    // copies come from.
     void start() {
         home.launch(program);
         ASSERT_TRUE(pollUntil([] { return !visibleMainWindow().isEmpty(); })) << "no main window";

@@ -99,9 +99,9 @@ inline void stopProcess(QProcess &process) {
     }
 }
 
-// An xterm titled "Capture Source" brought to the front: copies made while
-// the program's own window is in front are not captured. Returns its window,
-// or empty when it could not be brought forward.
+// An xterm titled "Capture Source" brought to the front: the window the
+// copies that follow come from, whose title their clips carry. Returns its
+// window, or empty when it could not be brought forward.
 inline QString startSourceTerminal(QProcess &terminal) {
     terminal.start(QStringLiteral("xterm"),
                    {QStringLiteral("-title"), QStringLiteral("Capture Source"),

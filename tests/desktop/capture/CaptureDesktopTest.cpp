@@ -14,7 +14,10 @@
 #include "store/ImageCache.h"
 #include "store/SettingsStore.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QRasterWindow>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -230,6 +233,39 @@ TEST_F(CaptureDesktopTest, CopiesMadeWhileTheProgramIsBusyAreAllStored) {
         EXPECT_EQ(stored[i].name, u"copy %1 made while the program was busy"_s.arg(i));
         EXPECT_EQ(stored[i].window, u"Busy Source"_s);
     }
+    EXPECT_TRUE(host.errors.isEmpty());
+}
+
+// Whose copy it is, the clipboard's new owner tells, not the window in
+// front: another program's copy made while a window of the program is in
+// front is stored; a copy the program makes itself (through Qt's clipboard,
+// as its editor does) is not, unless a screen capture asks for it.
+TEST_F(CaptureDesktopTest, TheClipboardsOwnerTellsWhoseCopyItIs) {
+    QRasterWindow own;
+    own.setTitle(u"Own Window"_s);
+    own.resize(300, 200);
+    own.show();
+    const WindowHandle window = waitForWindow(u"Own Window"_s);
+    ASSERT_NE(window, 0u);
+    platform.windows().activateWindow(window);
+    ASSERT_TRUE(waitUntil([&] { return platform.windows().foregroundWindow() == window; }));
+
+    DesktopProcess xclip(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-quiet"_s},
+                         "copied by another program");
+    ASSERT_TRUE(waitUntil([&] { return clips().size() == 1; })) << "the copy was not stored";
+    EXPECT_EQ(clips()[0].name, u"copied by another program"_s);
+    EXPECT_EQ(clips()[0].window, u"Own Window"_s);
+
+    const int before = engine.copyCount();
+    QGuiApplication::clipboard()->setText(u"copied in the program itself"_s);
+    ASSERT_TRUE(waitUntil([&] { return engine.copyCount() > before; }));
+    flags.allowOwnCapture = true;
+    QGuiApplication::clipboard()->setText(u"a screen capture"_s);
+    ASSERT_TRUE(waitUntil([&] { return clips().size() >= 2; }));
+    const QList<Clip> stored = clips();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].name, u"a screen capture"_s);
+    EXPECT_EQ(platform.windows().foregroundWindow(), window);
     EXPECT_TRUE(host.errors.isEmpty());
 }
 
