@@ -3,12 +3,10 @@
 #include "capture/CaptureEngine.h"
 #include "capture/ClipboardMonitor.h"
 #include "capture/RuleEngine.h"
-#include "categories/CategoryRecord.h"
 #include "core/Core.h"
 #include "platform/WindowSystem.h"
 #include "store/Backup.h"
 #include "store/StoreError.h"
-#include "ui/AboutDialog.h"
 #include "ui/AppIcon.h"
 #include "ui/CategoryContext.h"
 #include "ui/CategoryController.h"
@@ -16,17 +14,15 @@
 #include "ui/ClipListController.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
-#include "ui/ClipPropertiesDialog.h"
 #include "ui/ClipViewer.h"
 #include "ui/ColorValue.h"
 #include "ui/Command.h"
 #include "ui/CommentsPrompt.h"
 #include "ui/DeliveryController.h"
+#include "ui/DialogCommands.h"
 #include "ui/Guarded.h"
 #include "ui/Hint.h"
 #include "ui/MoveLastClip.h"
-#include "ui/OptionsDialog.h"
-#include "ui/RuleListDialog.h"
 #include "ui/RulesEnabledAction.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
@@ -39,7 +35,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -82,6 +77,20 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
     buildCategoryPane();
     buildClipList();
     buildDelivery();
+    m_dialogs = std::make_unique<DialogCommands>(
+        DialogContext{
+            .core = m_core,
+            .window = m_context,
+            .parent = this,
+            .categoryContext = *m_categoryContext,
+            .categories = *m_categories,
+            .clipList = *m_clipList,
+            .model = *m_clipListModel,
+            .viewer = *m_viewer,
+            .delivery = *m_delivery,
+            .showError = [this](const QString &text) { showError(text); },
+        },
+        this);
     buildMenus();
     buildToolbar();
     buildTray();
@@ -158,13 +167,13 @@ void MainWindow::buildCommands() {
         // Tools
         {&MainWindow::m_propertiesAction, Command(s(u"propertiesAction"), s(u"&Item Properties"))
                                               .enabled(E::ClipSelected)
-                                              .runs([this] { openClipProperties(); })},
+                                              .runs([this] { m_dialogs->openClipProperties(); })},
         {&MainWindow::m_popupPropertiesAction,
          Command(s(u"popupPropertiesAction"), s(u"&Item Properties"))
              .enabled(E::ClipSelected)
-             .runs([this] { openClipProperties(); })},
+             .runs([this] { m_dialogs->openClipProperties(); })},
         {&MainWindow::m_rulesAction,
-         Command(s(u"rulesAction"), s(u"&Filters / Rules")).runs([this] { openRules(); })},
+         Command(s(u"rulesAction"), s(u"&Filters / Rules")).runs([this] { m_dialogs->openRules(); })},
         {&MainWindow::m_launchUrlAction, Command(s(u"launchUrlAction"), s(u"&Launch URL"))
                                              .key(QKeySequence(Qt::CTRL | Qt::Key_L))
                                              .enabled(E::Own)
@@ -184,24 +193,22 @@ void MainWindow::buildCommands() {
         {&MainWindow::m_launchOnSelectAction,
          Command(s(u"launchOnSelectAction"), s(u"Launch &URL on Select")).checkable()},
         {&MainWindow::m_optionsAction,
-         Command(s(u"optionsAction"), s(u"&Options ...")).runs([this] { openOptions(); })},
+         Command(s(u"optionsAction"), s(u"&Options ...")).runs([this] { m_dialogs->openOptions(); })},
         // Help
         {&MainWindow::m_reconnectAction,
          Command(s(u"reconnectAction"), s(u"&Reconnect to Clipboard Chain")).runs([this] {
              m_core.monitor().reconnect();
          })},
         {&MainWindow::m_aboutAction,
-         Command(s(u"aboutAction"), s(u"&About Vellumbox")).runs([this] { openAbout(); })},
+         Command(s(u"aboutAction"), s(u"&About Vellumbox")).runs([this] { m_dialogs->openAbout(); })},
         // Tray
-        {&MainWindow::m_trayShowAction,
-         Command(s(u"trayShowAction"), s(u"Show Vellumbox")).runs([this] {
-             toggleWindowFromTray();
-         })},
+        // Wired by the tray.
+        {&MainWindow::m_trayShowAction, Command(s(u"trayShowAction"), s(u"Show Vellumbox"))},
         {&MainWindow::m_trayCaptureAction, Command(s(u"trayCaptureAction"), s(u"Capture On"))
                                                .checkable(true)
                                                .runs([this] { toggleCapture(); })},
         {&MainWindow::m_trayOptionsAction,
-         Command(s(u"trayOptionsAction"), s(u"Options ...")).runs([this] { openOptions(); })},
+         Command(s(u"trayOptionsAction"), s(u"Options ...")).runs([this] { m_dialogs->openOptions(); })},
         {&MainWindow::m_trayExitAction,
          Command(s(u"trayExitAction"), s(u"Exit Vellumbox")).runs([this] { exitProgram(); })},
         {&MainWindow::m_trayMoveClipAction,
@@ -492,8 +499,15 @@ void MainWindow::buildTray() {
         {m_trayCaptureAction, m_delivery->trayRelayPasteAction(), m_trayOptionsAction,
          m_categories->traySetDefaultAction(), nullptr, m_trayExitAction, nullptr,
          m_trayMoveClipAction, m_delivery->trayRecentClipsAction()},
-        [this] { return m_hidden; }, this);
-    connect(m_tray, &TrayController::iconClicked, this, &MainWindow::bringBackFromTray);
+        TrayController::Hooks{
+            .trayAvailable = m_context.trayAvailable,
+            .activateWindow =
+                [this] {
+                    m_core.platform().windows.activateWindow(static_cast<WindowHandle>(winId()));
+                },
+            .dialogOpen = [this] { return m_dialogs->isOptionsOrAboutOpen(); },
+        },
+        this);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -578,8 +592,8 @@ void MainWindow::showInitially() {
     } else {
         show();
     }
-    if (trayAvailable())
-        m_tray->show();
+    if (m_tray->isAvailable())
+        m_tray->showIcon();
     m_firstActivationPending = false;
 }
 
@@ -619,7 +633,7 @@ void MainWindow::saveWindowState() {
 
 void MainWindow::releaseWindowResources() {
     m_delivery->deleteAtoms();
-    m_tray->hide();
+    m_tray->hideIcon();
 }
 
 WindowLayout MainWindow::currentLayout() const {
@@ -640,52 +654,16 @@ WindowLayout MainWindow::currentLayout() const {
 
 // ---------------------------------------------------------------- hide and show
 
-bool MainWindow::trayAvailable() const {
-    return m_context.trayAvailable ? m_context.trayAvailable()
-                                   : QSystemTrayIcon::isSystemTrayAvailable();
+bool MainWindow::isHiddenToTray() const {
+    return m_tray->isWindowHidden();
 }
 
 void MainWindow::hideToTray() {
-    if (m_hidden)
-        return;
-    // Without a notification area a hidden window could not be brought
-    // back: it stays on the taskbar, minimised, instead.
-    if (!trayAvailable()) {
-        showMinimized();
-        return;
-    }
-    hide();
-    m_hidden = true;
-}
-
-void MainWindow::bringBack() {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-    // Qt asks politely; the platform makes sure the window manager listens.
-    m_core.platform().windows.activateWindow(static_cast<WindowHandle>(winId()));
-    m_hidden = false;
+    m_tray->hideWindow();
 }
 
 void MainWindow::activateFromAnotherCopy() {
-    bringBack();
-}
-
-void MainWindow::bringBackFromTray() {
-    bringBack();
-    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (where && x() > where->geometry().width())
-        move(200, y());
-}
-
-void MainWindow::toggleWindowFromTray() {
-    if (m_optionsOpen || m_aboutOpen)
-        return;
-    if (m_hidden)
-        bringBack();
-    else
-        hideToTray();
+    m_tray->bringWindowBack();
 }
 
 bool MainWindow::event(QEvent *event) {
@@ -701,8 +679,8 @@ bool MainWindow::event(QEvent *event) {
 
 void MainWindow::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && !m_hidden &&
-        trayAvailable()) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() &&
+        !m_tray->isWindowHidden() && m_tray->isAvailable()) {
         // Minimising hides to the tray; after the state change has settled.
         QTimer::singleShot(0, this, [this] {
             if (isMinimized())
@@ -789,73 +767,10 @@ void MainWindow::toggleAppendMode() {
     m_appendAction->setChecked(m_appendMode);
 }
 
-void MainWindow::openOptions() {
-    if (m_optionsOpen || !m_core.isStoreReady())
-        return;
-    Platform &platform = m_core.platform();
-    const HeldSettings &held = m_core.held();
-    OptionsContext options{
-        .store = m_core.store(),
-        .settings = m_core.settings(),
-        .registry = platform.settingsKey,
-        .secrets = m_core.secrets(),
-        .shell = platform.shell,
-        .sound = &platform.sound,
-        .held = held,
-        .defaultCategoryId = m_categories->defaultCategoryId().value_or(0),
-        .trashCategoryId = m_categories->trashCategoryId().value_or(0),
-        .dataDirectory = m_core.dataDirectory(),
-        .executablePath = m_context.executablePath,
-        .haveWebBrowser = false,
-        .treeAutoExpand = held.autoExpand,
-        .rootExpandedAtStart = m_categories->rootExpandedAtStart(),
-        .imageScaleMode = held.imageScale,
-        .chooseWavFile = {},
-        .chooseFolder = {},
-        .chooseColor = {},
-        .showInformation = m_context.showInformation,
-        .showError = m_context.showError,
-        .clearWebAddresses = {},
-    };
-    m_optionsOpen = true;
-    // The hotkey field must be able to take the picker's own key; loading
-    // the settings afterwards registers it again.
-    m_delivery->unregisterPickerHotkey();
-    {
-        OptionsDialog dialog(std::move(options), this);
-        dialog.exec();
-        m_core.setDataDirectory(dialog.dataDirectory());
-        m_categoryContext->dataDirectory = m_core.dataDirectory();
-    }
-    m_optionsOpen = false;
-    guarded([this] {
-        m_core.loadSettings();
-        m_categories->applySettings();
-    });
-}
-
-void MainWindow::openRules() {
-    if (!m_core.isStoreReady())
-        return;
-    guarded([this] {
-        // Every category a rule can file into, by name.
-        RuleCategories categories;
-        for (const CategoryRecord &category : CategoryRecord::allByName(m_core.store()))
-            categories.append({category.id, category.name});
-        RuleEditorHooks hooks;
-        hooks.newCategory = [this](QWidget *parent) {
-            return m_categories->createTopLevelCategory(parent);
-        };
-        RuleListDialog dialog(m_core.store(), m_core.settings(), categories, this,
-                              std::move(hooks));
-        dialog.exec();
-    });
-}
-
 void MainWindow::openSelectedClip() {
     switch (m_core.held().doubleClick) {
     case DoubleClickAction::OpenProperties:
-        openClipProperties();
+        m_dialogs->openClipProperties();
         break;
     case DoubleClickAction::CopyBack:
         m_delivery->copyClipOrText();
@@ -863,39 +778,6 @@ void MainWindow::openSelectedClip() {
     case DoubleClickAction::Nothing:
         break;
     }
-}
-
-void MainWindow::openClipProperties() {
-    const std::optional<ViewerClip> clip = selectedClip();
-    if (!clip || !m_core.isStoreReady())
-        return;
-    PropertiesHooks hooks;
-    hooks.showError = [this](QWidget *, const QString &text) { showError(text); };
-    ClipPropertiesDialog dialog(m_core.store(), clip->id, this, hooks);
-    connect(&dialog, &ClipPropertiesDialog::rowEdited, this, [this](const PropertiesRowEdit &edit) {
-        m_clipListModel->updateDetails(edit.clipId, edit.name, edit.window, edit.url);
-        m_viewer->showNotes(edit.clipId, edit.notes);
-    });
-    connect(&dialog, &ClipPropertiesDialog::saved, this, [this](const ClipRecord &record) {
-        m_clipListModel->updateHotkey(record.id, record.hotkeyChars);
-    });
-    dialog.exec();
-    // Saved or not, the table follows the database again.
-    m_delivery->registerClipHotkeys();
-}
-
-void MainWindow::openAbout() {
-    if (m_aboutOpen)
-        return;
-    AboutFacts facts;
-    facts.startCount = m_core.held().startCount;
-    facts.copyCount = m_core.copyCount();
-    m_aboutOpen = true;
-    {
-        AboutDialog about(facts, this);
-        about.exec();
-    }
-    m_aboutOpen = false;
 }
 
 void MainWindow::launchUrl(const QString &address) {

@@ -30,6 +30,7 @@ class ClipViewer;
 class Command;
 class Core;
 class DeliveryController;
+class DialogCommands;
 class MoveLastClip;
 class TrayController;
 class UrlCellDelegate;
@@ -72,7 +73,7 @@ public:
     // closed (the session ending). Does nothing once it has run.
     void shutdown();
 
-    bool isHiddenToTray() const { return m_hidden; }
+    bool isHiddenToTray() const;
     bool captureOn() const { return m_captureOn; }
     bool fullPaneOn() const { return m_fullPane; }
     WindowLayout currentLayout() const;
@@ -84,14 +85,8 @@ public:
     void toggleFullPane();
     void toggleCapture();
     void toggleAppendMode();
-    void openOptions();
-    void openAbout();
-    void openRules();
-    void openClipProperties();
     // Double-click or Enter on a row: properties or copy-back, as `DblClick` says.
     void openSelectedClip();
-    void toggleWindowFromTray();
-    void bringBackFromTray();
     // Opens an address (a link in the list or the editor, the Launch URL
     // command); a refused address is explained in an information box.
     void launchUrl(const QString &address);
@@ -105,6 +100,7 @@ public:
     ClipListController &clipList() { return *m_clipList; }
     DeliveryController &delivery() { return *m_delivery; }
     ClipViewer &viewer() { return *m_viewer; }
+    DialogCommands &dialogs() { return *m_dialogs; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -169,7 +165,6 @@ private:
     void buildToolbar();
     void buildTray();
 
-    void bringBack();
     void setFullPane(bool on);
     void setCaptureChecked(bool on);
     // The commands that need a selected clip follow the selection.
@@ -180,19 +175,15 @@ private:
     // Runs a step; a store failure is shown and the step ends there.
     bool guarded(const std::function<void()> &step);
     void showInformation(const QString &text);
-    bool trayAvailable() const;
 
     Core &m_core;
     MainContext m_context;
 
     // Window state.
-    bool m_hidden = false;
     bool m_firstActivationPending = false;
     bool m_listEventsSuspended = true;
     bool m_fullPane = false;
     bool m_exiting = false;
-    bool m_optionsOpen = false;
-    bool m_aboutOpen = false;
     bool m_everShown = false;
     bool m_captureOn = true;
     bool m_appendMode = false;
@@ -253,6 +244,7 @@ private:
     std::unique_ptr<CategoryController> m_categories;
     std::unique_ptr<ClipListController> m_clipList;
     std::unique_ptr<DeliveryController> m_delivery;
+    std::unique_ptr<DialogCommands> m_dialogs;
     TrayController *m_tray = nullptr;
     UrlLauncher m_urlLauncher;
 };

@@ -12,6 +12,7 @@
 #include "store/KeyFileSecretStore.h"
 #include "ui/CategoryController.h"
 #include "ui/ClipListController.h"
+#include "ui/DialogCommands.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipViewer.h"
 #include "ui/DeliveryController.h"
@@ -234,7 +235,7 @@ TEST_F(DeliveryWiring, HotkeysLiveFromStartUpToShutdownAndFollowThePropertiesDia
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             dialog->reject();
     });
-    window->openClipProperties();
+    window->dialogs().openClipProperties();
     EXPECT_TRUE(hotkeys.isRegistered(ModControl, 'J'));
 
     const int pickerAtom = window->delivery().pickerHotkey().hotkeyId();
@@ -405,7 +406,7 @@ TEST_F(DeliveryWiring, ThePickerHotkeyIsFreeForTheOptionsHotkeyFieldWhileOptions
                 groupTitle = group->title();
         static_cast<QDialog *>(options)->reject();
     });
-    window->openOptions();
+    window->dialogs().openOptions();
     EXPECT_FALSE(heldWhileOpen);
     // A single ampersand would be taken for an access key and vanish.
     EXPECT_EQ(groupTitle, u"Tray Clip Menu && Paste Picker : "_s);

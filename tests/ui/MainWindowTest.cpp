@@ -11,6 +11,7 @@
 #include "tests/store/StoreTestUtil.h"
 #include "ui/CategoryController.h"
 #include "ui/ClipListController.h"
+#include "ui/DialogCommands.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipViewer.h"
 
@@ -746,7 +747,7 @@ TEST_F(MainWindowFixture, TheRuleEditorCanCreateACategoryFromTheMainWindow) {
         });
         rules.findChild<QPushButton *>(u"newButton"_s)->click();
     });
-    window->openRules();
+    window->dialogs().openRules();
     EXPECT_TRUE(canCreate);
 }
 
