@@ -245,8 +245,14 @@ TEST_F(DeliveryOnTheDesktop, ThePastePickerPastesTheThirdEntryAfterTwoDownKeysAn
         {{u"PastePicker"_s, u"1"_s}, {u"PPickerHK"_s, u"CTRL+V"_s}});
     startTextWindow();
     press(u"ctrl+v"_s);
-    ASSERT_TRUE(pollUntil([] { return !visibleWindow(u"^PastePicker$"_s).isEmpty(); }))
+    QString picker;
+    ASSERT_TRUE(pollUntil([&] { return !(picker = visibleWindow(u"^PastePicker$"_s)).isEmpty(); }))
         << "no picker came up";
+    // The keys are for the picker: on a busy machine it shows a moment before
+    // it has the keyboard.
+    ASSERT_TRUE(pollUntil([&] {
+        return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == picker;
+    })) << "the picker never had the keyboard";
     // Newest first: fourth, third, second.
     press(u"Down"_s);
     press(u"Down"_s);
