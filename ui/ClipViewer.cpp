@@ -1,5 +1,7 @@
 #include "ui/ClipViewer.h"
 
+#include "delivery/CopyBack.h"
+#include "platform/Clipboard.h"
 #include "store/ClipStore.h"
 #include "store/EmfRenderer.h"
 #include "store/HeldSettings.h"
@@ -15,7 +17,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -45,11 +46,13 @@ constexpr int kTabWidth = 100;
 
 } // namespace
 
-ClipViewer::ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &host, QWidget *parent)
+ClipViewer::ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &host,
+                       Clipboard &clipboard, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_settings(settings)
-    , m_host(host) {
+    , m_host(host)
+    , m_clipboard(clipboard) {
     buildActions();
     buildPanes();
     buildPopup();
@@ -612,7 +615,14 @@ void ClipViewer::copyFromPopup() {
         else
             Q_EMIT clipCopyRequested();
     } else if (!m_picture.isNull()) {
-        QGuiApplication::clipboard()->setImage(m_picture.toImage());
+        // The picture as shown, as a bitmap (a metafile's drawing included).
+        // No skip flag is raised: the capture hears the change and refuses
+        // it as the program's own copy, its new owner being the program's
+        // window.
+        ClipboardContent content;
+        content.bitmap = m_picture.toImage();
+        if (!m_clipboard.write(content))
+            showError(CopyBack::cannotOpenClipboardText());
     }
 }
 

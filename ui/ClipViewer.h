@@ -23,6 +23,7 @@ class QTextEdit;
 namespace vb {
 
 class ClipStore;
+class Clipboard;
 class ClipViewerEdit;
 class RichTextToolbar;
 class SettingsStore;
@@ -53,8 +54,9 @@ public:
     // Opens a web address (as found in the editor, trailing space included).
     using LaunchUrlHook = std::function<void(const QString &url)>;
 
-    // The store, settings and host must outlive the viewer.
-    ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &host,
+    // The store, settings, host and clipboard must outlive the viewer. The
+    // clipboard receives the pop-up's copy of a shown picture.
+    ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &host, Clipboard &clipboard,
                QWidget *parent = nullptr);
     ~ClipViewer() override;
 
@@ -190,6 +192,7 @@ private:
     ClipStore &m_store;
     SettingsStore &m_settings;
     ViewerHost &m_host;
+    Clipboard &m_clipboard;
     FontDialogHook m_fontDialog;
     LaunchUrlHook m_launchUrl;
 
