@@ -24,6 +24,7 @@
 //                            selection, showSelectedClip, paint
 #include "bench/BenchData.h"
 #include "bench/ClipGenerator.h"
+#include "platform/sim/SimDesktop.h"
 #include "store/BmpCodec.h"
 #include "store/ClipDate.h"
 #include "store/ClipStore.h"
@@ -112,7 +113,7 @@ public:
         const int widths[] = {200, 50, 75, 100, 50, 200, 50};
         for (int column = 0; column < 7; ++column)
             view->header()->resizeSection(column, widths[column]);
-        viewer = new ClipViewer(store, *settings, *this);
+        viewer = new ClipViewer(store, *settings, *this, desktop.clipboard());
         splitter.addWidget(view);
         splitter.addWidget(viewer);
         splitter.setSizes({420, 330});
@@ -164,6 +165,8 @@ public:
         std::fprintf(stderr, "cliplist_bench: %s\n", qPrintable(text));
     }
 
+    // The viewer's clipboard; the benchmarks copy nothing.
+    SimDesktop desktop;
     ClipStore store;
     std::unique_ptr<SettingsStore> settings;
     std::unique_ptr<StoreTransaction> transaction;

@@ -1,5 +1,7 @@
 #include "ui/ClipViewer.h"
 
+#include "delivery/CopyBack.h"
+#include "platform/Clipboard.h"
 #include "store/ClipStore.h"
 #include "store/EmfRenderer.h"
 #include "store/HeldSettings.h"
@@ -11,31 +13,26 @@
 #include "ui/ClipViewerEdit.h"
 #include "ui/Hint.h"
 #include "ui/ImageFit.h"
+#include "ui/RichTextToolbar.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
-#include <QClipboard>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
-#include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -49,13 +46,14 @@ constexpr int kTabWidth = 100;
 
 } // namespace
 
-ClipViewer::ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &host, QWidget *parent)
+ClipViewer::ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &host,
+                       Clipboard &clipboard, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_settings(settings)
-    , m_host(host) {
+    , m_host(host)
+    , m_clipboard(clipboard) {
     buildActions();
-    buildEditBar();
     buildPanes();
     buildPopup();
     applyWordWrap(true);
@@ -67,6 +65,7 @@ ClipViewer::~ClipViewer() {
     // reports losing the focus, which must no longer reach this object (nor
     // the store, which the main window may already have closed).
     m_editor->disconnect(this);
+    m_editorToolbar->disconnect(this);
     m_commentsEdit->removeEventFilter(this);
     m_imageCanvas->removeEventFilter(this);
 }
@@ -101,7 +100,8 @@ void ClipViewer::buildActions() {
     m_pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     connect(m_pasteAction, &QAction::triggered, this, &ClipViewer::pasteIntoShownPane);
 
-    m_saveAction = makeAction(this, u"saveAction"_s, u"&Save"_s, u"|Save all changes to database"_s);
+    m_saveAction =
+        makeAction(this, u"saveAction"_s, u"&Save"_s, u"|Save all changes to database"_s);
     connect(m_saveAction, &QAction::triggered, this, [this] { saveClip(); });
 
     m_toggleAction = makeAction(this, u"toggleClipCommentsAction"_s, u"&Toggle Clip/Comments"_s);
@@ -131,118 +131,6 @@ void ClipViewer::buildActions() {
     connect(m_popupUndoAction, &QAction::triggered, this, &ClipViewer::undoWithReformatCopy);
 }
 
-void ClipViewer::buildEditBar() {
-    m_editorToolbar = new QToolBar;
-    m_editorToolbar->setObjectName(u"editorToolbar"_s);
-
-    m_saveButton = makeAction(this, u"editorSaveButton"_s, u"Save Clip"_s, u"Save Clip|Save all changes"_s);
-    m_saveButton->setIcon(QIcon::fromTheme(u"document-save"_s));
-    connect(m_saveButton, &QAction::triggered, this, [this] { saveClip(); });
-    m_printButton = makeAction(this, u"editorPrintButton"_s, u"Print Clip"_s, u"Print Clip|Print Clip"_s);
-    m_printButton->setIcon(QIcon::fromTheme(u"document-print"_s));
-    connect(m_printButton, &QAction::triggered, this, &ClipViewer::printRequested);
-    // Hidden until printing exists: a button that does nothing helps nobody.
-    m_printButton->setVisible(false);
-
-    m_undoButton = makeAction(this, u"editorUndoButton"_s, u"Undo"_s, u"Undo|Undo changes"_s);
-    m_undoButton->setIcon(QIcon::fromTheme(u"edit-undo"_s));
-    connect(m_undoButton, &QAction::triggered, this, &ClipViewer::undoEdit);
-    m_cutButton = makeAction(this, u"editorCutButton"_s, u"Cut"_s, u"Cut|Cut selected text"_s);
-    m_cutButton->setIcon(QIcon::fromTheme(u"edit-cut"_s));
-    connect(m_cutButton, &QAction::triggered, this, &ClipViewer::cutText);
-    m_copyButton = makeAction(this, u"editorCopyButton"_s, u"Copy"_s, u"Copy|Copy selected text"_s);
-    m_copyButton->setIcon(QIcon::fromTheme(u"edit-copy"_s));
-    connect(m_copyButton, &QAction::triggered, this, &ClipViewer::copyText);
-    m_pasteButton = makeAction(this, u"editorPasteButton"_s, u"Paste"_s, u"Paste|Paste clipboard contents"_s);
-    m_pasteButton->setIcon(QIcon::fromTheme(u"edit-paste"_s));
-    connect(m_pasteButton, &QAction::triggered, this, &ClipViewer::pasteText);
-    m_cutButton->setEnabled(false);
-    m_copyButton->setEnabled(false);
-
-    m_fontNameBox = new QComboBox;
-    m_fontNameBox->setObjectName(u"fontNameBox"_s);
-    setHint(m_fontNameBox, u"Font Name|Select font name"_s);
-    QStringList families = QFontDatabase::families();
-    families.sort(Qt::CaseInsensitive);
-    m_fontNameBox->addItems(families);
-    connect(m_fontNameBox, &QComboBox::textActivated, this, &ClipViewer::applyFontName);
-
-    m_fontSizeBox = new QSpinBox;
-    m_fontSizeBox->setObjectName(u"fontSizeBox"_s);
-    setHint(m_fontSizeBox, u"Font Size|Select font size"_s);
-    m_fontSizeBox->setRange(1, 1638);
-    m_fontSizeBox->setValue(10);
-    connect(m_fontSizeBox, &QSpinBox::valueChanged, this, &ClipViewer::applyFontSize);
-
-    m_boldAction = makeAction(this, u"boldAction"_s, u"Bold"_s, u"Bold|Make selected text bold"_s);
-    m_boldAction->setIcon(QIcon::fromTheme(u"format-text-bold"_s));
-    m_italicAction =
-        makeAction(this, u"italicAction"_s, u"Italic"_s, u"Italic|Make selected text italic"_s);
-    m_italicAction->setIcon(QIcon::fromTheme(u"format-text-italic"_s));
-    m_underlineAction = makeAction(this, u"underlineAction"_s, u"Underline"_s,
-                                 u"Underline|Make selected text underlined"_s);
-    m_underlineAction->setIcon(QIcon::fromTheme(u"format-text-underline"_s));
-    for (QAction *action : {m_boldAction, m_italicAction, m_underlineAction})
-        action->setCheckable(true);
-    connect(m_boldAction, &QAction::triggered, this, &ClipViewer::toggleBold);
-    connect(m_italicAction, &QAction::triggered, this, &ClipViewer::toggleItalic);
-    connect(m_underlineAction, &QAction::triggered, this, &ClipViewer::toggleUnderline);
-
-    m_alignLeftAction = makeAction(this, u"alignLeftAction"_s, u"Align Left"_s);
-    m_alignLeftAction->setIcon(QIcon::fromTheme(u"format-justify-left"_s));
-    m_alignCentreAction = makeAction(this, u"alignCentreAction"_s, u"Centre"_s);
-    m_alignCentreAction->setIcon(QIcon::fromTheme(u"format-justify-center"_s));
-    m_alignRightAction = makeAction(this, u"alignRightAction"_s, u"Align Right"_s);
-    m_alignRightAction->setIcon(QIcon::fromTheme(u"format-justify-right"_s));
-    m_alignGroup = new QActionGroup(this);
-    for (QAction *action : {m_alignLeftAction, m_alignCentreAction, m_alignRightAction}) {
-        action->setCheckable(true);
-        m_alignGroup->addAction(action);
-    }
-    m_alignLeftAction->setChecked(true);
-    connect(m_alignLeftAction, &QAction::triggered, this, &ClipViewer::alignLeft);
-    connect(m_alignCentreAction, &QAction::triggered, this, &ClipViewer::alignCentre);
-    connect(m_alignRightAction, &QAction::triggered, this, &ClipViewer::alignRight);
-
-    m_bulletsAction =
-        makeAction(this, u"bulletsAction"_s, u"Bullets"_s, u"Bullets|Bullet selected text"_s);
-    m_bulletsAction->setIcon(QIcon::fromTheme(u"format-list-unordered"_s));
-    m_bulletsAction->setCheckable(true);
-    connect(m_bulletsAction, &QAction::triggered, this, &ClipViewer::toggleBullets);
-
-    m_fontPropertiesButton = makeAction(this, u"editorFontButton"_s, u"Font Properties"_s,
-                             u"Font Properties|Selected font properties"_s);
-    m_fontPropertiesButton->setIcon(QIcon::fromTheme(u"preferences-desktop-font"_s));
-    connect(m_fontPropertiesButton, &QAction::triggered, this, &ClipViewer::chooseFont);
-    m_fullViewButton = makeAction(this, u"editorFullViewButton"_s, u"Toggle full view"_s,
-                            u"Toggle full view|Zoom to full view"_s);
-    m_fullViewButton->setIcon(QIcon::fromTheme(u"view-fullscreen"_s));
-    connect(m_fullViewButton, &QAction::triggered, this, &ClipViewer::fullViewRequested);
-
-    m_editorToolbar->addAction(m_saveButton);
-    m_editorToolbar->addAction(m_printButton);
-    m_editorToolbar->addSeparator();
-    m_editorToolbar->addAction(m_undoButton);
-    m_editorToolbar->addAction(m_cutButton);
-    m_editorToolbar->addAction(m_copyButton);
-    m_editorToolbar->addAction(m_pasteButton);
-    m_editorToolbar->addSeparator();
-    m_editorToolbar->addWidget(m_fontNameBox);
-    m_editorToolbar->addWidget(m_fontSizeBox);
-    m_editorToolbar->addSeparator();
-    m_editorToolbar->addAction(m_boldAction);
-    m_editorToolbar->addAction(m_italicAction);
-    m_editorToolbar->addAction(m_underlineAction);
-    m_editorToolbar->addSeparator();
-    m_editorToolbar->addAction(m_alignLeftAction);
-    m_editorToolbar->addAction(m_alignCentreAction);
-    m_editorToolbar->addAction(m_alignRightAction);
-    m_editorToolbar->addAction(m_bulletsAction);
-    m_editorToolbar->addAction(m_fontPropertiesButton);
-    m_editorToolbar->addSeparator();
-    m_editorToolbar->addAction(m_fullViewButton);
-}
-
 void ClipViewer::buildPanes() {
     m_editor = new ClipViewerEdit;
     m_editor->setObjectName(u"editor"_s);
@@ -251,17 +139,12 @@ void ClipViewer::buildPanes() {
     m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_editor, &QTextEdit::customContextMenuRequested, this,
             [this](QPoint pos) { m_viewerPopup->popup(m_editor->viewport()->mapToGlobal(pos)); });
-    connect(m_editor, &QTextEdit::cursorPositionChanged, this,
-            &ClipViewer::syncToolbarWithSelection);
-    connect(m_editor, &QTextEdit::selectionChanged, this, &ClipViewer::syncToolbarWithSelection);
-    connect(m_editor, &QTextEdit::currentCharFormatChanged, this,
-            &ClipViewer::syncToolbarWithSelection);
     connect(m_editor->document(), &QTextDocument::contentsChanged, this,
             [this] { m_undoFromFile = false; });
     connect(m_editor, &ClipViewerEdit::undoKeyPressed, this, &ClipViewer::undoWithReformatCopy);
     connect(m_editor, &ClipViewerEdit::focusEntered, this, [this] {
         m_editorEntered = true;
-        syncToolbarWithSelection();
+        m_editorToolbar->syncWithSelection();
     });
     connect(m_editor, &ClipViewerEdit::focusLeft, this, &ClipViewer::editorFocusLeft);
     connect(m_editor, &ClipViewerEdit::linkClicked, this, [this](const QString &url) {
@@ -270,6 +153,7 @@ void ClipViewer::buildPanes() {
         else
             QDesktopServices::openUrl(QUrl::fromUserInput(url.trimmed()));
     });
+    buildEditorToolbar();
 
     // The picture sits on a canvas that the scroll box keeps at least as
     // large as its viewing area; the picture's place on it follows the
@@ -278,8 +162,9 @@ void ClipViewer::buildPanes() {
     m_pictureArea->setObjectName(u"pictureArea"_s);
     m_pictureArea->setWidgetResizable(true);
     m_pictureArea->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_pictureArea, &QScrollArea::customContextMenuRequested, this,
-            [this](QPoint pos) { m_viewerPopup->popup(m_pictureArea->viewport()->mapToGlobal(pos)); });
+    connect(m_pictureArea, &QScrollArea::customContextMenuRequested, this, [this](QPoint pos) {
+        m_viewerPopup->popup(m_pictureArea->viewport()->mapToGlobal(pos));
+    });
     m_imageCanvas = new QWidget;
     m_pictureLabel = new QLabel(m_imageCanvas);
     m_pictureLabel->setObjectName(u"pictureLabel"_s);
@@ -318,6 +203,25 @@ void ClipViewer::buildPanes() {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_viewerTabs);
+}
+
+void ClipViewer::buildEditorToolbar() {
+    m_editorToolbar = new RichTextToolbar(*m_editor);
+    m_editorToolbar->setObjectName(u"editorToolbar"_s);
+    m_editorToolbar->setEditorFocusCheck([this] { return !m_host.firstActivationPending(); });
+    connect(m_editorToolbar, &RichTextToolbar::saveRequested, this, [this] { saveClip(); });
+    connect(m_editorToolbar, &RichTextToolbar::printRequested, this, &ClipViewer::printRequested);
+    connect(m_editorToolbar, &RichTextToolbar::fontDialogRequested, this, &ClipViewer::chooseFont);
+    connect(m_editorToolbar, &RichTextToolbar::fullViewRequested, this,
+            &ClipViewer::fullViewRequested);
+    connect(m_editorToolbar, &RichTextToolbar::selectionSynced, this, [this](bool hasSelection) {
+        // While the editor is entered, the menus' Copy and Cut act on its
+        // selection, so they follow it as the toolbar's buttons do.
+        if (m_editorEntered) {
+            m_copyAction->setEnabled(hasSelection);
+            m_cutAction->setEnabled(hasSelection);
+        }
+    });
 }
 
 void ClipViewer::buildPopup() {
@@ -436,7 +340,7 @@ void ClipViewer::showSelectedClip() {
 void ClipViewer::loadEditor(const QByteArray &payload) {
     // Loading is not an edit: the document starts unmodified with an empty
     // undo history, so the editor's undo never brings back another clip.
-    m_loading = true;
+    m_editorToolbar->setSyncSuspended(true);
     m_editor->setUpdatesEnabled(false);
     QTextDocument *document = m_editor->document();
     m_editor->clear();
@@ -444,8 +348,8 @@ void ClipViewer::loadEditor(const QByteArray &payload) {
     document->clearUndoRedoStacks();
     document->setModified(false);
     m_editor->setUpdatesEnabled(true);
-    m_loading = false;
-    syncToolbarWithSelection();
+    m_editorToolbar->setSyncSuspended(false);
+    m_editorToolbar->syncWithSelection();
 }
 
 void ClipViewer::loadDocument(const QByteArray &bytes) {
@@ -540,14 +444,14 @@ void ClipViewer::resetViewer() {
         return;
     m_host.resetShownRow();
     m_shown.reset();
-    m_loading = true;
+    m_editorToolbar->setSyncSuspended(true);
     m_editor->clear();
     if (QTextList *list = m_editor->textCursor().currentList())
         list->remove(m_editor->textCursor().block());
     m_editor->document()->clearUndoRedoStacks();
     m_editor->document()->setModified(false);
-    m_loading = false;
-    m_bulletsAction->setChecked(false);
+    m_editorToolbar->setSyncSuspended(false);
+    m_editorToolbar->bulletsAction()->setChecked(false);
     setPage(Page::Editor);
     m_editorToolbar->show();
     selectTab(ClipTab);
@@ -632,133 +536,7 @@ void ClipViewer::editorFocusLeft(Qt::FocusReason reason) {
     saveClip();
 }
 
-// ---------------------------------------------------------------- editor toolbar
-
-void ClipViewer::syncToolbarWithSelection() {
-    if (m_loading)
-        return;
-    m_syncing = true;
-    const QTextCursor cursor = m_editor->textCursor();
-    const QTextCharFormat format = m_editor->currentCharFormat();
-    const QFont font = format.font().resolve(m_editor->document()->defaultFont());
-    m_boldAction->setChecked(font.bold());
-    m_italicAction->setChecked(font.italic());
-    m_underlineAction->setChecked(font.underline());
-    m_bulletsAction->setChecked(cursor.currentList() != nullptr);
-    const int points = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
-    if (points > 0)
-        m_fontSizeBox->setValue(points);
-    const QString family = font.families().value(0, font.family());
-    if (m_fontNameBox->findText(family) < 0)
-        m_fontNameBox->addItem(family);
-    m_fontNameBox->setCurrentText(family);
-    const Qt::Alignment alignment = cursor.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-    if (alignment & Qt::AlignRight)
-        m_alignRightAction->setChecked(true);
-    else if (alignment & Qt::AlignHCenter)
-        m_alignCentreAction->setChecked(true);
-    else
-        m_alignLeftAction->setChecked(true);
-    m_syncing = false;
-
-    const bool hasSelection = cursor.hasSelection();
-    m_copyButton->setEnabled(hasSelection);
-    m_cutButton->setEnabled(hasSelection);
-    if (m_editorEntered) {
-        m_copyAction->setEnabled(hasSelection);
-        m_cutAction->setEnabled(hasSelection);
-    }
-}
-
-void ClipViewer::applyCharFormat(const std::function<void(QTextCharFormat &)> &change) {
-    QTextCharFormat format;
-    change(format);
-    m_editor->mergeCurrentCharFormat(format);
-}
-
-void ClipViewer::focusEditorAfterToolbar() {
-    if (!m_host.firstActivationPending() && m_editor->isVisible() && m_editor->isEnabled())
-        m_editor->setFocus();
-}
-
-void ClipViewer::applyFontName() {
-    if (m_syncing)
-        return;
-    const QString family = m_fontNameBox->currentText();
-    applyCharFormat([&](QTextCharFormat &format) { format.setFontFamilies({family}); });
-    focusEditorAfterToolbar();
-}
-
-void ClipViewer::applyFontSize() {
-    if (m_syncing)
-        return;
-    const int points = m_fontSizeBox->value();
-    applyCharFormat([&](QTextCharFormat &format) { format.setFontPointSize(points); });
-    focusEditorAfterToolbar();
-}
-
-void ClipViewer::toggleBold() {
-    if (m_syncing)
-        return;
-    const bool down = m_boldAction->isChecked();
-    applyCharFormat(
-        [&](QTextCharFormat &format) { format.setFontWeight(down ? QFont::Bold : QFont::Normal); });
-}
-
-void ClipViewer::toggleItalic() {
-    if (m_syncing)
-        return;
-    const bool down = m_italicAction->isChecked();
-    applyCharFormat([&](QTextCharFormat &format) { format.setFontItalic(down); });
-}
-
-void ClipViewer::toggleUnderline() {
-    if (m_syncing)
-        return;
-    const bool down = m_underlineAction->isChecked();
-    applyCharFormat([&](QTextCharFormat &format) { format.setFontUnderline(down); });
-}
-
-void ClipViewer::toggleBullets() {
-    if (m_syncing)
-        return;
-    QTextCursor cursor = m_editor->textCursor();
-    QTextList *list = cursor.currentList();
-    if (m_bulletsAction->isChecked()) {
-        if (list == nullptr)
-            cursor.createList(QTextListFormat::ListDisc);
-        else {
-            QTextListFormat format = list->format();
-            format.setStyle(QTextListFormat::ListDisc);
-            list->setFormat(format);
-        }
-    } else if (list != nullptr) {
-        // Out of the list and back to the indent the paragraph had before.
-        const QTextBlock block = cursor.block();
-        list->remove(block);
-        QTextBlockFormat blockFormat = cursor.blockFormat();
-        blockFormat.setIndent(0);
-        cursor.setBlockFormat(blockFormat);
-    }
-}
-
-void ClipViewer::setAlignment(Qt::Alignment alignment) {
-    if (m_syncing)
-        return;
-    m_editor->setAlignment(alignment);
-}
-
-void ClipViewer::alignLeft() {
-    setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-}
-
-void ClipViewer::alignCentre() {
-    setAlignment(Qt::AlignHCenter);
-}
-
-void ClipViewer::alignRight() {
-    setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-}
+// ---------------------------------------------------------------- font dialog
 
 void ClipViewer::chooseFont() {
     if (m_viewerTabs->currentIndex() != ClipTab || m_page != Page::Editor)
@@ -776,7 +554,7 @@ void ClipViewer::chooseFont() {
     }
     if (chosen) {
         const QFont font = *chosen;
-        applyCharFormat([&](QTextCharFormat &format) { format.setFont(font); });
+        m_editorToolbar->applyFont(font);
     }
     selectTab(ClipTab);
     updateForCurrentTab(false);
@@ -823,18 +601,6 @@ void ClipViewer::undoEdit() {
     m_editor->undo();
 }
 
-void ClipViewer::cutText() {
-    m_editor->cut();
-}
-
-void ClipViewer::copyText() {
-    m_editor->copy();
-}
-
-void ClipViewer::pasteText() {
-    m_editor->paste();
-}
-
 void ClipViewer::pasteIntoShownPane() {
     if (m_viewerTabs->currentIndex() == CommentsTab)
         m_commentsEdit->paste();
@@ -849,7 +615,14 @@ void ClipViewer::copyFromPopup() {
         else
             Q_EMIT clipCopyRequested();
     } else if (!m_picture.isNull()) {
-        QGuiApplication::clipboard()->setImage(m_picture.toImage());
+        // The picture as shown, as a bitmap (a metafile's drawing included).
+        // No skip flag is raised: the capture hears the change and refuses
+        // it as the program's own copy, its new owner being the program's
+        // window.
+        ClipboardContent content;
+        content.bitmap = m_picture.toImage();
+        if (!m_clipboard.write(content))
+            showError(CopyBack::cannotOpenClipboardText());
     }
 }
 

@@ -12,29 +12,27 @@
 #include <optional>
 
 class QAction;
-class QActionGroup;
-class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
-class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
-class QTextCharFormat;
 class QTextEdit;
-class QToolBar;
 
 namespace vb {
 
 class ClipStore;
+class Clipboard;
 class ClipViewerEdit;
+class RichTextToolbar;
 class SettingsStore;
 
 // The lower right-hand pane of the main window: the tab control `m_viewerTabs` with
-// the tabs "Clip" (the editor toolbar `m_editorToolbar` above either the rich-text
-// editor `m_editor` or the picture viewer `m_pictureArea`/`m_pictureLabel`) and
-// "Comments" (`m_commentsEdit`, the clip's notes).
+// the tabs "Clip" (the editor toolbar `m_editorToolbar`, a RichTextToolbar, above
+// either the rich-text editor `m_editor` or the picture viewer
+// `m_pictureArea`/`m_pictureLabel`) and "Comments" (`m_commentsEdit`, the clip's
+// notes), and the viewer pop-up menu.
 //
 // The viewer shows the clip of the list's selected row, which it learns
 // from the ViewerHost. Text-like clips are editable; an edited clip is
@@ -56,8 +54,9 @@ public:
     // Opens a web address (as found in the editor, trailing space included).
     using LaunchUrlHook = std::function<void(const QString &url)>;
 
-    // The store, settings and host must outlive the viewer.
-    ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &host,
+    // The store, settings, host and clipboard must outlive the viewer. The
+    // clipboard receives the pop-up's copy of a shown picture.
+    ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &host, Clipboard &clipboard,
                QWidget *parent = nullptr);
     ~ClipViewer() override;
 
@@ -97,26 +96,15 @@ public:
     // Returns true when something was written.
     bool saveClip();
 
-    void syncToolbarWithSelection();
-    void applyFontName();
-    void applyFontSize();
-    void toggleBold();
-    void toggleItalic();
-    void toggleUnderline();
-    void toggleBullets();
-    void alignLeft();
-    void alignCentre();
-    void alignRight();
+    // The font dialog (the Edit menu's "Clip F&ont..." and the editor
+    // toolbar's "Font Properties"), only while the editor is showing.
     void chooseFont();
     void toggleWordWrap();
     // The viewer pop-up's undo (also the editor's undo key): restores the
     // Reformat undo copy when its flag is raised, else the editor's undo.
     void undoWithReformatCopy();
-    // The Edit menu's and the toolbar's undo: the editor's own undo.
+    // The Edit menu's undo: the editor's own undo.
     void undoEdit();
-    void cutText();
-    void copyText();
-    void pasteText();
     void pasteIntoShownPane();
 
     // The Reformat command has saved the editor's content to undoFilePath()
@@ -180,8 +168,8 @@ private:
     enum class Page { Editor, Picture };
 
     void buildActions();
-    void buildEditBar();
     void buildPanes();
+    void buildEditorToolbar();
     void buildPopup();
 
     void selectTab(int index);
@@ -194,9 +182,6 @@ private:
     bool loadPicture(const QByteArray &payload, bool metafile);
     void layoutPicture();
     void applyWordWrap(bool on);
-    void focusEditorAfterToolbar();
-    void applyCharFormat(const std::function<void(QTextCharFormat &)> &change);
-    void setAlignment(Qt::Alignment alignment);
     void copyFromPopup();
     void editorFocusLeft(Qt::FocusReason reason);
     void loadNotes(qint64 clipId);
@@ -207,39 +192,20 @@ private:
     ClipStore &m_store;
     SettingsStore &m_settings;
     ViewerHost &m_host;
+    Clipboard &m_clipboard;
     FontDialogHook m_fontDialog;
     LaunchUrlHook m_launchUrl;
 
     // Controls (object names as the tests and the main window know them).
     QTabWidget *m_viewerTabs = nullptr;
-    QToolBar *m_editorToolbar = nullptr;
+    RichTextToolbar *m_editorToolbar = nullptr;
     QStackedWidget *m_clipPages = nullptr;
     ClipViewerEdit *m_editor = nullptr;
     QScrollArea *m_pictureArea = nullptr;
     QWidget *m_imageCanvas = nullptr;
     QLabel *m_pictureLabel = nullptr;
     QPlainTextEdit *m_commentsEdit = nullptr;
-    QComboBox *m_fontNameBox = nullptr;
-    QSpinBox *m_fontSizeBox = nullptr;
     QMenu *m_viewerPopup = nullptr;
-
-    // Editor toolbar.
-    QAction *m_saveButton = nullptr;
-    QAction *m_printButton = nullptr;
-    QAction *m_undoButton = nullptr;
-    QAction *m_cutButton = nullptr;
-    QAction *m_copyButton = nullptr;
-    QAction *m_pasteButton = nullptr;
-    QAction *m_boldAction = nullptr;
-    QAction *m_italicAction = nullptr;
-    QAction *m_underlineAction = nullptr;
-    QAction *m_alignLeftAction = nullptr;
-    QAction *m_alignCentreAction = nullptr;
-    QAction *m_alignRightAction = nullptr;
-    QAction *m_bulletsAction = nullptr;
-    QAction *m_fontPropertiesButton = nullptr;
-    QAction *m_fullViewButton = nullptr;
-    QActionGroup *m_alignGroup = nullptr;
 
     // Menu actions.
     QAction *m_undoAction = nullptr;
@@ -263,10 +229,8 @@ private:
     std::optional<qint64> m_notesClipId;
     bool m_showingPicture = false;
     bool m_editorEntered = false;
-    bool m_syncing = false;
     bool m_undoFromFile = false;
     bool m_programTabChange = false;
-    bool m_loading = false;
 };
 
 } // namespace vb

@@ -245,7 +245,7 @@ void MainWindow::buildPanes() {
         m_clipListView->header()->resizeSection(column, m_layout.columns[column]);
     setHint(m_clipListView, QLatin1Char('|') + kPressF1);
 
-    m_viewer = new ClipViewer(m_core.store(), m_core.settings(), *this);
+    m_viewer = new ClipViewer(m_core.store(), m_core.settings(), *this, m_core.platform().clipboard);
     m_viewer->setObjectName(QStringLiteral("clipViewer"));
     connect(m_viewer, &ClipViewer::fullViewRequested, this, &MainWindow::toggleFullPane);
     // An emptied viewer shows no clip whose address could be launched.

@@ -1,5 +1,7 @@
 #include "ui/ClipViewer.h"
 
+#include "delivery/CopyBack.h"
+#include "platform/sim/SimDesktop.h"
 #include "store/HeldSettings.h"
 #include "store/RtfReader.h"
 #include "store/RtfWriter.h"
@@ -91,7 +93,7 @@ protected:
         auto *layout = new QVBoxLayout(&window);
         other = new QLineEdit;
         layout->addWidget(other);
-        viewer = new ClipViewer(temp.store, settings, host);
+        viewer = new ClipViewer(temp.store, settings, host, desktop.clipboard());
         layout->addWidget(viewer);
         window.addAction(viewer->toggleAction());
         window.resize(640, 480);
@@ -151,6 +153,7 @@ protected:
     TempStore temp;
     SettingsStore settings{temp.store};
     FakeHost host;
+    SimDesktop desktop;
     QWidget window;
     QLineEdit *other = nullptr;
     ClipViewer *viewer = nullptr;
@@ -255,6 +258,43 @@ TEST_F(ViewerFixture, ImageScaleModesPlaceThePicture) {
                 << "area " << area.width() << "x" << area.height();
         }
     }
+}
+
+TEST_F(ViewerFixture, PopupCopyPutsTheShownPictureOnTheDesktopClipboard) {
+    SimClipboard &clipboard = desktop.clipboard();
+    auto *popupCopy = viewer->findChild<QAction *>(u"popupCopyAction"_s);
+    ASSERT_NE(popupCopy, nullptr);
+    const struct {
+        QString type;
+        QByteArray payload;
+    } cases[] = {
+        {u"Bitmap"_s, bitmapFile({30, 20})},
+        // A metafile goes as the drawing shown.
+        {u"Metafile"_s, test::readFixture(u"images/lo-draw-shape.emf"_s)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type.toStdString());
+        addClip(c.type, c.payload);
+        viewer->showSelectedClip();
+        const int writes = clipboard.writeCount();
+        popupCopy->trigger();
+        EXPECT_EQ(clipboard.writeCount(), writes + 1);
+        ASSERT_TRUE(clipboard.content().bitmap.has_value());
+        const QImage shown = imageViewer->pixmap().toImage();
+        EXPECT_EQ(clipboard.content().bitmap->convertToFormat(QImage::Format_RGB32),
+                  shown.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(clipboard.content().offered(), ClipboardFormats{ClipboardFormat::Bitmap});
+        // Taken by the program's own window, which the capture refuses.
+        EXPECT_EQ(clipboard.owner(), clipboard.applicationWindow());
+    }
+    EXPECT_TRUE(host.errors.isEmpty());
+
+    // A clipboard that cannot be taken: the failure is shown.
+    clipboard.setWriteRefused(true);
+    const int writes = clipboard.writeCount();
+    popupCopy->trigger();
+    EXPECT_EQ(clipboard.writeCount(), writes);
+    EXPECT_EQ(host.errors, QStringList{CopyBack::cannotOpenClipboardText()});
 }
 
 // ---------------------------------------------------------------- tabs

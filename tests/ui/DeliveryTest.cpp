@@ -7,6 +7,7 @@
 #include "core/Core.h"
 
 #include "platform/sim/SimDesktop.h"
+#include "store/BmpCodec.h"
 #include "store/ClipWriter.h"
 #include "store/EditCache.h"
 #include "store/KeyFileSecretStore.h"
@@ -188,6 +189,40 @@ TEST_F(DeliveryWiring, CopyCommandsFollowTheSelectionAndCopyTheClipWithoutCaptur
     }
     EXPECT_EQ(clipCount(), clips) << "the program captured its own copy";
     EXPECT_FALSE(window->core().flags().skipNextCapture);
+}
+
+TEST_F(DeliveryWiring, TheViewersCopyOfAPictureReachesTheClipboardWithoutBeingCaptured) {
+    start();
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    NewClip clip;
+    clip.catId = defaultCategory();
+    clip.name = u"picture"_s;
+    clip.type = u"Bitmap"_s;
+    const QByteArray payload = BmpCodec::encode(picture);
+    clip.size = payload.size();
+    ClipWriter(window->core().store()).insert(clip, payload);
+    window->fillClipList(defaultCategory());
+    selectRow(0);
+    ASSERT_TRUE(window->viewer().isShowingPicture());
+    const auto storedClips = [this] {
+        Cursor cursor = window->core().store().query(u"SELECT COUNT(*) FROM CLIPDATA"_s);
+        return cursor.step() ? cursor.int64(0) : -1;
+    };
+    const qint64 clips = storedClips();
+
+    window->viewer().findChild<QAction *>(u"popupCopyAction"_s)->trigger();
+    desktop.deliverPending();
+    ASSERT_TRUE(desktop.clipboard().content().bitmap.has_value());
+    EXPECT_EQ(*desktop.clipboard().content().bitmap, picture);
+    EXPECT_EQ(storedClips(), clips) << "the program captured its own copy";
+    EXPECT_FALSE(window->core().flags().skipNextCapture);
+
+    // The same picture copied by another program is captured.
+    desktop.clipboard().setFromOtherProgram({.bitmap = picture}, editor);
+    desktop.deliverPending();
+    EXPECT_EQ(storedClips(), clips + 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(DeliveryWiring, CutCopiesTheClipAndMovesItToTheTrash) {
