@@ -2,13 +2,11 @@
 
 #include "capture/CaptureFlags.h"
 #include "capture/CaptureHost.h"
-#include "capture/CapturedHtml.h"
 #include "capture/RuleEngine.h"
 #include "capture/SourceProbe.h"
 #include "platform/Clipboard.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WindowSystem.h"
-#include "store/ClipNaming.h"
 #include "store/ClipStore.h"
 #include "store/ClipWriter.h"
 #include "store/EditCache.h"
@@ -31,54 +29,7 @@ using F = ClipboardFormat;
 
 Q_LOGGING_CATEGORY(lcCapture, "vb.capture", QtWarningMsg)
 
-// A failure that stops the capture and is shown to the user (a rule's
-// replacement that could not be applied).
-class CaptureFailure : public std::runtime_error {
-public:
-    explicit CaptureFailure(const QString &message)
-        : std::runtime_error("capture failure")
-        , m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
-// Text as the editor would hold it: up to the first NUL, line breaks as LF.
-QString normalisedText(const QString &text) {
-    QString result = ClipNaming::textUpToNul(text);
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
-}
-
-// Paths of a file list keep at most 254 characters each.
-QStringList cutPaths(const QStringList &paths) {
-    QStringList result;
-    result.reserve(paths.size());
-    for (const QString &path : paths)
-        result.append(path.left(254));
-    return result;
-}
-
 } // namespace
-
-struct CaptureEngine::Context {
-    // Sampled when the change was taken.
-    WindowHandle foreground = 0;
-    QString title;
-    bool webShowing = false;
-    QString webAddress;
-
-    QString url;
-    QString htmlNotes;
-    QString name;
-    qint64 size = 0;
-    ClipType type = ClipType::Text;
-    CaptureKind kind = CaptureKind::None;
-    QString clipText;
-    RuleOutcome outcome;
-};
 
 // What the backend's reading thread may know of the program's state. The
 // engine refreshes it whenever it runs; a value a moment old only decides
@@ -101,7 +52,8 @@ struct CaptureEngine::Insert {
 // A taken change being handled: the steps after storing wait until its
 // batch has committed.
 struct CaptureEngine::Finishing {
-    Context context;
+    // The rules' paste window, which applies whether or not a clip is stored.
+    QString pasteWindow;
     std::optional<ClipToStore> clip;
     std::optional<Insert> insert;
     std::optional<StoredClip> stored;
@@ -110,6 +62,7 @@ struct CaptureEngine::Finishing {
 
 CaptureEngine::CaptureEngine(const CaptureServices &services)
     : m_services(services)
+    , m_composer(services.editCache, services.imageCache, services.settings)
     , m_policy(std::make_shared<Policy>()) {
     m_continuation.setSingleShot(true);
     m_continuation.setInterval(0);
@@ -247,7 +200,7 @@ bool CaptureEngine::take(Waiting &waiting) {
     if (settings.ignoreText && textLike && snapshot.text &&
         snapshot.text->size() > settings.textSize) {
         waiting.textOverLimit =
-            normalisedText(*snapshot.text).left(qsizetype(settings.textSize) + 1);
+            ClipComposer::textAsHeld(*snapshot.text).left(qsizetype(settings.textSize) + 1);
         ClipboardSnapshot refused;
         refused.sequence = snapshot.sequence;
         refused.offered = snapshot.offered;
@@ -329,20 +282,21 @@ void CaptureEngine::handleBatch() {
         m_waitingBytes -= waiting.bytes;
 
         Finishing &finishing = batch.emplace_back();
-        Context &context = finishing.context;
-        context.foreground = waiting.foreground;
-        context.title = waiting.title;
-        context.webShowing = waiting.webShowing;
-        context.webAddress = waiting.webAddress;
         try {
             if (waiting.textOverLimit) {
                 // Refused by the limit; the duplicate check still sees it.
                 m_services.flags.lastClipText = *waiting.textOverLimit;
                 continue;
             }
-            finishing.clip = capture(context, waiting.snapshot);
-            if (!finishing.clip)
+            const ClipComposer::Result composed = m_composer.compose(
+                waiting.snapshot, sourceOf(waiting), m_services.flags.lastClipText,
+                [this](const RuleEngine::Clip &clip) { return m_services.rules.evaluate(clip); });
+            finishing.pasteWindow = composed.outcome.pasteWin;
+            if (!composed.error.isEmpty())
+                finishing.errors.append(composed.error);
+            if (!composed.clip)
                 continue;
+            finishing.clip = composed.clip;
             if (!transaction)
                 transaction.emplace(m_services.store);
             finishing.stored = write(*finishing.clip, finishing.insert);
@@ -352,8 +306,6 @@ void CaptureEngine::handleBatch() {
             // whole transaction back on its own: the batch ends here, and
             // what follows starts afresh.
             databaseFailed = true;
-        } catch (const CaptureFailure &error) {
-            finishing.errors.append(error.message());
         } catch (const std::exception &error) {
             finishing.errors.append(QString::fromLocal8Bit(error.what()));
         }
@@ -418,8 +370,8 @@ void CaptureEngine::finish(Finishing &finishing) {
     for (const QString &error : std::as_const(finishing.errors))
         report(error);
     try {
-        if (!finishing.context.outcome.pasteWin.isEmpty())
-            host.pasteIntoWindow(finishing.context.outcome.pasteWin);
+        if (!finishing.pasteWindow.isEmpty())
+            host.pasteIntoWindow(finishing.pasteWindow);
         host.captureFinished();
     } catch (const StoreError &error) {
         report(error.message());
@@ -454,204 +406,15 @@ bool CaptureEngine::isOwnCopy(const ClipboardChange *change, WindowHandle foregr
     return foreground != 0 && windows.isOwnWindow(foreground);
 }
 
-void CaptureEngine::readSourceAddress(Context &context, const ClipboardSnapshot &snapshot) const {
-    if (snapshot.html) {
-        const CapturedHtml html = CapturedHtml::parse(*snapshot.html);
-        context.htmlNotes = html.notes;
-        context.url = html.sourceUrl;
-    }
-    const WindowHandle foreground = context.foreground;
-    const QString &title = context.title;
-    const QString &browserUrl = m_services.flags.browserUrl;
-    if ((context.url.isEmpty() && title.contains(SourceProbe::ieWindowTitle())) ||
-        title.contains(QLatin1String("Netscape")) ||
-        SourceProbe::processExeFileName(m_services.windows, foreground) ==
-            QLatin1String("OPERA.EXE"))
-        context.url = browserUrl;
-    const QString &altIe = m_services.settings.altIE;
-    if (context.url.isEmpty() && !altIe.isEmpty() && title.contains(altIe))
-        context.url = browserUrl;
-    if (context.url.isEmpty() && foreground != 0 && context.webShowing &&
-        m_services.windows.isOwnWindow(foreground))
-        context.url = context.webAddress;
-}
-
-void CaptureEngine::applyNameAddress(Context &context) const {
-    if (!context.url.isEmpty())
-        return;
-    static const QStringList schemes = {QStringLiteral("http://"), QStringLiteral("mailto:"),
-                                        QStringLiteral("https://"), QStringLiteral("ftp://")};
-    for (const QString &scheme : schemes) {
-        if (context.name.startsWith(scheme)) {
-            const qsizetype blank = context.name.indexOf(QLatin1Char(' '));
-            context.url = blank < 0 ? context.name : context.name.left(blank);
-            return;
-        }
-    }
-}
-
-bool CaptureEngine::isDuplicate(const QString &previousText) {
-    EditCache &cache = m_services.editCache;
-    const QString text = cache.plainText();
-    if (text == m_services.flags.lastClipText) {
-        cache.setPlainText(previousText);
-        return true;
-    }
-    m_services.flags.lastClipText = text;
-    return false;
-}
-
-bool CaptureEngine::withinLimits(const Context &context) const {
-    const HeldSettings &settings = m_services.settings;
-    if (context.kind == CaptureKind::Image)
-        return !(settings.ignoreImage && context.size > settings.imageSize);
-    return !(settings.ignoreText && context.size > settings.textSize);
-}
-
-bool CaptureEngine::takeRichText(Context &context, const ClipboardSnapshot &snapshot) {
-    EditCache &cache = m_services.editCache;
-    const HeldSettings &settings = m_services.settings;
-
-    // A copy too large for the text limit is refused before the document is
-    // built: its serialisation holds at least every character of its text.
-    if (snapshot.text && settings.ignoreText && snapshot.text->size() > settings.textSize) {
-        m_services.flags.lastClipText = normalisedText(*snapshot.text);
-        return false;
-    }
-
-    const QString previous = cache.plainText();
-    if (!cache.setRichText(*snapshot.richText)) {
-        // Not rich text after all: the editor takes the plain text instead.
-        if (!snapshot.text)
-            return false;
-        cache.setCapturedText(*snapshot.text, settings.defFont, settings.defSize);
-    }
-    if (isDuplicate(previous))
-        return false;
-    context.size = cache.payload().size();
-
-    if (!snapshot.text) {
-        // No text to name it by: the copy is taken as a picture.
-        if (snapshot.bitmap)
-            return takeBitmap(context, *snapshot.bitmap);
-        if (snapshot.metafile)
-            return takeMetafile(context, *snapshot.metafile);
-        return false;
-    }
-    context.name = ClipNaming::textName(*snapshot.text);
-    applyNameAddress(context);
-    context.kind = CaptureKind::RichText;
-    context.type = ClipType::Rtf;
-    context.clipText = cache.plainText();
-    return withinLimits(context);
-}
-
-bool CaptureEngine::takeText(Context &context, const ClipboardSnapshot &snapshot) {
-    EditCache &cache = m_services.editCache;
-    const HeldSettings &settings = m_services.settings;
-    const QString &text = *snapshot.text;
-
-    if (settings.ignoreText && text.size() > settings.textSize) {
-        m_services.flags.lastClipText = normalisedText(text);
-        return false;
-    }
-
-    const QString previous = cache.plainText();
-    cache.setCapturedText(text, settings.defFont, settings.defSize);
-    if (isDuplicate(previous))
-        return false;
-    context.size = cache.payload().size();
-    context.clipText = cache.plainText();
-    context.name = ClipNaming::textName(context.clipText);
-    applyNameAddress(context);
-    context.kind = CaptureKind::Text;
-    context.type = ClipType::Text;
-    return withinLimits(context);
-}
-
-bool CaptureEngine::takeBitmap(Context &context, const QImage &image) {
-    ImageCache &cache = m_services.imageCache;
-    cache.setBitmap(image);
-    if (!cache.hasBitmap())
-        return false;
-    context.size = cache.bitmapPayload().size();
-    context.name = ClipNaming::imageName(cache.pixelSize());
-    context.kind = CaptureKind::Image;
-    context.type = ClipType::Bitmap;
-    context.clipText.clear();
-    return withinLimits(context);
-}
-
-bool CaptureEngine::takeMetafile(Context &context, const QByteArray &emf) {
-    ImageCache &cache = m_services.imageCache;
-    if (!cache.setMetafile(emf))
-        return false;
-    context.size = cache.metafilePayload().size();
-    context.name = ClipNaming::imageName(cache.pixelSize());
-    context.kind = CaptureKind::Image;
-    context.type = ClipType::Metafile;
-    context.clipText.clear();
-    return withinLimits(context);
-}
-
-bool CaptureEngine::takeFiles(Context &context, const QStringList &files) {
-    EditCache &cache = m_services.editCache;
-    const QStringList paths = cutPaths(files);
-    cache.setPlainText(ClipNaming::fileListText(paths));
-    if (isDuplicate(QString()))
-        return false;
-    context.size = cache.payload().size();
-    context.name = ClipNaming::fileListName(paths);
-    context.kind = CaptureKind::FileList;
-    context.type = ClipType::DropFiles;
-    context.clipText = cache.plainText();
-    return withinLimits(context);
-}
-
-std::optional<CaptureEngine::ClipToStore>
-CaptureEngine::capture(Context &context, const ClipboardSnapshot &snapshot) {
-    const HeldSettings &settings = m_services.settings;
-    if (snapshot.secret)
-        return std::nullopt;
-    readSourceAddress(context, snapshot);
-
-    bool taken = false;
-    if (snapshot.isOffered(F::RichText)) {
-        taken = snapshot.richText && takeRichText(context, snapshot);
-    } else if (snapshot.isOffered(F::UnicodeText)) {
-        taken = snapshot.text && takeText(context, snapshot);
-    } else if (snapshot.isOffered(F::Bitmap)) {
-        taken = snapshot.bitmap && takeBitmap(context, *snapshot.bitmap);
-    } else if (snapshot.isOffered(F::Metafile)) {
-        taken = snapshot.metafile && takeMetafile(context, *snapshot.metafile);
-    } else if (snapshot.isOffered(F::FileList)) {
-        taken = !settings.ignoreHdrops && snapshot.files && takeFiles(context, *snapshot.files);
-    }
-    if (!taken)
-        return std::nullopt;
-
-    context.outcome = m_services.rules.evaluate(context.name, context.title, context.url,
-                                                context.clipText, context.kind);
-    if (context.outcome.discard)
-        return std::nullopt;
-
-    if (context.kind != CaptureKind::Image && context.outcome.hasReplacements()) {
-        const RuleOutcome &outcome = context.outcome;
-        QStringList errors;
-        const QString text = RuleEngine::applyReplacements(m_services.editCache.plainText(),
-                                                           outcome.repSrc, outcome.repNew, &errors);
-        const QString name =
-            RuleEngine::applyReplacements(context.name, outcome.repSrc, outcome.repNew, &errors);
-        if (!errors.isEmpty())
-            throw CaptureFailure(errors.join(QLatin1Char('\n')));
-        // The rewritten text replaces the copy's own formatting; the size
-        // stays the one measured on the copy.
-        m_services.editCache.setPlainText(text);
-        context.name = name;
-    }
-    return ClipToStore{
-        context.name, QString::number(context.size), context.title,     context.type,
-        context.url,  context.outcome.catId,         context.htmlNotes, context.outcome.prompt};
+ClipComposer::Source CaptureEngine::sourceOf(const Waiting &waiting) const {
+    WindowSystem &windows = m_services.windows;
+    const WindowHandle foreground = waiting.foreground;
+    return ClipComposer::Source{waiting.title,
+                                SourceProbe::processExeFileName(windows, foreground),
+                                foreground != 0 && windows.isOwnWindow(foreground),
+                                waiting.webShowing,
+                                waiting.webAddress,
+                                m_services.flags.browserUrl};
 }
 
 qint64 CaptureEngine::appendTarget(const ClipToStore &clip) const {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "capture/CaptureKind.h"
-#include "capture/RuleOutcome.h"
+#include "capture/ClipComposer.h"
+#include "capture/ClipToStore.h"
 #include "platform/ClipboardSnapshot.h"
 #include "platform/PlatformTypes.h"
-#include "store/ClipType.h"
 
 #include <QDateTime>
 #include <QString>
@@ -98,21 +97,8 @@ public:
         int maxClipsPerCommit = 64;
     };
 
-    // The clip storing is given, built by a capture or by another command
-    // that filled the scratch holders (the welcome clip, merge to clip).
-    struct ClipToStore {
-        QString name;
-        // Payload size in bytes, decimal.
-        QString sizeText;
-        QString window;
-        ClipType type = ClipType::Text;
-        QString url;
-        qint64 catId = 0;
-        // The HTML part of the copy; becomes the clip's Notes.
-        QString notes;
-        // A rule asks for comments (then `notes` is not used).
-        bool prompt = false;
-    };
+    // The clip storing is given.
+    using ClipToStore = vb::ClipToStore;
 
     // Registers the engine's change reader with the clipboard.
     explicit CaptureEngine(const CaptureServices &services);
@@ -167,7 +153,6 @@ public:
                                             std::chrono::milliseconds deadline, bool readFileLists);
 
 private:
-    struct Context;
     struct Finishing;
     struct Policy;
     // A change as it was taken at its notification.
@@ -196,10 +181,6 @@ private:
     void handleBatch();
     void finish(Finishing &finishing);
 
-    // The pipeline of one taken change up to storing: fills the scratch
-    // holders and the context; nothing when nothing is to be stored.
-    // Throws on failures the end steps report.
-    std::optional<ClipToStore> capture(Context &context, const ClipboardSnapshot &snapshot);
     // The gate: capture on, no skip flag, and the copy someone else's (or
     // one of the program's own that is still captured: a screen capture,
     // a copy in its web tab).
@@ -208,16 +189,9 @@ private:
     // program's windows. `change` is the change as the backend took it, if
     // it did.
     bool isOwnCopy(const ClipboardChange *change, WindowHandle foreground) const;
-    void readSourceAddress(Context &context, const ClipboardSnapshot &snapshot) const;
-    bool takeRichText(Context &context, const ClipboardSnapshot &snapshot);
-    bool takeText(Context &context, const ClipboardSnapshot &snapshot);
-    bool takeBitmap(Context &context, const QImage &image);
-    bool takeMetafile(Context &context, const QByteArray &emf);
-    bool takeFiles(Context &context, const QStringList &files);
-    // The duplicate check; true (and the holder restored) for a repeat.
-    bool isDuplicate(const QString &previousText);
-    void applyNameAddress(Context &context) const;
-    bool withinLimits(const Context &context) const;
+    // Where a taken change came from, as the conversion needs it; the
+    // desktop is asked now, at its handling.
+    ClipComposer::Source sourceOf(const Waiting &waiting) const;
 
     // Storing, in parts: the text clip a capture appends to (0: none, a new
     // clip is inserted), the insert's record and payload taken from the scratch
@@ -235,6 +209,7 @@ private:
     void askForComments(qint64 clipId);
 
     CaptureServices m_services;
+    ClipComposer m_composer;
     SourceProbe *m_probe = nullptr;
     std::function<void()> m_forward;
     std::shared_ptr<Policy> m_policy;
