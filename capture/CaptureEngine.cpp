@@ -7,15 +7,9 @@
 #include "platform/Clipboard.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WindowSystem.h"
-#include "store/ClipStore.h"
-#include "store/ClipWriter.h"
-#include "store/EditCache.h"
 #include "store/HeldSettings.h"
-#include "store/ImageCache.h"
 #include "store/StoreError.h"
-#include "store/StoreTransaction.h"
 
-#include <QDateTime>
 #include <QLoggingCategory>
 
 #include <atomic>
@@ -40,22 +34,14 @@ struct CaptureEngine::Policy {
     std::atomic<bool> readFileLists{true};
 };
 
-// The record and payload of a new clip, kept so that it can be written
-// again on its own when the transaction it was written in fails to commit.
-struct CaptureEngine::Insert {
-    NewClip record;
-    QByteArray payload;
-    // Notes written with the record (empty: none).
-    QString notes;
-};
-
 // A taken change being handled: the steps after storing wait until its
 // batch has committed.
 struct CaptureEngine::Finishing {
     // The rules' paste window, which applies whether or not a clip is stored.
     QString pasteWindow;
     std::optional<ClipToStore> clip;
-    std::optional<Insert> insert;
+    // Its place in the batch of writes.
+    std::optional<std::size_t> written;
     std::optional<StoredClip> stored;
     QStringList errors;
 };
@@ -63,6 +49,7 @@ struct CaptureEngine::Finishing {
 CaptureEngine::CaptureEngine(const CaptureServices &services)
     : m_services(services)
     , m_composer(services.editCache, services.imageCache, services.settings)
+    , m_writer(services.store, services.editCache, services.imageCache, services.host)
     , m_policy(std::make_shared<Policy>()) {
     m_continuation.setSingleShot(true);
     m_continuation.setInterval(0);
@@ -274,7 +261,7 @@ void CaptureEngine::handleBatch() {
     const std::size_t limit =
         m_services.host.isAppendMode() ? 1 : std::size_t(std::max(1, m_limits.maxClipsPerCommit));
     std::vector<Finishing> batch;
-    std::optional<StoreTransaction> transaction;
+    CapturedClipWriter::Batch writes(m_writer);
     bool databaseFailed = false;
     while (!m_waiting.empty() && batch.size() < limit && !databaseFailed) {
         Waiting waiting = std::move(m_waiting.front());
@@ -297,9 +284,7 @@ void CaptureEngine::handleBatch() {
             if (!composed.clip)
                 continue;
             finishing.clip = composed.clip;
-            if (!transaction)
-                transaction.emplace(m_services.store);
-            finishing.stored = write(*finishing.clip, finishing.insert);
+            finishing.written = writes.write(*finishing.clip);
         } catch (const StoreError &error) {
             finishing.errors.append(error.message());
             // Some failures (a full disk, an I/O error) make SQLite roll the
@@ -311,38 +296,16 @@ void CaptureEngine::handleBatch() {
         }
     }
 
-    if (transaction) {
-        std::optional<QString> commitError;
-        try {
-            transaction->commit();
-        } catch (const StoreError &error) {
-            commitError = error.message();
-        } catch (const std::exception &error) {
-            commitError = QString::fromLocal8Bit(error.what());
+    writes.commit();
+    for (Finishing &finishing : batch) {
+        if (finishing.written) {
+            const CapturedClipWriter::Batch::Result &result = writes.result(*finishing.written);
+            finishing.stored = result.stored;
+            if (!result.stored)
+                finishing.errors.append(result.error);
         }
-        if (commitError) {
-            // The batch is rolled back; each insert is tried again on its own,
-            // so that one clip the database refuses costs only itself.
-            transaction.reset();
-            for (Finishing &finishing : batch) {
-                if (!finishing.stored)
-                    continue;
-                if (!finishing.insert) {
-                    finishing.stored.reset();
-                    finishing.errors.append(*commitError);
-                    continue;
-                }
-                try {
-                    finishing.stored->clipId = writeInsert(*finishing.insert);
-                } catch (const StoreError &again) {
-                    finishing.stored.reset();
-                    finishing.errors.append(again.message());
-                }
-            }
-        }
-    }
-    for (Finishing &finishing : batch)
         finish(finishing);
+    }
 }
 
 void CaptureEngine::finish(Finishing &finishing) {
@@ -355,10 +318,8 @@ void CaptureEngine::finish(Finishing &finishing) {
     };
     try {
         if (finishing.stored) {
-            const ClipToStore &clip = *finishing.clip;
-            if (clip.prompt)
-                askForComments(finishing.stored->clipId); // nothing is open in the database now
-            host.clipStored(*finishing.stored);
+            // Nothing is open in the database now.
+            m_writer.complete(*finishing.clip, *finishing.stored);
             if (m_services.settings.playWav)
                 m_services.sound.playSync(m_services.settings.wavFile);
         }
@@ -417,96 +378,8 @@ ClipComposer::Source CaptureEngine::sourceOf(const Waiting &waiting) const {
                                 m_services.flags.browserUrl};
 }
 
-qint64 CaptureEngine::appendTarget(const ClipToStore &clip) const {
-    if (!m_services.host.isAppendMode() || clip.type != ClipType::Text)
-        return 0;
-    const std::optional<ClipStore::ClipRef> newest =
-        m_services.store.newestClipOfCategory(clip.catId);
-    // Only a text clip takes the text: a picture's or a file list's payload
-    // would be read as text and rewritten under its old type, and be lost.
-    // Otherwise the copy becomes a clip of its own, as in an empty category.
-    if (!newest || (newest->type != ClipType::Text && newest->type != ClipType::Rtf))
-        return 0;
-    return newest->id;
-}
-
-CaptureEngine::Insert CaptureEngine::prepareInsert(const ClipToStore &clip,
-                                                   const QDateTime &now) const {
-    Insert insert;
-    switch (clip.type) {
-    case ClipType::Metafile:
-        insert.payload = m_services.imageCache.metafilePayload();
-        break;
-    case ClipType::Bitmap:
-        insert.payload = m_services.imageCache.bitmapPayload();
-        break;
-    default:
-        insert.payload = m_services.editCache.payload();
-        break;
-    }
-    insert.record = NewClip{clip.catId,
-                            clip.name,
-                            clip.sizeText.toLongLong(),
-                            ClipWriter::dateText(now),
-                            clip.window,
-                            clipTypeName(clip.type),
-                            clip.url};
-    if (!clip.prompt)
-        insert.notes = clip.notes;
-    return insert;
-}
-
-qint64 CaptureEngine::writeInsert(const Insert &insert) {
-    ClipStore &store = m_services.store;
-    StoreTransaction transaction(store);
-    const qint64 clipId = ClipWriter(store).insert(insert.record, insert.payload);
-    if (!insert.notes.isEmpty())
-        store.setNotes(clipId, insert.notes);
-    transaction.commit();
-    return clipId;
-}
-
-void CaptureEngine::writeAppend(const ClipToStore &clip, qint64 clipId) {
-    // The text joins the category's newest clip, as plain text.
-    ClipStore &store = m_services.store;
-    EditCache &editCache = m_services.editCache;
-    const QString newText = editCache.plainText();
-    editCache.loadPayload(store.readPayload(clipId));
-    editCache.setPlainText(editCache.plainText() + QLatin1Char('\n') + newText);
-    StoreTransaction transaction(store);
-    store.replacePayload(clipId, editCache.payload());
-    if (!clip.prompt && !clip.notes.isEmpty())
-        store.setNotes(clipId, clip.notes);
-    transaction.commit();
-}
-
-StoredClip CaptureEngine::write(const ClipToStore &clip, std::optional<Insert> &insert) {
-    const QDateTime now = QDateTime::currentDateTime();
-    qint64 clipId = appendTarget(clip);
-    const bool inserted = clipId == 0;
-    if (inserted) {
-        insert = prepareInsert(clip, now);
-        clipId = writeInsert(*insert);
-    } else {
-        writeAppend(clip, clipId);
-    }
-    return StoredClip{
-        clipId,      clip.catId, inserted, clip.name, clip.sizeText, now, ClipWriter::dateText(now),
-        clip.window, clip.type,  clip.url};
-}
-
-void CaptureEngine::askForComments(qint64 clipId) {
-    if (const std::optional<QString> comments = m_services.host.askForComments())
-        m_services.store.setNotes(clipId, *comments);
-}
-
 qint64 CaptureEngine::storeClip(const ClipToStore &clip) {
-    std::optional<Insert> insert;
-    const StoredClip stored = write(clip, insert);
-    if (clip.prompt)
-        askForComments(stored.clipId);
-    m_services.host.clipStored(stored);
-    return stored.clipId;
+    return m_writer.store(clip);
 }
 
 } // namespace vb

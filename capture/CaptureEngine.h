@@ -1,11 +1,11 @@
 #pragma once
 
+#include "capture/CapturedClipWriter.h"
 #include "capture/ClipComposer.h"
 #include "capture/ClipToStore.h"
 #include "platform/ClipboardSnapshot.h"
 #include "platform/PlatformTypes.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QTimer>
 
@@ -21,7 +21,6 @@ class CaptureHost;
 class Clipboard;
 class ClipboardReader;
 class ClipStore;
-struct StoredClip;
 class EditCache;
 class ImageCache;
 class RuleEngine;
@@ -193,23 +192,9 @@ private:
     // desktop is asked now, at its handling.
     ClipComposer::Source sourceOf(const Waiting &waiting) const;
 
-    // Storing, in parts: the text clip a capture appends to (0: none, a new
-    // clip is inserted), the insert's record and payload taken from the scratch
-    // holders, and writing either, each in a transaction of its own (a
-    // savepoint inside a batch's).
-    qint64 appendTarget(const ClipToStore &clip) const;
-    struct Insert;
-    Insert prepareInsert(const ClipToStore &clip, const QDateTime &now) const;
-    qint64 writeInsert(const Insert &insert);
-    void writeAppend(const ClipToStore &clip, qint64 clipId);
-    // Writes `clip` either way; an insert is kept in `insert`, so that it
-    // can be written again on its own.
-    StoredClip write(const ClipToStore &clip, std::optional<Insert> &insert);
-    // Asks for the new clip's comments and stores them as its notes.
-    void askForComments(qint64 clipId);
-
     CaptureServices m_services;
     ClipComposer m_composer;
+    CapturedClipWriter m_writer;
     SourceProbe *m_probe = nullptr;
     std::function<void()> m_forward;
     std::shared_ptr<Policy> m_policy;
