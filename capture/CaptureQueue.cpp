@@ -197,6 +197,13 @@ void CaptureQueue::add(Change change) {
     }
 }
 
+CaptureQueue::Change CaptureQueue::takeFirst() {
+    Change change = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    m_waitingBytes -= change.bytes;
+    return change;
+}
+
 void CaptureQueue::drain() {
     // The source timer stays off from the first change handled until the
     // queue is empty, also while the event loop runs between batches.
@@ -238,13 +245,6 @@ void CaptureQueue::drain() {
                   static_cast<long long>(m_limits.maxWaitingBytes), m_dropped);
         m_droppedUnreported = 0;
     }
-}
-
-CaptureQueue::Change CaptureQueue::takeFirst() {
-    Change change = std::move(m_waiting.front());
-    m_waiting.pop_front();
-    m_waitingBytes -= change.bytes;
-    return change;
 }
 
 bool CaptureQueue::passesGate(const ClipboardChange *change, WindowHandle foreground) const {
