@@ -2,395 +2,92 @@
 
 #include "capture/CaptureFlags.h"
 #include "capture/CaptureHost.h"
-#include "capture/CapturedHtml.h"
 #include "capture/RuleEngine.h"
 #include "capture/SourceProbe.h"
-#include "platform/Clipboard.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WindowSystem.h"
-#include "store/ClipNaming.h"
-#include "store/ClipStore.h"
-#include "store/ClipWriter.h"
-#include "store/EditCache.h"
 #include "store/HeldSettings.h"
-#include "store/ImageCache.h"
 #include "store/StoreError.h"
-#include "store/StoreTransaction.h"
 
-#include <QDateTime>
-#include <QLoggingCategory>
-
-#include <atomic>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace vb {
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-using F = ClipboardFormat;
-
-Q_LOGGING_CATEGORY(lcCapture, "vb.capture", QtWarningMsg)
-
-// A failure that stops the capture and is shown to the user (a rule's
-// replacement that could not be applied).
-class CaptureFailure : public std::runtime_error {
-public:
-    explicit CaptureFailure(const QString &message)
-        : std::runtime_error("capture failure")
-        , m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-
-// Text as the editor would hold it: up to the first NUL, line breaks as LF.
-QString normalisedText(const QString &text) {
-    QString result = ClipNaming::textUpToNul(text);
-    result.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return result;
-}
-
-// Paths of a file list keep at most 254 characters each.
-QStringList cutPaths(const QStringList &paths) {
-    QStringList result;
-    result.reserve(paths.size());
-    for (const QString &path : paths)
-        result.append(path.left(254));
-    return result;
-}
-
-} // namespace
-
-struct CaptureEngine::Context {
-    // Sampled when the change was taken.
-    WindowHandle foreground = 0;
-    QString title;
-    bool webShowing = false;
-    QString webAddress;
-
-    QString url;
-    QString htmlNotes;
-    QString name;
-    qint64 size = 0;
-    ClipType type = ClipType::Text;
-    CaptureKind kind = CaptureKind::None;
-    QString clipText;
-    RuleOutcome outcome;
-};
-
-// What the backend's reading thread may know of the program's state. The
-// engine refreshes it whenever it runs; a value a moment old only decides
-// whether a copy is read at its change or when it is handled.
-struct CaptureEngine::Policy {
-    // The capture switch: with capture off, copies are not read.
-    std::atomic<bool> read{true};
-    std::atomic<bool> readFileLists{true};
-};
-
-// The record and payload of a new clip, kept so that it can be written
-// again on its own when the transaction it was written in fails to commit.
-struct CaptureEngine::Insert {
-    NewClip record;
-    QByteArray payload;
-    // Notes written with the record (empty: none).
-    QString notes;
-};
 
 // A taken change being handled: the steps after storing wait until its
 // batch has committed.
 struct CaptureEngine::Finishing {
-    Context context;
+    // The rules' paste window, which applies whether or not a clip is stored.
+    QString pasteWindow;
     std::optional<ClipToStore> clip;
-    std::optional<Insert> insert;
+    // Its place in the batch of writes.
+    std::optional<std::size_t> written;
     std::optional<StoredClip> stored;
     QStringList errors;
 };
 
 CaptureEngine::CaptureEngine(const CaptureServices &services)
     : m_services(services)
-    , m_policy(std::make_shared<Policy>()) {
-    m_continuation.setSingleShot(true);
-    m_continuation.setInterval(0);
-    QObject::connect(&m_continuation, &QTimer::timeout, &m_continuation, [this] {
-        if (!m_draining)
-            drain();
-    });
-    m_policy->readFileLists = !m_services.settings.ignoreHdrops;
-    // The reader keeps only the policy alive, so it may outlive the engine
-    // on the backend's thread.
-    m_services.clipboard.setChangeReader([policy = m_policy](ClipboardReader &reader,
-                                                             WindowSystem &windows) {
-        ClipboardChange change;
-        // The content first: its owner may be gone at the next copy, while
-        // the window in front changes at the user's pace.
-        if (policy->read.load())
-            change.snapshot = readForCapture(reader, kReadDeadline, policy->readFileLists.load());
-        change.foreground = windows.foregroundWindow();
-        if (change.foreground != 0)
-            change.foregroundTitle = windows.windowTitle(change.foreground);
-        change.owner = reader.ownerWindow();
-        change.ownerIsOwnWindow = change.owner != 0 && windows.isOwnWindow(change.owner);
-        return change;
-    });
-}
-
-CaptureEngine::~CaptureEngine() {
-    m_services.clipboard.setChangeReader({});
-}
-
-void CaptureEngine::refreshPolicy() {
-    m_policy->read = m_services.host.isCaptureOn();
-    m_policy->readFileLists = !m_services.settings.ignoreHdrops;
-}
-
-ClipboardSnapshot CaptureEngine::readForCapture(ClipboardReader &reader,
-                                                std::chrono::milliseconds deadline,
-                                                bool readFileLists) {
-    const Clock::time_point until = Clock::now() + deadline;
-    const auto remaining = [&until] {
-        return std::max(
-            std::chrono::milliseconds(0),
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
-    };
-    const ClipboardFormats offered = reader.offeredFormats(deadline);
-    ClipboardFormats wanted;
-    if (offered.contains(F::RichText)) {
-        wanted = {F::RichText, F::UnicodeText};
-        if (!offered.contains(F::UnicodeText))
-            wanted << F::Bitmap << F::Metafile;
-    } else if (offered.contains(F::UnicodeText)) {
-        wanted = {F::UnicodeText};
-    } else if (offered.contains(F::Bitmap)) {
-        wanted = {F::Bitmap};
-    } else if (offered.contains(F::Metafile)) {
-        wanted = {F::Metafile};
-    } else if (offered.contains(F::FileList) && readFileLists) {
-        wanted = {F::FileList};
-    }
-    if (offered.contains(F::Html))
-        wanted << F::Html;
-    ClipboardSnapshot snapshot = reader.snapshot(wanted, remaining());
-    if (snapshot.secret)
-        return snapshot;
-    if (snapshot.isOffered(F::RichText) && snapshot.richText && !snapshot.text &&
-        snapshot.isOffered(F::UnicodeText) && !snapshot.bitmap && !snapshot.metafile &&
-        (snapshot.isOffered(F::Bitmap) || snapshot.isOffered(F::Metafile))) {
-        // The text was offered but could not be read: the pictures stand in.
-        const ClipboardSnapshot pictures = reader.snapshot({F::Bitmap, F::Metafile}, remaining());
-        snapshot.bitmap = pictures.bitmap;
-        snapshot.metafile = pictures.metafile;
-    }
-    return snapshot;
-}
+    , m_composer(services.editCache, services.imageCache, services.settings)
+    , m_writer(services.store, services.editCache, services.imageCache, services.host)
+    , m_queue(services.clipboard, services.windows, services.host, services.settings,
+              services.flags, [this] { handleBatch(); }) {}
 
 void CaptureEngine::onClipboardChange() {
     ++m_copyCount;
-    try {
-        refreshPolicy();
-        Waiting waiting;
-        if (take(waiting))
-            enqueue(std::move(waiting));
-    } catch (const std::exception &error) {
-        // Taking a change only reads the desktop; a failure there loses
-        // the change and nothing else.
-        qCWarning(lcCapture, "a clipboard change could not be taken: %s", error.what());
-    }
-    // While changes are being handled, or the rest of the queue waits for
-    // its turn after the event loop's, the change just joins the queue.
-    if (!m_draining && !m_continuation.isActive())
-        drain();
-}
-
-bool CaptureEngine::take(Waiting &waiting) {
-    CaptureFlags &flags = m_services.flags;
-    CaptureHost &host = m_services.host;
-    const std::shared_ptr<const ClipboardChange> change =
-        m_services.clipboard.changeBeingDelivered();
-    const auto forward = [this] {
-        if (m_forward)
-            m_forward();
-    };
-
-    waiting.foreground = change ? change->foreground : m_services.windows.foregroundWindow();
-    const bool passes = passesGate(change.get(), waiting.foreground);
-    // The one-shot flags belong to this change, whatever becomes of it.
-    flags.skipNextCapture = false;
-    flags.allowOwnCapture = false;
-    if (!passes) {
-        forward();
-        return false;
-    }
-    waiting.title =
-        change ? change->foregroundTitle : m_services.windows.windowTitle(waiting.foreground);
-    waiting.webShowing = host.isWebShowing();
-    if (waiting.webShowing)
-        waiting.webAddress = host.webPageAddress();
-
-    const HeldSettings &settings = m_services.settings;
-    if (change && change->snapshot)
-        waiting.snapshot = *change->snapshot;
-    else
-        waiting.snapshot =
-            readForCapture(m_services.clipboard, kReadDeadline, !settings.ignoreHdrops);
-    // The clipboard is read: the viewer chain hears of the change now.
-    forward();
-    if (!waiting.snapshot.complete)
-        qCDebug(lcCapture, "change %u: the clipboard's owner did not answer (in time)",
-                waiting.snapshot.sequence);
-
-    // While it waits, a copy keeps no more than its size limits let through.
-    ClipboardSnapshot &snapshot = waiting.snapshot;
-    const bool textLike = snapshot.isOffered(F::RichText) ? snapshot.richText.has_value()
-                                                          : snapshot.isOffered(F::UnicodeText);
-    if (settings.ignoreText && textLike && snapshot.text &&
-        snapshot.text->size() > settings.textSize) {
-        waiting.textOverLimit =
-            normalisedText(*snapshot.text).left(qsizetype(settings.textSize) + 1);
-        ClipboardSnapshot refused;
-        refused.sequence = snapshot.sequence;
-        refused.offered = snapshot.offered;
-        snapshot = std::move(refused);
-    }
-    if (settings.ignoreImage && snapshot.metafile && snapshot.metafile->size() > settings.imageSize)
-        snapshot.metafile.reset(); // the payload is these bytes: over the limit
-    waiting.bytes = snapshot.approximateBytes() +
-                    (waiting.textOverLimit ? waiting.textOverLimit->size() * 2 : 0);
-    return true;
-}
-
-void CaptureEngine::enqueue(Waiting waiting) {
-    m_waitingBytes += waiting.bytes;
-    m_waiting.push_back(std::move(waiting));
-    while (qsizetype(m_waiting.size()) > m_limits.maxWaiting ||
-           (m_waitingBytes > m_limits.maxWaitingBytes && m_waiting.size() > 1)) {
-        m_waitingBytes -= m_waiting.front().bytes;
-        m_waiting.pop_front();
-        ++m_dropped;
-        ++m_droppedUnreported;
-    }
-}
-
-void CaptureEngine::drain() {
-    // The source timer stays off from the first change handled until the
-    // queue is empty, also while the event loop runs between batches.
-    struct Draining {
-        CaptureEngine &engine;
-        explicit Draining(CaptureEngine &e)
-            : engine(e) {
-            engine.m_draining = true;
-            if (engine.m_probe)
-                engine.m_probe->setTimerEnabled(false);
-        }
-        ~Draining() {
-            engine.m_draining = false;
-            if (engine.m_probe && !engine.m_continuation.isActive())
-                engine.m_probe->setTimerEnabled(true);
-        }
-        Draining(const Draining &) = delete;
-        Draining &operator=(const Draining &) = delete;
-    } draining(*this);
-
-    // What has been taken meanwhile joins the queue first, so that it is
-    // sampled as close to its change as the handling allows.
-    m_services.clipboard.deliverWaitingChanges();
-    if (!m_waiting.empty())
-        handleBatch();
-    m_services.clipboard.deliverWaitingChanges();
-    if (!m_waiting.empty()) {
-        // One batch at a time: the event loop gets its turn before the next,
-        // so a program that copies faster than a batch commits does not
-        // freeze the window.
-        m_continuation.start();
-        return;
-    }
-    if (m_droppedUnreported > 0) {
-        qCWarning(lcCapture,
-                  "%d clipboard changes were dropped unhandled: more were waiting than %d (or "
-                  "%lld bytes); %d dropped in all",
-                  m_droppedUnreported, m_limits.maxWaiting,
-                  static_cast<long long>(m_limits.maxWaitingBytes), m_dropped);
-        m_droppedUnreported = 0;
-    }
+    m_queue.takeChange();
 }
 
 void CaptureEngine::handleBatch() {
     // In append mode a text clip may join the one before it, so each
     // change is written on its own.
-    const std::size_t limit =
-        m_services.host.isAppendMode() ? 1 : std::size_t(std::max(1, m_limits.maxClipsPerCommit));
+    const std::size_t limit = m_services.host.isAppendMode()
+                                  ? 1
+                                  : std::size_t(std::max(1, m_queue.limits().maxClipsPerCommit));
     std::vector<Finishing> batch;
-    std::optional<StoreTransaction> transaction;
+    CapturedClipWriter::Batch writes(m_writer);
     bool databaseFailed = false;
-    while (!m_waiting.empty() && batch.size() < limit && !databaseFailed) {
-        Waiting waiting = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        m_waitingBytes -= waiting.bytes;
-
+    while (!m_queue.isEmpty() && batch.size() < limit && !databaseFailed) {
+        const CaptureQueue::Change change = m_queue.takeFirst();
         Finishing &finishing = batch.emplace_back();
-        Context &context = finishing.context;
-        context.foreground = waiting.foreground;
-        context.title = waiting.title;
-        context.webShowing = waiting.webShowing;
-        context.webAddress = waiting.webAddress;
         try {
-            if (waiting.textOverLimit) {
+            if (change.textOverLimit) {
                 // Refused by the limit; the duplicate check still sees it.
-                m_services.flags.lastClipText = *waiting.textOverLimit;
+                m_services.flags.lastClipText = *change.textOverLimit;
                 continue;
             }
-            finishing.clip = capture(context, waiting.snapshot);
-            if (!finishing.clip)
+            const ClipComposer::Result composed = m_composer.compose(
+                change.snapshot, sourceOf(change), m_services.flags.lastClipText,
+                [this](const RuleEngine::Clip &clip) { return m_services.rules.evaluate(clip); });
+            finishing.pasteWindow = composed.outcome.pasteWin;
+            if (!composed.error.isEmpty())
+                finishing.errors.append(composed.error);
+            if (!composed.clip)
                 continue;
-            if (!transaction)
-                transaction.emplace(m_services.store);
-            finishing.stored = write(*finishing.clip, finishing.insert);
+            finishing.clip = composed.clip;
+            finishing.written = writes.write(*finishing.clip);
         } catch (const StoreError &error) {
             finishing.errors.append(error.message());
             // Some failures (a full disk, an I/O error) make SQLite roll the
             // whole transaction back on its own: the batch ends here, and
             // what follows starts afresh.
             databaseFailed = true;
-        } catch (const CaptureFailure &error) {
-            finishing.errors.append(error.message());
         } catch (const std::exception &error) {
             finishing.errors.append(QString::fromLocal8Bit(error.what()));
         }
     }
 
-    if (transaction) {
-        std::optional<QString> commitError;
-        try {
-            transaction->commit();
-        } catch (const StoreError &error) {
-            commitError = error.message();
-        } catch (const std::exception &error) {
-            commitError = QString::fromLocal8Bit(error.what());
+    writes.commit();
+    for (Finishing &finishing : batch) {
+        if (finishing.written) {
+            const CapturedClipWriter::Batch::Result &result = writes.result(*finishing.written);
+            finishing.stored = result.stored;
+            if (!result.stored)
+                finishing.errors.append(result.error);
         }
-        if (commitError) {
-            // The batch is rolled back; each insert is tried again on its own,
-            // so that one clip the database refuses costs only itself.
-            transaction.reset();
-            for (Finishing &finishing : batch) {
-                if (!finishing.stored)
-                    continue;
-                if (!finishing.insert) {
-                    finishing.stored.reset();
-                    finishing.errors.append(*commitError);
-                    continue;
-                }
-                try {
-                    finishing.stored->clipId = writeInsert(*finishing.insert);
-                } catch (const StoreError &again) {
-                    finishing.stored.reset();
-                    finishing.errors.append(again.message());
-                }
-            }
-        }
-    }
-    for (Finishing &finishing : batch)
         finish(finishing);
+    }
 }
 
 void CaptureEngine::finish(Finishing &finishing) {
@@ -403,10 +100,8 @@ void CaptureEngine::finish(Finishing &finishing) {
     };
     try {
         if (finishing.stored) {
-            const ClipToStore &clip = *finishing.clip;
-            if (clip.prompt)
-                askForComments(finishing.stored->clipId); // nothing is open in the database now
-            host.clipStored(*finishing.stored);
+            // Nothing is open in the database now.
+            m_writer.complete(*finishing.clip, *finishing.stored);
             if (m_services.settings.playWav)
                 m_services.sound.playSync(m_services.settings.wavFile);
         }
@@ -418,8 +113,8 @@ void CaptureEngine::finish(Finishing &finishing) {
     for (const QString &error : std::as_const(finishing.errors))
         report(error);
     try {
-        if (!finishing.context.outcome.pasteWin.isEmpty())
-            host.pasteIntoWindow(finishing.context.outcome.pasteWin);
+        if (!finishing.pasteWindow.isEmpty())
+            host.pasteIntoWindow(finishing.pasteWindow);
         host.captureFinished();
     } catch (const StoreError &error) {
         report(error.message());
@@ -428,322 +123,15 @@ void CaptureEngine::finish(Finishing &finishing) {
     }
 }
 
-bool CaptureEngine::passesGate(const ClipboardChange *change, WindowHandle foreground) const {
-    const CaptureFlags &flags = m_services.flags;
-    if (!m_services.host.isCaptureOn() || flags.skipNextCapture)
-        return false;
-    return flags.allowOwnCapture || m_services.host.isWebShowing() ||
-           !isOwnCopy(change, foreground);
-}
-
-bool CaptureEngine::isOwnCopy(const ClipboardChange *change, WindowHandle foreground) const {
-    // Whose copy it is, the clipboard's new owner tells: a script or a tool
-    // in the background copies while the program's window is in front, and
-    // the copy is theirs.
+ClipComposer::Source CaptureEngine::sourceOf(const CaptureQueue::Change &change) const {
     WindowSystem &windows = m_services.windows;
-    if (change && change->owner != 0)
-        return change->ownerIsOwnWindow;
-    if (!change) {
-        // Not taken at the change (the program's own write, or a backend
-        // that reads nothing then): the owner as it is now.
-        if (const WindowHandle owner = m_services.clipboard.ownerWindow(); owner != 0)
-            return windows.isOwnWindow(owner);
-    }
-    // No owner to tell (an emptied clipboard, a backend that cannot say):
-    // the window in front stands for the one that copied.
-    return foreground != 0 && windows.isOwnWindow(foreground);
-}
-
-void CaptureEngine::readSourceAddress(Context &context, const ClipboardSnapshot &snapshot) const {
-    if (snapshot.html) {
-        const CapturedHtml html = CapturedHtml::parse(*snapshot.html);
-        context.htmlNotes = html.notes;
-        context.url = html.sourceUrl;
-    }
-    const WindowHandle foreground = context.foreground;
-    const QString &title = context.title;
-    const QString &browserUrl = m_services.flags.browserUrl;
-    if ((context.url.isEmpty() && title.contains(SourceProbe::ieWindowTitle())) ||
-        title.contains(QLatin1String("Netscape")) ||
-        SourceProbe::processExeFileName(m_services.windows, foreground) ==
-            QLatin1String("OPERA.EXE"))
-        context.url = browserUrl;
-    const QString &altIe = m_services.settings.altIE;
-    if (context.url.isEmpty() && !altIe.isEmpty() && title.contains(altIe))
-        context.url = browserUrl;
-    if (context.url.isEmpty() && foreground != 0 && context.webShowing &&
-        m_services.windows.isOwnWindow(foreground))
-        context.url = context.webAddress;
-}
-
-void CaptureEngine::applyNameAddress(Context &context) const {
-    if (!context.url.isEmpty())
-        return;
-    static const QStringList schemes = {QStringLiteral("http://"), QStringLiteral("mailto:"),
-                                        QStringLiteral("https://"), QStringLiteral("ftp://")};
-    for (const QString &scheme : schemes) {
-        if (context.name.startsWith(scheme)) {
-            const qsizetype blank = context.name.indexOf(QLatin1Char(' '));
-            context.url = blank < 0 ? context.name : context.name.left(blank);
-            return;
-        }
-    }
-}
-
-bool CaptureEngine::isDuplicate(const QString &previousText) {
-    EditCache &cache = m_services.editCache;
-    const QString text = cache.plainText();
-    if (text == m_services.flags.lastClipText) {
-        cache.setPlainText(previousText);
-        return true;
-    }
-    m_services.flags.lastClipText = text;
-    return false;
-}
-
-bool CaptureEngine::withinLimits(const Context &context) const {
-    const HeldSettings &settings = m_services.settings;
-    if (context.kind == CaptureKind::Image)
-        return !(settings.ignoreImage && context.size > settings.imageSize);
-    return !(settings.ignoreText && context.size > settings.textSize);
-}
-
-bool CaptureEngine::takeRichText(Context &context, const ClipboardSnapshot &snapshot) {
-    EditCache &cache = m_services.editCache;
-    const HeldSettings &settings = m_services.settings;
-
-    // A copy too large for the text limit is refused before the document is
-    // built: its serialisation holds at least every character of its text.
-    if (snapshot.text && settings.ignoreText && snapshot.text->size() > settings.textSize) {
-        m_services.flags.lastClipText = normalisedText(*snapshot.text);
-        return false;
-    }
-
-    const QString previous = cache.plainText();
-    if (!cache.setRichText(*snapshot.richText)) {
-        // Not rich text after all: the editor takes the plain text instead.
-        if (!snapshot.text)
-            return false;
-        cache.setCapturedText(*snapshot.text, settings.defFont, settings.defSize);
-    }
-    if (isDuplicate(previous))
-        return false;
-    context.size = cache.payload().size();
-
-    if (!snapshot.text) {
-        // No text to name it by: the copy is taken as a picture.
-        if (snapshot.bitmap)
-            return takeBitmap(context, *snapshot.bitmap);
-        if (snapshot.metafile)
-            return takeMetafile(context, *snapshot.metafile);
-        return false;
-    }
-    context.name = ClipNaming::textName(*snapshot.text);
-    applyNameAddress(context);
-    context.kind = CaptureKind::RichText;
-    context.type = ClipType::Rtf;
-    context.clipText = cache.plainText();
-    return withinLimits(context);
-}
-
-bool CaptureEngine::takeText(Context &context, const ClipboardSnapshot &snapshot) {
-    EditCache &cache = m_services.editCache;
-    const HeldSettings &settings = m_services.settings;
-    const QString &text = *snapshot.text;
-
-    if (settings.ignoreText && text.size() > settings.textSize) {
-        m_services.flags.lastClipText = normalisedText(text);
-        return false;
-    }
-
-    const QString previous = cache.plainText();
-    cache.setCapturedText(text, settings.defFont, settings.defSize);
-    if (isDuplicate(previous))
-        return false;
-    context.size = cache.payload().size();
-    context.clipText = cache.plainText();
-    context.name = ClipNaming::textName(context.clipText);
-    applyNameAddress(context);
-    context.kind = CaptureKind::Text;
-    context.type = ClipType::Text;
-    return withinLimits(context);
-}
-
-bool CaptureEngine::takeBitmap(Context &context, const QImage &image) {
-    ImageCache &cache = m_services.imageCache;
-    cache.setBitmap(image);
-    if (!cache.hasBitmap())
-        return false;
-    context.size = cache.bitmapPayload().size();
-    context.name = ClipNaming::imageName(cache.pixelSize());
-    context.kind = CaptureKind::Image;
-    context.type = ClipType::Bitmap;
-    context.clipText.clear();
-    return withinLimits(context);
-}
-
-bool CaptureEngine::takeMetafile(Context &context, const QByteArray &emf) {
-    ImageCache &cache = m_services.imageCache;
-    if (!cache.setMetafile(emf))
-        return false;
-    context.size = cache.metafilePayload().size();
-    context.name = ClipNaming::imageName(cache.pixelSize());
-    context.kind = CaptureKind::Image;
-    context.type = ClipType::Metafile;
-    context.clipText.clear();
-    return withinLimits(context);
-}
-
-bool CaptureEngine::takeFiles(Context &context, const QStringList &files) {
-    EditCache &cache = m_services.editCache;
-    const QStringList paths = cutPaths(files);
-    cache.setPlainText(ClipNaming::fileListText(paths));
-    if (isDuplicate(QString()))
-        return false;
-    context.size = cache.payload().size();
-    context.name = ClipNaming::fileListName(paths);
-    context.kind = CaptureKind::FileList;
-    context.type = ClipType::DropFiles;
-    context.clipText = cache.plainText();
-    return withinLimits(context);
-}
-
-std::optional<CaptureEngine::ClipToStore>
-CaptureEngine::capture(Context &context, const ClipboardSnapshot &snapshot) {
-    const HeldSettings &settings = m_services.settings;
-    if (snapshot.secret)
-        return std::nullopt;
-    readSourceAddress(context, snapshot);
-
-    bool taken = false;
-    if (snapshot.isOffered(F::RichText)) {
-        taken = snapshot.richText && takeRichText(context, snapshot);
-    } else if (snapshot.isOffered(F::UnicodeText)) {
-        taken = snapshot.text && takeText(context, snapshot);
-    } else if (snapshot.isOffered(F::Bitmap)) {
-        taken = snapshot.bitmap && takeBitmap(context, *snapshot.bitmap);
-    } else if (snapshot.isOffered(F::Metafile)) {
-        taken = snapshot.metafile && takeMetafile(context, *snapshot.metafile);
-    } else if (snapshot.isOffered(F::FileList)) {
-        taken = !settings.ignoreHdrops && snapshot.files && takeFiles(context, *snapshot.files);
-    }
-    if (!taken)
-        return std::nullopt;
-
-    context.outcome = m_services.rules.evaluate(context.name, context.title, context.url,
-                                                context.clipText, context.kind);
-    if (context.outcome.discard)
-        return std::nullopt;
-
-    if (context.kind != CaptureKind::Image && context.outcome.hasReplacements()) {
-        const RuleOutcome &outcome = context.outcome;
-        QStringList errors;
-        const QString text = RuleEngine::applyReplacements(m_services.editCache.plainText(),
-                                                           outcome.repSrc, outcome.repNew, &errors);
-        const QString name =
-            RuleEngine::applyReplacements(context.name, outcome.repSrc, outcome.repNew, &errors);
-        if (!errors.isEmpty())
-            throw CaptureFailure(errors.join(QLatin1Char('\n')));
-        // The rewritten text replaces the copy's own formatting; the size
-        // stays the one measured on the copy.
-        m_services.editCache.setPlainText(text);
-        context.name = name;
-    }
-    return ClipToStore{
-        context.name, QString::number(context.size), context.title,     context.type,
-        context.url,  context.outcome.catId,         context.htmlNotes, context.outcome.prompt};
-}
-
-qint64 CaptureEngine::appendTarget(const ClipToStore &clip) const {
-    if (!m_services.host.isAppendMode() || clip.type != ClipType::Text)
-        return 0;
-    const std::optional<ClipStore::ClipRef> newest =
-        m_services.store.newestClipOfCategory(clip.catId);
-    // Only a text clip takes the text: a picture's or a file list's payload
-    // would be read as text and rewritten under its old type, and be lost.
-    // Otherwise the copy becomes a clip of its own, as in an empty category.
-    if (!newest || (newest->type != ClipType::Text && newest->type != ClipType::Rtf))
-        return 0;
-    return newest->id;
-}
-
-CaptureEngine::Insert CaptureEngine::prepareInsert(const ClipToStore &clip,
-                                                   const QDateTime &now) const {
-    Insert insert;
-    switch (clip.type) {
-    case ClipType::Metafile:
-        insert.payload = m_services.imageCache.metafilePayload();
-        break;
-    case ClipType::Bitmap:
-        insert.payload = m_services.imageCache.bitmapPayload();
-        break;
-    default:
-        insert.payload = m_services.editCache.payload();
-        break;
-    }
-    insert.record = NewClip{clip.catId,
-                            clip.name,
-                            clip.sizeText.toLongLong(),
-                            ClipWriter::dateText(now),
-                            clip.window,
-                            clipTypeName(clip.type),
-                            clip.url};
-    if (!clip.prompt)
-        insert.notes = clip.notes;
-    return insert;
-}
-
-qint64 CaptureEngine::writeInsert(const Insert &insert) {
-    ClipStore &store = m_services.store;
-    StoreTransaction transaction(store);
-    const qint64 clipId = ClipWriter(store).insert(insert.record, insert.payload);
-    if (!insert.notes.isEmpty())
-        store.setNotes(clipId, insert.notes);
-    transaction.commit();
-    return clipId;
-}
-
-void CaptureEngine::writeAppend(const ClipToStore &clip, qint64 clipId) {
-    // The text joins the category's newest clip, as plain text.
-    ClipStore &store = m_services.store;
-    EditCache &editCache = m_services.editCache;
-    const QString newText = editCache.plainText();
-    editCache.loadPayload(store.readPayload(clipId));
-    editCache.setPlainText(editCache.plainText() + QLatin1Char('\n') + newText);
-    StoreTransaction transaction(store);
-    store.replacePayload(clipId, editCache.payload());
-    if (!clip.prompt && !clip.notes.isEmpty())
-        store.setNotes(clipId, clip.notes);
-    transaction.commit();
-}
-
-StoredClip CaptureEngine::write(const ClipToStore &clip, std::optional<Insert> &insert) {
-    const QDateTime now = QDateTime::currentDateTime();
-    qint64 clipId = appendTarget(clip);
-    const bool inserted = clipId == 0;
-    if (inserted) {
-        insert = prepareInsert(clip, now);
-        clipId = writeInsert(*insert);
-    } else {
-        writeAppend(clip, clipId);
-    }
-    return StoredClip{
-        clipId,      clip.catId, inserted, clip.name, clip.sizeText, now, ClipWriter::dateText(now),
-        clip.window, clip.type,  clip.url};
-}
-
-void CaptureEngine::askForComments(qint64 clipId) {
-    if (const std::optional<QString> comments = m_services.host.askForComments())
-        m_services.store.setNotes(clipId, *comments);
-}
-
-qint64 CaptureEngine::storeClip(const ClipToStore &clip) {
-    std::optional<Insert> insert;
-    const StoredClip stored = write(clip, insert);
-    if (clip.prompt)
-        askForComments(stored.clipId);
-    m_services.host.clipStored(stored);
-    return stored.clipId;
+    const WindowHandle foreground = change.foreground;
+    return ClipComposer::Source{change.title,
+                                SourceProbe::processExeFileName(windows, foreground),
+                                foreground != 0 && windows.isOwnWindow(foreground),
+                                change.webShowing,
+                                change.webAddress,
+                                m_services.flags.browserUrl};
 }
 
 } // namespace vb

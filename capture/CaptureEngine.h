@@ -1,28 +1,18 @@
 #pragma once
 
-#include "capture/CaptureKind.h"
-#include "capture/RuleOutcome.h"
-#include "platform/ClipboardSnapshot.h"
-#include "platform/PlatformTypes.h"
-#include "store/ClipType.h"
-
-#include <QDateTime>
-#include <QString>
-#include <QTimer>
+#include "capture/CaptureQueue.h"
+#include "capture/CapturedClipWriter.h"
+#include "capture/ClipComposer.h"
+#include "capture/ClipToStore.h"
 
 #include <chrono>
-#include <deque>
 #include <functional>
-#include <memory>
-#include <optional>
 
 namespace vb {
 
 class CaptureHost;
 class Clipboard;
-class ClipboardReader;
 class ClipStore;
-struct StoredClip;
 class EditCache;
 class ImageCache;
 class RuleEngine;
@@ -54,22 +44,17 @@ struct CaptureServices {
 // bitmap, metafile, file list), the duplicate check, the size limits, the
 // rules and their replacements, storing, the capture sound and the rule's
 // paste. The only writer of clips. All on the UI thread, except the reading
-// of a change that the backend does on its own thread (changeReader()).
+// of a change that the clipboard backend does on its own thread.
 //
-// A change is taken when it is notified, before anything slow: the gate
-// (capture switch, skip flag, a copy the program made itself) decides then,
-// the one-shot flags are lowered then, the source window and title are those
-// of that moment, and the content is the snapshot the backend read at the
-// change or, where it reads none, the clipboard as it is at the
-// notification. The rest runs from a queue of such taken changes, in order,
-// one at a time, each exactly as if it were alone; notifications that arrive
-// meanwhile (while a clip is committed, a sound plays, a dialog is open) join
-// the queue instead of running nested. Clips of consecutive waiting changes are written in one
-// transaction where nothing asks for the user or the append mode in between;
-// each is still all-or-nothing, and a failing one costs only itself. The
-// queue is handled one such batch at a time, the event loop running in
-// between, so that copies that keep coming faster than a batch commits (a
-// script, a clipboard sync tool) never hold the window.
+// The engine joins three parts: the CaptureQueue takes each change at its
+// notification (gate, source window, snapshot) and keeps it until its turn;
+// the ClipComposer turns a taken change into the clip to store, or a
+// refusal; the CapturedClipWriter writes the clips. Changes are handled in
+// order, each exactly as if it were alone. Clips of consecutive waiting
+// changes are written in one transaction where nothing asks for the user or
+// the append mode in between; each is still all-or-nothing, and a failing
+// one costs only itself. Then each change is finished in order: its clip's
+// comments prompt and list step, the capture sound.
 //
 // Whatever happens to a change (a refusal, a duplicate, a database or
 // pattern failure), it ends the same way: failures are shown through the
@@ -81,60 +66,32 @@ struct CaptureServices {
 // mark is read from it.
 class CaptureEngine {
 public:
-    // Longest the engine waits for the clipboard's owner per change; an
-    // owner that does not answer in time yields no clip (or the part that
-    // came in time), never a frozen program.
-    static constexpr std::chrono::milliseconds kReadDeadline{1500};
-    // How much may wait, and how much is written at once.
-    struct QueueLimits {
-        // Taken changes that may wait, and the memory their content may
-        // take. Beyond either bound the oldest waiting change is dropped
-        // (counted and logged) so that memory stays bounded however fast
-        // copies come; with the size limits on, a copy over its limit keeps
-        // nothing of its content while it waits.
-        int maxWaiting = 500;
-        qsizetype maxWaitingBytes = qsizetype(128) << 20;
-        // Clips written in one transaction at most.
-        int maxClipsPerCommit = 64;
-    };
+    static constexpr std::chrono::milliseconds kReadDeadline = CaptureQueue::kReadDeadline;
+    using QueueLimits = CaptureQueue::Limits;
+    // The clip storing is given.
+    using ClipToStore = vb::ClipToStore;
 
-    // The clip storing is given, built by a capture or by another command
-    // that filled the scratch holders (the welcome clip, merge to clip).
-    struct ClipToStore {
-        QString name;
-        // Payload size in bytes, decimal.
-        QString sizeText;
-        QString window;
-        ClipType type = ClipType::Text;
-        QString url;
-        qint64 catId = 0;
-        // The HTML part of the copy; becomes the clip's Notes.
-        QString notes;
-        // A rule asks for comments (then `notes` is not used).
-        bool prompt = false;
-    };
-
-    // Registers the engine's change reader with the clipboard.
+    // Registers the capture's change reader with the clipboard.
     explicit CaptureEngine(const CaptureServices &services);
     // Unregisters it; changes still waiting are dropped.
-    ~CaptureEngine();
+    ~CaptureEngine() = default;
     CaptureEngine(const CaptureEngine &) = delete;
     CaptureEngine &operator=(const CaptureEngine &) = delete;
 
-    void setQueueLimits(const QueueLimits &limits) { m_limits = limits; }
+    void setQueueLimits(const QueueLimits &limits) { m_queue.setLimits(limits); }
     // Tells the change reader (which runs on the clipboard backend's thread,
     // at each change) the capture switch and the file-list setting as they
     // are now: a copy made after capture is turned off is not read at all.
     // Called whenever either changes, and at every change.
-    void refreshPolicy();
+    void refreshPolicy() { m_queue.refreshPolicy(); }
 
     // The probe whose timer is off while changes are handled.
-    void setSourceProbe(SourceProbe *probe) { m_probe = probe; }
+    void setSourceProbe(SourceProbe *probe) { m_queue.setSourceProbe(probe); }
     // Passes the current change on down the viewer chain (the monitor's
     // forwardChange). Called once the clipboard has been read, or at once
     // when the gate refuses the change; the monitor sends at most one per
     // notification.
-    void setForwarder(std::function<void()> forward) { m_forward = std::move(forward); }
+    void setForwarder(std::function<void()> forward) { m_queue.setForwarder(std::move(forward)); }
 
     // One clipboard change, being notified now (the change the clipboard is
     // delivering, if it took one). Takes it, then, unless changes are being
@@ -152,102 +109,34 @@ public:
     // then the host's list step. Returns the id of the clip written to.
     // Throws StoreError; a failure leaves the database as it was for that
     // step (no record without its payload).
-    qint64 storeClip(const ClipToStore &clip);
+    qint64 storeClip(const ClipToStore &clip) { return m_writer.store(clip); }
 
     // Notifications that reached the engine since it was made.
     int copyCount() const { return m_copyCount; }
     // Taken changes waiting to be handled, and how many were dropped.
-    int waitingCount() const { return int(m_waiting.size()); }
-    int droppedCount() const { return m_dropped; }
-
-    // What a capture reads of the clipboard: the offered formats, then only
-    // what the first supported one needs (and the HTML block, for the page
-    // address), within `deadline` in all. Safe on any thread.
-    static ClipboardSnapshot readForCapture(ClipboardReader &reader,
-                                            std::chrono::milliseconds deadline, bool readFileLists);
+    int waitingCount() const { return m_queue.waitingCount(); }
+    int droppedCount() const { return m_queue.droppedCount(); }
 
 private:
-    struct Context;
     struct Finishing;
-    struct Policy;
-    // A change as it was taken at its notification.
-    struct Waiting {
-        quint32 sequence = 0;
-        WindowHandle foreground = 0;
-        QString title;
-        bool webShowing = false;
-        QString webAddress;
-        ClipboardSnapshot snapshot;
-        // With IgnoreText on, a text over TextSize is refused whatever
-        // comes before it; only the duplicate check's text is kept of it
-        // (cut one character past the limit, which keeps every comparison).
-        std::optional<QString> textOverLimit;
-        qsizetype bytes = 0;
-    };
 
-    bool take(Waiting &waiting);
-    void enqueue(Waiting waiting);
-    // Handles one batch, then schedules the next (m_continuation) while
-    // changes wait.
-    void drain();
     // Handles waiting changes from the front of the queue: one batch of
     // plain inserts in one transaction, or one change that needs to be
-    // alone.
+    // alone (append mode).
     void handleBatch();
+    // The end steps of one handled change.
     void finish(Finishing &finishing);
-
-    // The pipeline of one taken change up to storing: fills the scratch
-    // holders and the context; nothing when nothing is to be stored.
-    // Throws on failures the end steps report.
-    std::optional<ClipToStore> capture(Context &context, const ClipboardSnapshot &snapshot);
-    // The gate: capture on, no skip flag, and the copy someone else's (or
-    // one of the program's own that is still captured: a screen capture,
-    // a copy in its web tab).
-    bool passesGate(const ClipboardChange *change, WindowHandle foreground) const;
-    // Whether the program made the copy: its clipboard owner is one of the
-    // program's windows. `change` is the change as the backend took it, if
-    // it did.
-    bool isOwnCopy(const ClipboardChange *change, WindowHandle foreground) const;
-    void readSourceAddress(Context &context, const ClipboardSnapshot &snapshot) const;
-    bool takeRichText(Context &context, const ClipboardSnapshot &snapshot);
-    bool takeText(Context &context, const ClipboardSnapshot &snapshot);
-    bool takeBitmap(Context &context, const QImage &image);
-    bool takeMetafile(Context &context, const QByteArray &emf);
-    bool takeFiles(Context &context, const QStringList &files);
-    // The duplicate check; true (and the holder restored) for a repeat.
-    bool isDuplicate(const QString &previousText);
-    void applyNameAddress(Context &context) const;
-    bool withinLimits(const Context &context) const;
-
-    // Storing, in parts: the text clip a capture appends to (0: none, a new
-    // clip is inserted), the insert's record and payload taken from the scratch
-    // holders, and writing either, each in a transaction of its own (a
-    // savepoint inside a batch's).
-    qint64 appendTarget(const ClipToStore &clip) const;
-    struct Insert;
-    Insert prepareInsert(const ClipToStore &clip, const QDateTime &now) const;
-    qint64 writeInsert(const Insert &insert);
-    void writeAppend(const ClipToStore &clip, qint64 clipId);
-    // Writes `clip` either way; an insert is kept in `insert`, so that it
-    // can be written again on its own.
-    StoredClip write(const ClipToStore &clip, std::optional<Insert> &insert);
-    // Asks for the new clip's comments and stores them as its notes.
-    void askForComments(qint64 clipId);
+    // Where a taken change came from, as the conversion needs it; the
+    // desktop is asked now, at its handling.
+    ClipComposer::Source sourceOf(const CaptureQueue::Change &change) const;
 
     CaptureServices m_services;
-    SourceProbe *m_probe = nullptr;
-    std::function<void()> m_forward;
-    std::shared_ptr<Policy> m_policy;
-    QueueLimits m_limits;
-    std::deque<Waiting> m_waiting;
-    qsizetype m_waitingBytes = 0;
-    // Changes are being handled further up the stack.
-    bool m_draining = false;
-    // Runs the next batch once the event loop has had its turn.
-    QTimer m_continuation;
+    ClipComposer m_composer;
+    CapturedClipWriter m_writer;
     int m_copyCount = 0;
-    int m_dropped = 0;
-    int m_droppedUnreported = 0;
+    // Last, so that it goes first: no change reaches the parts above once
+    // they are gone.
+    CaptureQueue m_queue;
 };
 
 } // namespace vb
