@@ -16,6 +16,8 @@ trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
 echo "== build (warnings are errors)"
 BUILD_DIR="$ROOT/build" CMAKE_ARGS="-DVB_WERROR=ON" "$ROOT/scripts/setup.sh"
+echo "== formatting (clang-format, as .clang-format says)"
+"$ROOT/scripts/check-format.sh"
 echo "== tests"
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
 

@@ -64,8 +64,7 @@ public:
     // Prepares one statement (with optional bound parameters) for reading.
     Cursor query(const QString &sql, const SqlParams &params = {});
 
-    static int columnIndex(const Cursor &cursor, const QString &name)
-    {
+    static int columnIndex(const Cursor &cursor, const QString &name) {
         return cursor.columnIndex(name);
     }
 

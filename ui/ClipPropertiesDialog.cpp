@@ -58,7 +58,7 @@ bool sendsKeys(const QString &type) {
 } // namespace
 
 ClipPropertiesDialog::ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWidget *parent,
-                               PropertiesHooks hooks)
+                                           PropertiesHooks hooks)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_store(store)
@@ -161,7 +161,8 @@ ClipPropertiesDialog::ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWid
     connect(m_save, &QPushButton::clicked, this, &ClipPropertiesDialog::save);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_assign, &QCheckBox::toggled, this, &ClipPropertiesDialog::assignToggled);
-    connect(m_modifiers, &QComboBox::currentIndexChanged, this, &ClipPropertiesDialog::modifierChosen);
+    connect(m_modifiers, &QComboBox::currentIndexChanged, this,
+            &ClipPropertiesDialog::modifierChosen);
     connect(m_paste, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             m_sendKeys->setChecked(false);

@@ -6,8 +6,8 @@
 #include "store/SettingsStore.h"
 #include "store/StoreError.h"
 #include "ui/PastePickerHost.h"
-#include "ui/PickerPlacement.h"
 #include "ui/PastePickerPopup.h"
+#include "ui/PickerPlacement.h"
 
 #include <QDialog>
 

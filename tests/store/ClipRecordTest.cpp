@@ -1,5 +1,5 @@
-#include "store/ClipNaming.h"
 #include "store/ClipRecord.h"
+#include "store/ClipNaming.h"
 #include "store/ClipType.h"
 #include "store/HotkeyText.h"
 #include "tests/store/StoreTestUtil.h"
@@ -8,14 +8,13 @@
 
 using namespace vb;
 
-TEST(ClipRecord, LoadReadsEveryColumnAndNullsAsEmpty)
-{
+TEST(ClipRecord, LoadReadsEveryColumnAndNullsAsEmpty) {
     test::TempStore temp;
-    temp.store.execute(QStringLiteral("INSERT INTO CLIPDATA (CatID, Name, Size, Date, Window, Type, "
-                                      "URL) VALUES (3, ?, 42, ?, ?, ?, ?)"),
-                       {QStringLiteral("it's \"named\""), QStringLiteral("12/14/2026 14:05:09"),
-                        QStringLiteral("Editor"), QStringLiteral("RTF"),
-                        QStringLiteral("https://example.org/")});
+    temp.store.execute(
+        QStringLiteral("INSERT INTO CLIPDATA (CatID, Name, Size, Date, Window, Type, "
+                       "URL) VALUES (3, ?, 42, ?, ?, ?, ?)"),
+        {QStringLiteral("it's \"named\""), QStringLiteral("12/14/2026 14:05:09"),
+         QStringLiteral("Editor"), QStringLiteral("RTF"), QStringLiteral("https://example.org/")});
     const qint64 id = temp.store.lastInsertId();
 
     const auto record = ClipRecord::load(temp.store, id);
@@ -33,8 +32,7 @@ TEST(ClipRecord, LoadReadsEveryColumnAndNullsAsEmpty)
     EXPECT_FALSE(ClipRecord::load(temp.store, id + 1).has_value());
 }
 
-TEST(ClipType, NamesDecodersKindsAndIcons)
-{
+TEST(ClipType, NamesDecodersKindsAndIcons) {
     struct Row {
         ClipType type;
         const char *name;
@@ -62,8 +60,7 @@ TEST(ClipType, NamesDecodersKindsAndIcons)
     EXPECT_EQ(payloadEncodingFor(QStringLiteral("Unknown")), PayloadEncoding::RichText);
 }
 
-TEST(HotkeyText, DisplayTextAndChords)
-{
+TEST(HotkeyText, DisplayTextAndChords) {
     struct Row {
         QString chars;
         QString shown;
@@ -92,8 +89,7 @@ TEST(HotkeyText, DisplayTextAndChords)
     }
 }
 
-TEST(ClipNaming, NamesAsTheCaptureBuildsThem)
-{
+TEST(ClipNaming, NamesAsTheCaptureBuildsThem) {
     const QStringList files = {QStringLiteral("C:\\a.txt"), QStringLiteral("D:\\b b.txt")};
     EXPECT_EQ(ClipNaming::fileListText(files), QStringLiteral("C:\\a.txt\r\nD:\\b b.txt\r\n"));
     EXPECT_EQ(ClipNaming::fileListName(files), QStringLiteral("C:\\a.txt  D:\\b b.txt  "));
@@ -112,8 +108,7 @@ TEST(ClipNaming, NamesAsTheCaptureBuildsThem)
     EXPECT_EQ(ClipNaming::fileListName({longList}).size(), 200);
 }
 
-TEST(ClipNaming, DisplayNamesAreOneLineWithoutLeadingBlanks)
-{
+TEST(ClipNaming, DisplayNamesAreOneLineWithoutLeadingBlanks) {
     const struct {
         const char16_t *stored;
         const char16_t *shown;
@@ -126,6 +121,7 @@ TEST(ClipNaming, DisplayNamesAreOneLineWithoutLeadingBlanks)
         {u"\r\n\t ", u""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ClipNaming::displayName(QString::fromUtf16(c.stored)), QString::fromUtf16(c.shown))
+        EXPECT_EQ(ClipNaming::displayName(QString::fromUtf16(c.stored)),
+                  QString::fromUtf16(c.shown))
             << QString::fromUtf16(c.stored).toStdString();
 }

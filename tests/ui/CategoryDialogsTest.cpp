@@ -1,8 +1,8 @@
 #include "categories/CategoryRecord.h"
 #include "categories/PurgeCode.h"
 #include "tests/store/StoreTestUtil.h"
-#include "ui/CategoryPurgeDialog.h"
 #include "ui/CategoryNameDialog.h"
+#include "ui/CategoryPurgeDialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -23,7 +23,7 @@ TEST(CategoryNameDialog, AcceptsUpTo38CharactersAndKeepsTheDialogOpenBeyond) {
         SCOPED_TRACE(c.length);
         QStringList errors;
         CategoryNameDialog dialog(u"Old name"_s, nullptr,
-                                [&](QWidget *, const QString &text) { errors << text; });
+                                  [&](QWidget *, const QString &text) { errors << text; });
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), u"Category Edit"_s);
         EXPECT_EQ(dialog.nameField()->text(), u"Old name"_s);
