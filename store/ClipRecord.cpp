@@ -56,8 +56,7 @@ ClipRecord ClipRecord::fromCursor(const Cursor &cursor, const Columns &columns)
 
 std::optional<ClipRecord> ClipRecord::load(ClipStore &store, qint64 id)
 {
-    Cursor cursor = store.query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE ROWID=")
-                                + QString::number(id));
+    Cursor cursor = store.query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE ROWID=?"), {id});
     if (!cursor.step())
         return std::nullopt;
     return fromCursor(cursor);

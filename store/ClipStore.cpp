@@ -202,8 +202,7 @@ int ClipStore::stepBlob(SqliteStatement &statement, sqlite3 *db)
 
 void ClipStore::linkPayload(qint64 clipId, qint64 blobRowId)
 {
-    execute(QStringLiteral("UPDATE BLOBS SET CLIPID=") + QString::number(clipId)
-            + QStringLiteral(" WHERE ROWID=") + QString::number(blobRowId));
+    execute(QStringLiteral("UPDATE BLOBS SET CLIPID=? WHERE ROWID=?"), {clipId, blobRowId});
 }
 
 SqliteStatement ClipStore::prepareBlob(sqlite3 *db, const QString &sql)

@@ -16,9 +16,10 @@ namespace vb {
 
 // The clip database: one SQLite file reached through two connections. The
 // main connection runs every statement; a second connection, opened on the
-// first payload or category-tree operation, does the blob work. Every text
-// value reaches SQLite as a bound parameter; ids are written into statement
-// text as decimal integers.
+// first payload or category-tree operation, does the blob work. Every value
+// (texts, ids, id lists) reaches SQLite as a bound parameter; statement text
+// is never built from data. This class and the record types beside it in
+// store/ are the only code that knows the tables.
 //
 // Errors: execute(), failing cursor steps and the blob operations throw
 // StoreError carrying SQLite's message. query() never throws on prepare: a
