@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vb {
@@ -110,6 +112,30 @@ public:
     // or an interrupted write). Returns how many went.
     qint64 removeStrayPayloads();
 
+    // -- clips by the dozen --
+    // Id lists are bound as one parameter (see idListParameter); an empty
+    // list matches nothing. The scans (forEach...) hand each row to `visit`
+    // as it is read: a failing step throws StoreError out of the scan after
+    // the rows before it were visited, and a scan whose statement cannot be
+    // prepared visits nothing.
+    //
+    // Removes these clips for good, payloads and records, in one transaction.
+    void deleteClips(const QList<qint64> &clipIds);
+    // Whether any clip is filed in one of these categories.
+    bool categoriesHoldClips(const QList<qint64> &categoryIds);
+    // Removes every clip filed in these categories, payloads and records, in
+    // one transaction.
+    void deleteClipsOfCategories(const QList<qint64> &categoryIds);
+    // Every clip's id and category, newest (highest id) first.
+    void forEachClipNewestFirst(const std::function<void(qint64 clipId, qint64 categoryId)> &visit);
+    // Every clip filed in a category whose PurgeOpts begins with "D" (purged
+    // by age), with the clip's Date text and the category's PurgeOpts.
+    void forEachClipOfAgePurgedCategory(
+        const std::function<void(const QString &date, qint64 clipId, const QString &purgeOpts)>
+            &visit);
+
+    // Removes the saved category tree.
+    void removeCategoryTree();
     // Replaces the saved category tree (at most one CATS row).
     void saveCategoryTree(QByteArrayView bytes);
     // The saved category tree, or nothing when none is saved.

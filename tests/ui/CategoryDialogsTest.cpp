@@ -1,8 +1,8 @@
-#include "categories/CategoryRecord.h"
 #include "categories/PurgeCode.h"
+#include "store/CategoryRecord.h"
 #include "tests/store/StoreTestUtil.h"
-#include "ui/CategoryPurgeDialog.h"
 #include "ui/CategoryNameDialog.h"
+#include "ui/CategoryPurgeDialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

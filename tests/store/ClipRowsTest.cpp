@@ -1,0 +1,108 @@
+#include "store/ClipStore.h"
+#include "tests/store/StoreTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+using namespace vb;
+using namespace Qt::Literals::StringLiterals;
+using vb::test::insertClip;
+using vb::test::TempStore;
+
+namespace {
+
+// A store with clips in categories 1, 2 and 3, each with a payload.
+class ClipRowsFixture : public ::testing::Test {
+protected:
+    qint64 addClip(qint64 category) {
+        const qint64 id = insertClip(store, category, u"clip"_s);
+        store.writePayload(id, QByteArray("payload of " + QByteArray::number(id)));
+        return id;
+    }
+    QList<qint64> clipIds() {
+        QList<qint64> ids;
+        store.forEachClipNewestFirst([&](qint64 clipId, qint64) { ids.prepend(clipId); });
+        return ids;
+    }
+    QList<qint64> payloadOwners() {
+        QList<qint64> owners;
+        Cursor cursor = store.query(u"SELECT CLIPID FROM BLOBS ORDER BY CLIPID"_s);
+        while (cursor.step())
+            owners << cursor.int64(0);
+        return owners;
+    }
+
+    TempStore temp;
+    ClipStore &store = temp.store;
+};
+
+} // namespace
+
+TEST_F(ClipRowsFixture, DeleteClipsTakesTheListedClipsWithTheirPayloads) {
+    const QList<qint64> ids{addClip(1), addClip(1), addClip(2), addClip(3)};
+    store.deleteClips({});
+    EXPECT_EQ(clipIds(), ids);
+    store.deleteClips({ids[0], ids[2], -1, std::numeric_limits<qint64>::max()});
+    EXPECT_EQ(clipIds(), (QList<qint64>{ids[1], ids[3]}));
+    EXPECT_EQ(payloadOwners(), (QList<qint64>{ids[1], ids[3]}));
+}
+
+TEST_F(ClipRowsFixture, ClipsOfCategoriesAreFoundAndDeletedByList) {
+    const QList<qint64> ids{addClip(1), addClip(2), addClip(2), addClip(3)};
+    EXPECT_FALSE(store.categoriesHoldClips({}));
+    EXPECT_FALSE(store.categoriesHoldClips({4, 0, -2}));
+    EXPECT_TRUE(store.categoriesHoldClips({4, 3}));
+
+    store.deleteClipsOfCategories({2, 4});
+    EXPECT_FALSE(store.categoriesHoldClips({2}));
+    EXPECT_EQ(clipIds(), (QList<qint64>{ids[0], ids[3]}));
+    EXPECT_EQ(payloadOwners(), (QList<qint64>{ids[0], ids[3]}));
+    store.deleteClipsOfCategories({1, 3});
+    EXPECT_TRUE(clipIds().isEmpty());
+    EXPECT_TRUE(payloadOwners().isEmpty());
+}
+
+TEST_F(ClipRowsFixture, ScansForThePurge) {
+    const qint64 first = addClip(1);
+    const qint64 second = addClip(2);
+    const qint64 third = addClip(1);
+    QList<std::pair<qint64, qint64>> newestFirst;
+    store.forEachClipNewestFirst([&](qint64 clipId, qint64 categoryId) {
+        newestFirst.append({clipId, categoryId});
+    });
+    EXPECT_EQ(newestFirst, (QList<std::pair<qint64, qint64>>{{third, 1}, {second, 2}, {first, 1}}));
+
+    // Only categories whose code begins with an upper-case D are aged; a
+    // clip filed in no existing category is never listed.
+    const auto category = [&](const QString &code) {
+        store.execute(u"INSERT INTO CATEGORIES (ParentID, CatName, PurgeOpts) VALUES (0, 'c', ?)"_s,
+                      {code});
+        return store.lastInsertId();
+    };
+    const qint64 aged = category(u"D00007"_s);
+    const qint64 odd = category(u"Dx"_s);
+    const qint64 lower = category(u"d00007"_s);
+    const qint64 kept = category(u"L00001"_s);
+    store.execute(u"DELETE FROM CLIPDATA"_s);
+    const auto dated = [&](qint64 categoryId, const QString &date) {
+        store.execute(u"INSERT INTO CLIPDATA (CatID, Date) VALUES (?, ?)"_s, {categoryId, date});
+        return store.lastInsertId();
+    };
+    const qint64 a = dated(aged, u"1/2/2026 3:04:05"_s);
+    const qint64 b = dated(odd, u"it's no date"_s);
+    dated(lower, u"1/2/2026 3:04:05"_s);
+    dated(kept, u"1/2/2026 3:04:05"_s);
+    dated(99, u"1/2/2026 3:04:05"_s);
+    QList<std::tuple<QString, qint64, QString>> rows;
+    store.forEachClipOfAgePurgedCategory(
+        [&](const QString &date, qint64 clipId, const QString &code) {
+            rows.append({date, clipId, code});
+        });
+    std::sort(rows.begin(), rows.end(),
+              [](const auto &x, const auto &y) { return std::get<1>(x) < std::get<1>(y); });
+    EXPECT_EQ(rows, (QList<std::tuple<QString, qint64, QString>>{
+                        {u"1/2/2026 3:04:05"_s, a, u"D00007"_s}, {u"it's no date"_s, b, u"Dx"_s}}));
+}
