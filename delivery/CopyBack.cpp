@@ -7,6 +7,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Keyboard.h"
 #include "platform/WindowSystem.h"
+#include "store/ClipRecord.h"
 #include "store/ClipStore.h"
 #include "store/EditCache.h"
 #include "store/ImageCache.h"
@@ -47,10 +48,10 @@ CopyBack::Outcome CopyBack::copyClipToClipboard(const QString &clipId) {
 }
 
 CopyBack::Outcome CopyBack::restore(qint64 clipId) {
-    Cursor cursor = m_services.store.query(u"SELECT * FROM CLIPDATA WHERE ROWID=%1"_s.arg(clipId));
-    if (!cursor.step())
+    const std::optional<ClipRecord> clip = ClipRecord::load(m_services.store, clipId);
+    if (!clip)
         return Outcome::NothingWritten;
-    const QString type = cursor.text(ClipStore::columnIndex(cursor, u"Type"_s)).trimmed();
+    const QString type = clip->type.trimmed();
     const QByteArray payload = m_services.store.readPayload(clipId);
 
     ImageCache &pictures = m_services.imageCache;

@@ -134,6 +134,27 @@ public:
         const std::function<void(const QString &date, qint64 clipId, const QString &purgeOpts)>
             &visit);
 
+    // A clip as a menu lists it.
+    struct ClipHeading {
+        qint64 id = 0;
+        QString name;
+        QString type; // the stored Type text, unparsed
+        bool operator==(const ClipHeading &) const = default;
+    };
+    // The `limit` newest clips (highest ids first) with their names; `type`
+    // is not read. A negative limit lists every clip (SQLite's LIMIT rule).
+    QList<ClipHeading> newestClipNames(qint64 limit);
+
+    // A clip's hotkey as stored.
+    struct ClipHotkey {
+        qint64 clipId = 0;
+        QString hotkeyChars;
+        qint64 action = 0; // the HotkeyAction column as stored (NULL reads 0)
+    };
+    // Every clip whose HotkeyChars is neither NULL nor empty, in the table's
+    // own order.
+    void forEachClipHotkey(const std::function<void(const ClipHotkey &)> &visit);
+
     // Removes the saved category tree.
     void removeCategoryTree();
     // Replaces the saved category tree (at most one CATS row).

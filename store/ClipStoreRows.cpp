@@ -106,4 +106,20 @@ void ClipStore::forEachClipOfAgePurgedCategory(
         visit(cursor.text(0), cursor.int64(1), cursor.text(2));
 }
 
+QList<ClipStore::ClipHeading> ClipStore::newestClipNames(qint64 limit) {
+    QList<ClipHeading> clips;
+    Cursor cursor = query(
+        QStringLiteral("SELECT NAME,ROWID FROM CLIPDATA ORDER BY ROWID DESC LIMIT ?"), {limit});
+    while (cursor.step())
+        clips.append({cursor.int64(1), cursor.text(0), QString()});
+    return clips;
+}
+
+void ClipStore::forEachClipHotkey(const std::function<void(const ClipHotkey &)> &visit) {
+    Cursor cursor = query(QStringLiteral(
+        "SELECT HotKeyChars, HotKeyAction, ROWID FROM CLIPDATA WHERE HotKeyChars<>''"));
+    while (cursor.step())
+        visit({cursor.int64(2), cursor.text(0), cursor.int64(1)});
+}
+
 } // namespace vb

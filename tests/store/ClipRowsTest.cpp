@@ -106,3 +106,33 @@ TEST_F(ClipRowsFixture, ScansForThePurge) {
     EXPECT_EQ(rows, (QList<std::tuple<QString, qint64, QString>>{
                         {u"1/2/2026 3:04:05"_s, a, u"D00007"_s}, {u"it's no date"_s, b, u"Dx"_s}}));
 }
+
+TEST_F(ClipRowsFixture, NewestClipNamesAreCountedFromTheHighestId) {
+    const qint64 a = insertClip(store, 1, u"it's a"_s);
+    const qint64 b = insertClip(store, 2, u"b"_s);
+    const qint64 c = insertClip(store, 1, u"c"_s);
+    EXPECT_EQ(store.newestClipNames(2),
+              (QList<ClipStore::ClipHeading>{{c, u"c"_s, {}}, {b, u"b"_s, {}}}));
+    EXPECT_TRUE(store.newestClipNames(0).isEmpty());
+    EXPECT_EQ(store.newestClipNames(-1).size(), 3); // no limit at all
+    EXPECT_EQ(store.newestClipNames(-1).back().name, u"it's a"_s);
+    EXPECT_EQ(store.newestClipNames(-1).back().id, a);
+}
+
+TEST_F(ClipRowsFixture, HotkeysAreListedForClipsThatHaveOne) {
+    const auto clip = [&](const SqlValue &chars, const SqlValue &action) {
+        store.execute(u"INSERT INTO CLIPDATA (CatID, HotkeyChars, HotkeyAction) VALUES (1, ?, ?)"_s,
+                      {chars, action});
+        return store.lastInsertId();
+    };
+    const qint64 paste = clip(u"1A"_s, qint64(1));
+    clip(u""_s, qint64(2));
+    clip(nullptr, qint64(2));
+    const qint64 quoted = clip(u"'"_s, nullptr);
+    QList<std::tuple<qint64, QString, qint64>> rows;
+    store.forEachClipHotkey([&](const ClipStore::ClipHotkey &row) {
+        rows.append({row.clipId, row.hotkeyChars, row.action});
+    });
+    EXPECT_EQ(rows, (QList<std::tuple<qint64, QString, qint64>>{{paste, u"1A"_s, 1},
+                                                                {quoted, u"'"_s, 0}}));
+}
