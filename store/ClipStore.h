@@ -16,6 +16,8 @@
 
 namespace vb {
 
+struct ClipRecord;
+
 // The clip database: one SQLite file reached through two connections. The
 // main connection runs every statement; a second connection, opened on the
 // first payload or category-tree operation, does the blob work. Every value
@@ -154,6 +156,27 @@ public:
     // Every clip whose HotkeyChars is neither NULL nor empty, in the table's
     // own order.
     void forEachClipHotkey(const std::function<void(const ClipHotkey &)> &visit);
+
+    // -- the clip list, the picker and the properties --
+    // The clips of a category, newest (highest id) first; with
+    // `withHotkeyOnly`, only those whose HotkeyChars is neither NULL nor
+    // empty. Columns are found by name (a table lacking one still lists its
+    // rows); Notes and sizeText are not read and stay empty.
+    void forEachClipOfCategory(qint64 categoryId, bool withHotkeyOnly,
+                               const std::function<void(const ClipRecord &)> &visit);
+    // The id and Date text of every clip of a category, in the table's order.
+    void forEachClipDateOfCategory(
+        qint64 categoryId, const std::function<void(qint64 clipId, const QString &date)> &visit);
+    // The `limit` newest clips (highest ids first) with name and type,
+    // leaving out those filed in `leftOutCategory` when one is given. A
+    // negative limit lists every clip (SQLite's LIMIT rule).
+    QList<ClipHeading> newestClips(qint64 limit, std::optional<qint64> leftOutCategory);
+    // The first clip (in the table's order) whose HotkeyChars equals
+    // `hotkeyChars` exactly; nothing when none does.
+    std::optional<qint64> clipWithHotkey(const QString &hotkeyChars);
+    // Writes the columns the Properties dialog edits (Name, Window, URL,
+    // Notes, HotkeyChars, HotkeyAction) of clip `clip.id`, as given.
+    void updateClipProperties(const ClipRecord &clip);
 
     // Removes the saved category tree.
     void removeCategoryTree();

@@ -1,5 +1,6 @@
 #include "store/ClipStore.h"
 
+#include "store/ClipRecord.h"
 #include "store/StoreTransaction.h"
 
 #include <sqlite3.h>
@@ -120,6 +121,62 @@ void ClipStore::forEachClipHotkey(const std::function<void(const ClipHotkey &)> 
         "SELECT HotKeyChars, HotKeyAction, ROWID FROM CLIPDATA WHERE HotKeyChars<>''"));
     while (cursor.step())
         visit({cursor.int64(2), cursor.text(0), cursor.int64(1)});
+}
+
+void ClipStore::forEachClipOfCategory(qint64 categoryId, bool withHotkeyOnly,
+                                      const std::function<void(const ClipRecord &)> &visit) {
+    Cursor cursor =
+        query(withHotkeyOnly ? QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE CATID=? AND "
+                                              "HotKeyChars<>'' ORDER BY ROWID DESC")
+                             : QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE CATID=? "
+                                              "ORDER BY ROWID DESC"),
+              {categoryId});
+    if (!cursor.isValid())
+        return;
+    // A list shows neither; a long one is read faster without them.
+    ClipRecord::Columns columns(cursor);
+    columns.notes = -1;
+    columns.sizeText = -1;
+    while (cursor.step())
+        visit(ClipRecord::fromCursor(cursor, columns));
+}
+
+void ClipStore::forEachClipDateOfCategory(
+    qint64 categoryId, const std::function<void(qint64 clipId, const QString &date)> &visit) {
+    Cursor cursor =
+        query(QStringLiteral("SELECT ROWID, DATE FROM CLIPDATA WHERE CATID=?"), {categoryId});
+    while (cursor.step())
+        visit(cursor.int64(0), cursor.text(1));
+}
+
+QList<ClipStore::ClipHeading> ClipStore::newestClips(qint64 limit,
+                                                     std::optional<qint64> leftOutCategory) {
+    QList<ClipHeading> clips;
+    Cursor cursor = leftOutCategory
+                        ? query(QStringLiteral("SELECT ROWID, Name, Type FROM CLIPDATA WHERE "
+                                               "CatID<>? ORDER BY ROWID DESC LIMIT ?"),
+                                {*leftOutCategory, limit})
+                        : query(QStringLiteral("SELECT ROWID, Name, Type FROM CLIPDATA "
+                                               "ORDER BY ROWID DESC LIMIT ?"),
+                                {limit});
+    while (cursor.step())
+        clips.append({cursor.int64(0), cursor.text(1), cursor.text(2)});
+    return clips;
+}
+
+std::optional<qint64> ClipStore::clipWithHotkey(const QString &hotkeyChars) {
+    Cursor cursor =
+        query(QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE HotkeyChars=?"), {hotkeyChars});
+    if (!cursor.step())
+        return std::nullopt;
+    return cursor.int64(0);
+}
+
+void ClipStore::updateClipProperties(const ClipRecord &clip) {
+    execute(QStringLiteral("UPDATE CLIPDATA SET Name=?, Window=?, URL=?, Notes=?, HotkeyChars=?, "
+                           "HotkeyAction=? WHERE ROWID=?"),
+            {clip.name, clip.window, clip.url, clip.notes, clip.hotkeyChars,
+             qint64(clip.hotkeyAction), clip.id});
 }
 
 } // namespace vb

@@ -58,7 +58,7 @@ bool sendsKeys(const QString &type) {
 } // namespace
 
 ClipPropertiesDialog::ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWidget *parent,
-                               PropertiesHooks hooks)
+                                           PropertiesHooks hooks)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_store(store)
@@ -161,7 +161,8 @@ ClipPropertiesDialog::ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWid
     connect(m_save, &QPushButton::clicked, this, &ClipPropertiesDialog::save);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_assign, &QCheckBox::toggled, this, &ClipPropertiesDialog::assignToggled);
-    connect(m_modifiers, &QComboBox::currentIndexChanged, this, &ClipPropertiesDialog::modifierChosen);
+    connect(m_modifiers, &QComboBox::currentIndexChanged, this,
+            &ClipPropertiesDialog::modifierChosen);
     connect(m_paste, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             m_sendKeys->setChecked(false);
@@ -226,15 +227,7 @@ void ClipPropertiesDialog::load() {
     m_paste->setEnabled(false);
     m_sendKeys->setEnabled(false);
 
-    Cursor cursor =
-        m_store.query(u"SELECT *, ROWID FROM CLIPDATA WHERE ROWID="_s + QString::number(m_clipId));
-    // The size is shown as stored (a NULL size shows nothing, not 0).
-    QString sizeText;
-    if (cursor.isValid() && cursor.step()) {
-        m_record = ClipRecord::fromCursor(cursor);
-        if (const int column = ClipStore::columnIndex(cursor, u"Size"_s); column >= 0)
-            sizeText = cursor.text(column).trimmed();
-    }
+    m_record = ClipRecord::load(m_store, m_clipId);
     if (!m_record) {
         m_imgtyp->setPixmap(typeIcon(m_iconIndex).pixmap(32, 32));
         return;
@@ -248,7 +241,8 @@ void ClipPropertiesDialog::load() {
     const QString type = clip.type.trimmed();
     m_lblType->setText(type == u"Drop Files"_s ? u"Type : Drop File (Converts to Text if edited)"_s
                                                : u"Type : "_s + type);
-    m_lblSize->setText(u"Size : "_s + sizeText + u" (bytes)"_s);
+    // The size is shown as stored (a NULL size shows nothing, not 0).
+    m_lblSize->setText(u"Size : "_s + clip.sizeText.trimmed() + u" (bytes)"_s);
     m_iconIndex = typeIconIndex(clip.type, clip.url);
     m_imgtyp->setPixmap(typeIcon(m_iconIndex).pixmap(32, 32));
     m_memo->setPlainText(clip.notes);
@@ -338,13 +332,18 @@ void ClipPropertiesDialog::save() {
     const QString notes = m_memo->toPlainText();
     Q_EMIT rowEdited({m_clipId, name.trimmed(), window.trimmed(), url.trimmed(), notes});
 
-    const QString chars = hotkeyChars();
-    const HotkeyAction action = hotkeyAction();
+    ClipRecord record = m_record.value_or(ClipRecord{});
+    record.id = m_clipId;
+    record.name = name;
+    record.window = window;
+    record.url = url;
+    record.notes = notes;
+    record.hotkeyChars = hotkeyChars();
+    record.hotkeyAction = hotkeyAction();
     try {
-        if (!chars.isEmpty()) {
-            Cursor holder =
-                m_store.query(u"SELECT ROWID FROM CLIPDATA WHERE HotkeyChars=?"_s, {chars});
-            if (holder.step() && holder.int64(0) != m_clipId) {
+        if (!record.hotkeyChars.isEmpty()) {
+            const std::optional<qint64> holder = m_store.clipWithHotkey(record.hotkeyChars);
+            if (holder && *holder != m_clipId) {
                 if (m_hooks.showInfo)
                     m_hooks.showInfo(this, InUseText);
                 else
@@ -352,10 +351,7 @@ void ClipPropertiesDialog::save() {
                 return;
             }
         }
-        m_store.execute(u"UPDATE CLIPDATA SET Name=?, Window=?, URL=?, Notes=?, HotkeyChars=?, "
-                        u"HotkeyAction=? WHERE ROWID="_s +
-                            QString::number(m_clipId),
-                        {name, window, url, notes, chars, qint64(action)});
+        m_store.updateClipProperties(record);
     } catch (const StoreError &error) {
         if (m_hooks.showError)
             m_hooks.showError(this, error.message());
@@ -364,14 +360,6 @@ void ClipPropertiesDialog::save() {
         return;
     }
 
-    ClipRecord record = m_record.value_or(ClipRecord{});
-    record.id = m_clipId;
-    record.name = name;
-    record.window = window;
-    record.url = url;
-    record.notes = notes;
-    record.hotkeyChars = chars;
-    record.hotkeyAction = action;
     m_saved = record;
     Q_EMIT saved(record);
     accept();

@@ -24,6 +24,7 @@ TEST(ClipRecord, LoadReadsEveryColumnAndNullsAsEmpty)
     EXPECT_EQ(record->catId, 3);
     EXPECT_EQ(record->name, QStringLiteral("it's \"named\""));
     EXPECT_EQ(record->size, 42);
+    EXPECT_EQ(record->sizeText, QStringLiteral("42"));
     EXPECT_EQ(record->window, QStringLiteral("Editor"));
     EXPECT_EQ(record->type, QStringLiteral("RTF"));
     EXPECT_EQ(record->url, QStringLiteral("https://example.org/"));
@@ -31,6 +32,11 @@ TEST(ClipRecord, LoadReadsEveryColumnAndNullsAsEmpty)
     EXPECT_FALSE(record->hasHotkey());
     EXPECT_EQ(record->hotkeyAction, HotkeyAction::CopyOnly);
     EXPECT_FALSE(ClipRecord::load(temp.store, id + 1).has_value());
+
+    // A NULL size reads as 0, and its text as empty.
+    temp.store.execute(QStringLiteral("UPDATE CLIPDATA SET Size=NULL"));
+    EXPECT_EQ(ClipRecord::load(temp.store, id)->size, 0);
+    EXPECT_EQ(ClipRecord::load(temp.store, id)->sizeText, QString());
 }
 
 TEST(ClipType, NamesDecodersKindsAndIcons)

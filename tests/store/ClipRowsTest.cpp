@@ -1,3 +1,4 @@
+#include "store/ClipRecord.h"
 #include "store/ClipStore.h"
 #include "tests/store/StoreTestUtil.h"
 
@@ -135,4 +136,108 @@ TEST_F(ClipRowsFixture, HotkeysAreListedForClipsThatHaveOne) {
     });
     EXPECT_EQ(rows, (QList<std::tuple<qint64, QString, qint64>>{{paste, u"1A"_s, 1},
                                                                 {quoted, u"'"_s, 0}}));
+}
+
+TEST_F(ClipRowsFixture, ClipsOfACategoryNewestFirstWithOrWithoutHotkeys) {
+    const auto clip = [&](qint64 category, const SqlValue &chars) {
+        store.execute(u"INSERT INTO CLIPDATA (CatID, Name, Size, Notes, HotkeyChars) "
+                      u"VALUES (?, 'it''s', NULL, 'n', ?)"_s,
+                      {category, chars});
+        return store.lastInsertId();
+    };
+    const qint64 a = clip(1, u"1A"_s);
+    const qint64 b = clip(1, nullptr);
+    clip(2, u"1B"_s);
+    const qint64 c = clip(1, u""_s);
+    const qint64 d = clip(1, u"F5"_s);
+    const auto listed = [&](bool withHotkeyOnly) {
+        QList<qint64> ids;
+        store.forEachClipOfCategory(1, withHotkeyOnly, [&](const ClipRecord &record) {
+            EXPECT_EQ(record.name, u"it's"_s);
+            EXPECT_EQ(record.catId, 1);
+            EXPECT_TRUE(record.notes.isEmpty());    // not read for a list
+            EXPECT_TRUE(record.sizeText.isEmpty()); // not read either
+            ids << record.id;
+        });
+        return ids;
+    };
+    EXPECT_EQ(listed(false), (QList<qint64>{d, c, b, a}));
+    EXPECT_EQ(listed(true), (QList<qint64>{d, a}));
+
+    // Columns are found by name: a table without Notes and HotkeyChars
+    // still lists its clips in full.
+    store.execute(u"DROP TABLE CLIPDATA"_s);
+    store.execute(u"CREATE TABLE CLIPDATA (Name TEXT, CatID INT64, Type TEXT)"_s);
+    store.execute(u"INSERT INTO CLIPDATA (Name, CatID, Type) VALUES ('it''s', 1, 'RTF')"_s);
+    QList<ClipRecord> records;
+    store.forEachClipOfCategory(1, false, [&](const ClipRecord &record) { records << record; });
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].id, 1);
+    EXPECT_EQ(records[0].type, u"RTF"_s);
+    EXPECT_TRUE(records[0].hotkeyChars.isEmpty());
+    bool visited = false;
+    store.forEachClipOfCategory(1, true, [&](const ClipRecord &) { visited = true; });
+    EXPECT_FALSE(visited) << "no HotkeyChars column: the statement cannot be prepared";
+}
+
+TEST_F(ClipRowsFixture, DatesOfACategory) {
+    store.execute(u"INSERT INTO CLIPDATA (CatID, Date) VALUES (1, '1/2/2026 3:04:05')"_s);
+    const qint64 a = store.lastInsertId();
+    store.execute(u"INSERT INTO CLIPDATA (CatID, Date) VALUES (2, 'other')"_s);
+    store.execute(u"INSERT INTO CLIPDATA (CatID, Date) VALUES (1, NULL)"_s);
+    const qint64 b = store.lastInsertId();
+    QList<std::pair<qint64, QString>> dates;
+    store.forEachClipDateOfCategory(1, [&](qint64 clipId, const QString &date) {
+        dates.append({clipId, date});
+    });
+    EXPECT_EQ(dates,
+              (QList<std::pair<qint64, QString>>{{a, u"1/2/2026 3:04:05"_s}, {b, QString()}}));
+}
+
+TEST_F(ClipRowsFixture, NewestClipsLeaveOutOneCategory) {
+    const auto clip = [&](qint64 category, const QString &name, const QString &type) {
+        store.execute(u"INSERT INTO CLIPDATA (CatID, Name, Type) VALUES (?, ?, ?)"_s,
+                      {category, name, type});
+        return store.lastInsertId();
+    };
+    const qint64 a = clip(1, u"a"_s, u"Text"_s);
+    const qint64 b = clip(9, u"b"_s, u" Bitmap"_s);
+    const qint64 c = clip(1, u"c"_s, u"Drop Files"_s);
+    using Headings = QList<ClipStore::ClipHeading>;
+    EXPECT_EQ(store.newestClips(2, std::nullopt),
+              (Headings{{c, u"c"_s, u"Drop Files"_s}, {b, u"b"_s, u" Bitmap"_s}}));
+    EXPECT_EQ(store.newestClips(-1, 9),
+              (Headings{{c, u"c"_s, u"Drop Files"_s}, {a, u"a"_s, u"Text"_s}}));
+    EXPECT_TRUE(store.newestClips(0, 9).isEmpty());
+}
+
+TEST_F(ClipRowsFixture, PropertiesAndTheHotkeyHolder) {
+    const qint64 a = insertClip(store, 1, u"a"_s);
+    const qint64 b = insertClip(store, 1, u"b"_s);
+    EXPECT_FALSE(store.clipWithHotkey(u"1A"_s));
+
+    ClipRecord edited = *ClipRecord::load(store, b);
+    edited.name = u"it's \"b\"; --"_s;
+    edited.window = u" Terminal "_s;
+    edited.url = u"http://x/?a='1'"_s;
+    edited.notes = u"line 1\nline 2"_s;
+    edited.hotkeyChars = u"1A"_s;
+    edited.hotkeyAction = HotkeyAction::SendKeys;
+    edited.type = u"Bitmap"_s; // not a property: stays as stored
+    store.updateClipProperties(edited);
+    const ClipRecord stored = *ClipRecord::load(store, b);
+    EXPECT_EQ(stored.name, edited.name);
+    EXPECT_EQ(stored.window, edited.window);
+    EXPECT_EQ(stored.url, edited.url);
+    EXPECT_EQ(stored.notes, edited.notes);
+    EXPECT_EQ(stored.hotkeyChars, u"1A"_s);
+    EXPECT_EQ(stored.hotkeyAction, HotkeyAction::SendKeys);
+    EXPECT_EQ(stored.type, u"Text"_s);
+    EXPECT_EQ(ClipRecord::load(store, a)->name, u"a"_s);
+
+    EXPECT_EQ(store.clipWithHotkey(u"1A"_s), b);
+    EXPECT_FALSE(store.clipWithHotkey(u"1a"_s)); // letter case counts
+    edited.id = a;
+    store.updateClipProperties(edited);
+    EXPECT_EQ(store.clipWithHotkey(u"1A"_s), a); // the first in the table
 }
