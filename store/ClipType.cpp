@@ -2,8 +2,7 @@
 
 namespace vb {
 
-QString clipTypeName(ClipType type)
-{
+QString clipTypeName(ClipType type) {
     switch (type) {
     case ClipType::Text:
         return QStringLiteral("Text");
@@ -19,19 +18,20 @@ QString clipTypeName(ClipType type)
     return {};
 }
 
-std::optional<ClipType> clipTypeFromName(const QString &name)
-{
-    const QString trimmed = name.trimmed();
+std::optional<ClipType> clipTypeFromName(const QString &name) {
+    return clipTypeFromExactName(name.trimmed());
+}
+
+std::optional<ClipType> clipTypeFromExactName(const QString &name) {
     for (ClipType type : {ClipType::Text, ClipType::Rtf, ClipType::DropFiles, ClipType::Bitmap,
                           ClipType::Metafile}) {
-        if (trimmed == clipTypeName(type))
+        if (name == clipTypeName(type))
             return type;
     }
     return std::nullopt;
 }
 
-PayloadEncoding payloadEncodingFor(const QString &typeName)
-{
+PayloadEncoding payloadEncodingFor(const QString &typeName) {
     const auto type = clipTypeFromName(typeName);
     if (type == ClipType::Bitmap)
         return PayloadEncoding::BitmapFile;
@@ -40,8 +40,7 @@ PayloadEncoding payloadEncodingFor(const QString &typeName)
     return PayloadEncoding::RichText;
 }
 
-int captureKind(ClipType type)
-{
+int captureKind(ClipType type) {
     switch (type) {
     case ClipType::Text:
         return 4;
@@ -56,8 +55,7 @@ int captureKind(ClipType type)
     return 4;
 }
 
-int listIconIndex(ClipType type, bool hasUrl)
-{
+int listIconIndex(ClipType type, bool hasUrl) {
     if (hasUrl)
         return 10;
     switch (type) {

@@ -103,11 +103,8 @@ std::optional<qint64> quickDateKey(QStringView text) {
 // A stored type spelled exactly as one of the five names becomes that
 // name's shared text, so a long list holds one copy of each, not one a row.
 QString sharedType(const QString &stored) {
-    if (const std::optional<ClipType> known = clipTypeFromName(stored)) {
-        QString name = clipTypeName(*known);
-        if (name == stored)
-            return name;
-    }
+    if (const std::optional<ClipType> known = clipTypeFromExactName(stored))
+        return clipTypeName(*known);
     return stored;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/ClipPropertiesDialog.h"
 
 #include "store/ClipStore.h"
+#include "store/ClipType.h"
 #include "store/StoreError.h"
 #include "ui/DialogPlacement.h"
 
@@ -50,9 +51,9 @@ namespace {
 constexpr int kModifierCount = 6;
 constexpr int kFunctionKeyCount = 12;
 
-bool sendsKeys(const QString &type) {
-    const QString trimmed = type.trimmed();
-    return trimmed == u"Text"_s || trimmed == u"RTF"_s;
+bool sendsKeys(const QString &typeText) {
+    const std::optional<ClipType> type = clipTypeFromName(typeText);
+    return type == ClipType::Text || type == ClipType::Rtf;
 }
 
 } // namespace
@@ -176,13 +177,14 @@ ClipPropertiesDialog::ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWid
 }
 
 int ClipPropertiesDialog::typeIconIndex(const QString &type, const QString &url) {
-    const QString trimmed = type.trimmed();
-    if (trimmed == u"Bitmap"_s)
+    const std::optional<ClipType> clipType = clipTypeFromName(type);
+    if (clipType == ClipType::Bitmap)
         return 0;
-    if (trimmed == u"Metafile"_s)
+    if (clipType == ClipType::Metafile)
         return 4;
-    if (trimmed == u"Drop Files"_s)
+    if (clipType == ClipType::DropFiles)
         return 3;
+    // Text, rich text and any other type.
     return url.trimmed().isEmpty() ? 1 : 2;
 }
 
@@ -238,9 +240,9 @@ void ClipPropertiesDialog::load() {
     m_txtURL->setText(clip.url.trimmed());
     m_lblDate->setText(clip.date.trimmed());
     m_type = clip.type;
-    const QString type = clip.type.trimmed();
-    m_lblType->setText(type == u"Drop Files"_s ? u"Type : Drop File (Converts to Text if edited)"_s
-                                               : u"Type : "_s + type);
+    m_lblType->setText(clipTypeFromName(clip.type) == ClipType::DropFiles
+                           ? u"Type : Drop File (Converts to Text if edited)"_s
+                           : u"Type : "_s + clip.type.trimmed());
     // The size is shown as stored (a NULL size shows nothing, not 0).
     m_lblSize->setText(u"Size : "_s + clip.sizeText.trimmed() + u" (bytes)"_s);
     m_iconIndex = typeIconIndex(clip.type, clip.url);

@@ -68,6 +68,44 @@ TEST(ClipType, NamesDecodersKindsAndIcons)
     EXPECT_EQ(payloadEncodingFor(QStringLiteral("Unknown")), PayloadEncoding::RichText);
 }
 
+// The two ways of reading a stored Type text: exactly as it stands, or once
+// blanks at either end are trimmed. Letter case counts in both; any other
+// text names no type.
+TEST(ClipType, ExactAndTrimmedReadingsOfTheStoredText)
+{
+    using T = std::optional<ClipType>;
+    struct Case {
+        const char *text;
+        T exact;
+        T trimmed;
+    };
+    const Case cases[] = {
+        {"Text", ClipType::Text, ClipType::Text},
+        {"RTF", ClipType::Rtf, ClipType::Rtf},
+        {"Drop Files", ClipType::DropFiles, ClipType::DropFiles},
+        {"Bitmap", ClipType::Bitmap, ClipType::Bitmap},
+        {"Metafile", ClipType::Metafile, ClipType::Metafile},
+        {" Bitmap", std::nullopt, ClipType::Bitmap},
+        {"Metafile ", std::nullopt, ClipType::Metafile},
+        {"\tDrop Files\r\n", std::nullopt, ClipType::DropFiles},
+        {"rtf", std::nullopt, std::nullopt},
+        {"METAFILE", std::nullopt, std::nullopt},
+        {"Drop  Files", std::nullopt, std::nullopt},
+        {"DropFiles", std::nullopt, std::nullopt},
+        {"Drop File", std::nullopt, std::nullopt},
+        {"Text Text", std::nullopt, std::nullopt},
+        {"Sound", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"   ", std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(clipTypeFromExactName(text), c.exact);
+        EXPECT_EQ(clipTypeFromName(text), c.trimmed);
+    }
+}
+
 TEST(HotkeyText, DisplayTextAndChords)
 {
     struct Row {
