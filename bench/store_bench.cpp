@@ -21,8 +21,7 @@ namespace {
 constexpr qint64 kSizes[] = {1 << 10, 100 << 10, 5 << 20};
 
 // A formatted rich-text payload of about `bytes` bytes, made once per size.
-const QByteArray &richPayload(qint64 bytes)
-{
+const QByteArray &richPayload(qint64 bytes) {
     static std::map<qint64, QByteArray> cache;
     auto it = cache.find(bytes);
     if (it == cache.end()) {
@@ -32,14 +31,12 @@ const QByteArray &richPayload(qint64 bytes)
     return it->second;
 }
 
-void setSizes(benchmark::internal::Benchmark *b)
-{
+void setSizes(benchmark::internal::Benchmark *b) {
     for (qint64 size : kSizes)
         b->Arg(size);
 }
 
-void BM_InsertClipWithPayload(benchmark::State &state)
-{
+void BM_InsertClipWithPayload(benchmark::State &state) {
     QTemporaryDir dir;
     ClipStore store;
     store.open(dir.filePath(QStringLiteral("bench.db3")));
@@ -56,8 +53,7 @@ void BM_InsertClipWithPayload(benchmark::State &state)
 }
 BENCHMARK(BM_InsertClipWithPayload)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
 
-void BM_ReadPayload(benchmark::State &state)
-{
+void BM_ReadPayload(benchmark::State &state) {
     QTemporaryDir dir;
     ClipStore store;
     store.open(dir.filePath(QStringLiteral("bench.db3")));
@@ -74,8 +70,7 @@ void BM_ReadPayload(benchmark::State &state)
 }
 BENCHMARK(BM_ReadPayload)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
 
-void BM_RtfWrite(benchmark::State &state)
-{
+void BM_RtfWrite(benchmark::State &state) {
     EditCache edit;
     edit.loadPayload(richPayload(state.range(0)));
     qint64 bytes = 0;
@@ -88,8 +83,7 @@ void BM_RtfWrite(benchmark::State &state)
 }
 BENCHMARK(BM_RtfWrite)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
 
-void BM_RtfReadIntoDocument(benchmark::State &state)
-{
+void BM_RtfReadIntoDocument(benchmark::State &state) {
     const QByteArray &payload = richPayload(state.range(0));
     EditCache edit;
     for (auto _ : state)
@@ -98,8 +92,7 @@ void BM_RtfReadIntoDocument(benchmark::State &state)
 }
 BENCHMARK(BM_RtfReadIntoDocument)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
 
-void BM_RtfToPlainText(benchmark::State &state)
-{
+void BM_RtfToPlainText(benchmark::State &state) {
     const QByteArray &payload = richPayload(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(RtfReader::plainText(payload));
@@ -109,8 +102,7 @@ BENCHMARK(BM_RtfToPlainText)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

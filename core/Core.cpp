@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-
 namespace vb {
 
 namespace {

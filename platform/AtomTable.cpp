@@ -2,8 +2,7 @@
 
 namespace vb {
 
-quint16 AtomTable::addAtom(const QString &name)
-{
+quint16 AtomTable::addAtom(const QString &name) {
     if (name.isEmpty())
         return 0;
     const QString key = name.toCaseFolded();
@@ -23,8 +22,7 @@ quint16 AtomTable::addAtom(const QString &name)
     return atom;
 }
 
-bool AtomTable::deleteAtom(quint16 atom)
-{
+bool AtomTable::deleteAtom(quint16 atom) {
     auto it = m_atoms.find(atom);
     if (it == m_atoms.end())
         return false;
@@ -35,13 +33,11 @@ bool AtomTable::deleteAtom(quint16 atom)
     return true;
 }
 
-QString AtomTable::atomName(quint16 atom) const
-{
+QString AtomTable::atomName(quint16 atom) const {
     return m_atoms.value(atom).name;
 }
 
-int AtomTable::referenceCount(quint16 atom) const
-{
+int AtomTable::referenceCount(quint16 atom) const {
     return m_atoms.value(atom).references;
 }
 

@@ -8,8 +8,7 @@ namespace {
 
 // Removes the time-zone field ("t" runs outside quotes) and the blanks
 // around it from a QTime format.
-QString withoutTimeZone(const QString &format)
-{
+QString withoutTimeZone(const QString &format) {
     QString out;
     bool quoted = false;
     for (qsizetype i = 0; i < format.size(); ++i) {
@@ -23,8 +22,7 @@ QString withoutTimeZone(const QString &format)
     return out.simplified();
 }
 
-std::optional<QDate> parseDatePart(QStringView text)
-{
+std::optional<QDate> parseDatePart(QStringView text) {
     const auto parts = text.split(u'/');
     if (parts.size() != 3)
         return std::nullopt;
@@ -42,32 +40,27 @@ std::optional<QDate> parseDatePart(QStringView text)
 
 } // namespace
 
-QString ClipDate::longTimeFormat(const QLocale &locale)
-{
+QString ClipDate::longTimeFormat(const QLocale &locale) {
     const QString format = withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
     return format.isEmpty() ? QStringLiteral("HH:mm:ss") : format;
 }
 
-QString ClipDate::format(const QDateTime &moment, const QLocale &locale)
-{
+QString ClipDate::format(const QDateTime &moment, const QLocale &locale) {
     return format(moment, longTimeFormat(locale), locale);
 }
 
 QString ClipDate::format(const QDateTime &moment, const QString &timeFormat,
-                         const QLocale &locale)
-{
-    return moment.date().toString(QStringLiteral("MM/dd/yyyy")) + u' '
-           + locale.toString(moment.time(), timeFormat);
+                         const QLocale &locale) {
+    return moment.date().toString(QStringLiteral("MM/dd/yyyy")) + u' ' +
+           locale.toString(moment.time(), timeFormat);
 }
 
-std::optional<QDateTime> ClipDate::parse(const QString &text, const QLocale &locale)
-{
+std::optional<QDateTime> ClipDate::parse(const QString &text, const QLocale &locale) {
     return parse(text, longTimeFormat(locale), locale);
 }
 
 std::optional<QDateTime> ClipDate::parse(const QString &text, const QString &timeFormat,
-                                         const QLocale &locale)
-{
+                                         const QLocale &locale) {
     const QString trimmed = text.trimmed();
     const qsizetype blank = trimmed.indexOf(u' ');
     const auto date = parseDatePart(QStringView(trimmed).left(blank < 0 ? trimmed.size() : blank));
@@ -78,8 +71,8 @@ std::optional<QDateTime> ClipDate::parse(const QString &text, const QString &tim
 
     const QString timeText = trimmed.mid(blank + 1).trimmed();
     static const QStringList fallbacks = {
-        QStringLiteral("H:mm:ss"),  QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mm:ss ap"),
-        QStringLiteral("H:mm"),     QStringLiteral("h:mm AP"),    QStringLiteral("HH:mm:ss.zzz"),
+        QStringLiteral("H:mm:ss"), QStringLiteral("h:mm:ss AP"), QStringLiteral("h:mm:ss ap"),
+        QStringLiteral("H:mm"),    QStringLiteral("h:mm AP"),    QStringLiteral("HH:mm:ss.zzz"),
     };
     QTime time = locale.toTime(timeText, timeFormat);
     for (qsizetype i = 0; !time.isValid() && i < fallbacks.size(); ++i) {

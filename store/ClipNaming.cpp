@@ -4,8 +4,7 @@ namespace vb {
 
 namespace {
 
-QString leftWhole(const QString &text, qsizetype count)
-{
+QString leftWhole(const QString &text, qsizetype count) {
     if (text.size() <= count)
         return text;
     if (count > 0 && text.at(count - 1).isHighSurrogate())
@@ -15,19 +14,16 @@ QString leftWhole(const QString &text, qsizetype count)
 
 } // namespace
 
-QString ClipNaming::textUpToNul(const QString &text)
-{
+QString ClipNaming::textUpToNul(const QString &text) {
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     return nul < 0 ? text : text.left(nul);
 }
 
-QString ClipNaming::textName(const QString &text)
-{
+QString ClipNaming::textName(const QString &text) {
     return leftWhole(text, MaxNameLength);
 }
 
-QString ClipNaming::displayName(const QString &name)
-{
+QString ClipNaming::displayName(const QString &name) {
     QString shown;
     shown.reserve(name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -56,21 +52,18 @@ QString ClipNaming::displayName(const QString &name)
     return shown.mid(lead);
 }
 
-QString ClipNaming::imageName(QSize pixels)
-{
+QString ClipNaming::imageName(QSize pixels) {
     return QStringLiteral("Image %1 x %2").arg(pixels.width()).arg(pixels.height());
 }
 
-QString ClipNaming::fileListText(const QStringList &paths)
-{
+QString ClipNaming::fileListText(const QStringList &paths) {
     QString text;
     for (const QString &path : paths)
         text += path + QStringLiteral("\r\n");
     return text;
 }
 
-QString ClipNaming::fileListName(const QStringList &paths)
-{
+QString ClipNaming::fileListName(const QStringList &paths) {
     QString name = fileListText(paths).left(MaxNameLength);
     for (QChar &c : name) {
         if (c.unicode() < 0x20 || c.unicode() > 0x7e)

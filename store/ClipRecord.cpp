@@ -5,8 +5,7 @@
 
 namespace vb {
 
-HotkeyAction hotkeyActionFromInt(qint64 value)
-{
+HotkeyAction hotkeyActionFromInt(qint64 value) {
     switch (value) {
     case 1:
         return HotkeyAction::Paste;
@@ -29,17 +28,13 @@ ClipRecord::Columns::Columns(const Cursor &cursor)
     , url(cursor.columnIndex(QStringLiteral("URL")))
     , notes(cursor.columnIndex(QStringLiteral("Notes")))
     , hotkeyChars(cursor.columnIndex(QStringLiteral("HotkeyChars")))
-    , hotkeyAction(cursor.columnIndex(QStringLiteral("HotkeyAction")))
-{
-}
+    , hotkeyAction(cursor.columnIndex(QStringLiteral("HotkeyAction"))) {}
 
-ClipRecord ClipRecord::fromCursor(const Cursor &cursor)
-{
+ClipRecord ClipRecord::fromCursor(const Cursor &cursor) {
     return fromCursor(cursor, Columns(cursor));
 }
 
-ClipRecord ClipRecord::fromCursor(const Cursor &cursor, const Columns &columns)
-{
+ClipRecord ClipRecord::fromCursor(const Cursor &cursor, const Columns &columns) {
     ClipRecord record;
     record.id = cursor.int64(columns.id);
     record.catId = cursor.int64(columns.catId);
@@ -56,8 +51,7 @@ ClipRecord ClipRecord::fromCursor(const Cursor &cursor, const Columns &columns)
     return record;
 }
 
-std::optional<ClipRecord> ClipRecord::load(ClipStore &store, qint64 id)
-{
+std::optional<ClipRecord> ClipRecord::load(ClipStore &store, qint64 id) {
     Cursor cursor = store.query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE ROWID=?"), {id});
     if (!cursor.step())
         return std::nullopt;

@@ -19,13 +19,11 @@ namespace {
 constexpr int kBlobStepAttempts = 8;
 constexpr auto kBlobRetryPause = std::chrono::milliseconds(10);
 
-QString messageOf(sqlite3 *db)
-{
+QString messageOf(sqlite3 *db) {
     return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(db)));
 }
 
-bool isBlankTail(const QString &sql, qsizetype from)
-{
+bool isBlankTail(const QString &sql, qsizetype from) {
     for (qsizetype i = from; i < sql.size(); ++i) {
         if (!sql.at(i).isSpace() && sql.at(i) != u';')
             return false;
@@ -35,13 +33,14 @@ bool isBlankTail(const QString &sql, qsizetype from)
 
 } // namespace
 
-const QStringList &ClipStore::tableStatements()
-{
+const QStringList &ClipStore::tableStatements() {
     static const QStringList statements = {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS CATEGORIES (ParentID INT64,CatName TEXT,PurgeOpts TEXT);"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS CLIPDATA (CatID INT64,Name TEXT,Size INTEGER,Date "
-                       "TEXT,Window TEXT,Type TEXT,URL TEXT,BlobFile TEXT,Notes TEXT,HotkeyChars "
-                       "TEXT,HotkeyAction INTEGER);"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS CATEGORIES (ParentID INT64,CatName TEXT,PurgeOpts TEXT);"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS CLIPDATA (CatID INT64,Name TEXT,Size INTEGER,Date "
+            "TEXT,Window TEXT,Type TEXT,URL TEXT,BlobFile TEXT,Notes TEXT,HotkeyChars "
+            "TEXT,HotkeyAction INTEGER);"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS BLOBS (ClipID INT64,ITEM BLOB);"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS RULES (Name TEXT,Field1 TEXT,Op1 TEXT,Val1 "
                        "TEXT,Field2 TEXT,Op2 TEXT,Val2 TEXT,Logic TEXT,FolderName TEXT,Prompt "
@@ -52,13 +51,11 @@ const QStringList &ClipStore::tableStatements()
     return statements;
 }
 
-ClipStore::~ClipStore()
-{
+ClipStore::~ClipStore() {
     close();
 }
 
-void ClipStore::open(const QString &path)
-{
+void ClipStore::open(const QString &path) {
     close();
     sqlite3_initialize();
     m_path = path;
@@ -68,21 +65,18 @@ void ClipStore::open(const QString &path)
     }
 }
 
-void ClipStore::close()
-{
+void ClipStore::close() {
     m_main.close();
     m_blob.close();
     m_openError.clear();
     m_transactionDepth = 0;
 }
 
-bool ClipStore::isReadOnly() const
-{
+bool ClipStore::isReadOnly() const {
     return m_main.isOpen() && sqlite3_db_readonly(m_main.handle(), "main") == 1;
 }
 
-sqlite3 *ClipStore::mainHandle()
-{
+sqlite3 *ClipStore::mainHandle() {
     if (m_main.isOpen())
         return m_main.handle();
     if (!m_openError.isEmpty())
@@ -90,13 +84,11 @@ sqlite3 *ClipStore::mainHandle()
     throw StoreError(QStringLiteral("The clip database is not open."));
 }
 
-void ClipStore::fail(sqlite3 *db) const
-{
+void ClipStore::fail(sqlite3 *db) const {
     throw StoreError(messageOf(db));
 }
 
-void ClipStore::createTables()
-{
+void ClipStore::createTables() {
     for (const QString &statement : tableStatements())
         execute(statement);
     // A clip's payload row is found by ClipID (reading, replacing and
@@ -107,8 +99,7 @@ void ClipStore::createTables()
         execute(QStringLiteral("CREATE INDEX IF NOT EXISTS BLOBS_CLIPID ON BLOBS (ClipID)"));
 }
 
-void ClipStore::execute(const QString &sql)
-{
+void ClipStore::execute(const QString &sql) {
     sqlite3 *db = mainHandle();
     qsizetype offset = 0;
     while (offset < sql.size()) {
@@ -124,8 +115,7 @@ void ClipStore::execute(const QString &sql)
     }
 }
 
-void ClipStore::runToEnd(SqliteStatement &statement, sqlite3 *db)
-{
+void ClipStore::runToEnd(SqliteStatement &statement, sqlite3 *db) {
     int rc;
     do {
         rc = statement.step();
@@ -136,8 +126,7 @@ void ClipStore::runToEnd(SqliteStatement &statement, sqlite3 *db)
         fail(db);
 }
 
-void ClipStore::execute(const QString &sql, const SqlParams &params)
-{
+void ClipStore::execute(const QString &sql, const SqlParams &params) {
     sqlite3 *db = mainHandle();
     SqliteStatement statement;
     qsizetype tail = 0;
@@ -152,8 +141,7 @@ void ClipStore::execute(const QString &sql, const SqlParams &params)
     runToEnd(statement, db);
 }
 
-Cursor ClipStore::query(const QString &sql, const SqlParams &params)
-{
+Cursor ClipStore::query(const QString &sql, const SqlParams &params) {
     if (!m_main.isOpen())
         return {};
     SqliteStatement statement;
@@ -164,13 +152,11 @@ Cursor ClipStore::query(const QString &sql, const SqlParams &params)
     return Cursor(std::move(statement));
 }
 
-qint64 ClipStore::lastInsertId() const
-{
+qint64 ClipStore::lastInsertId() const {
     return m_main.isOpen() ? sqlite3_last_insert_rowid(m_main.handle()) : 0;
 }
 
-sqlite3 *ClipStore::blobHandle()
-{
+sqlite3 *ClipStore::blobHandle() {
     // Inside a transaction the payload must commit with the record, and a
     // second connection could not write past the transaction's lock anyway.
     if (m_transactionDepth > 0)
@@ -179,15 +165,14 @@ sqlite3 *ClipStore::blobHandle()
         if (m_blob.openExisting(m_path) != SQLITE_OK) {
             const QString reason = m_blob.errorMessage();
             m_blob.close();
-            throw StoreError(QStringLiteral("Cannot open the database file \"%1\": %2")
-                                 .arg(m_path, reason));
+            throw StoreError(
+                QStringLiteral("Cannot open the database file \"%1\": %2").arg(m_path, reason));
         }
     }
     return m_blob.handle();
 }
 
-int ClipStore::stepBlob(SqliteStatement &statement, sqlite3 *db)
-{
+int ClipStore::stepBlob(SqliteStatement &statement, sqlite3 *db) {
     for (int attempt = 1;; ++attempt) {
         const int rc = statement.step();
         if (rc == SQLITE_ROW || rc == SQLITE_DONE)
@@ -200,21 +185,18 @@ int ClipStore::stepBlob(SqliteStatement &statement, sqlite3 *db)
     }
 }
 
-void ClipStore::linkPayload(qint64 clipId, qint64 blobRowId)
-{
+void ClipStore::linkPayload(qint64 clipId, qint64 blobRowId) {
     execute(QStringLiteral("UPDATE BLOBS SET CLIPID=? WHERE ROWID=?"), {clipId, blobRowId});
 }
 
-SqliteStatement ClipStore::prepareBlob(sqlite3 *db, const QString &sql)
-{
+SqliteStatement ClipStore::prepareBlob(sqlite3 *db, const QString &sql) {
     SqliteStatement statement;
     if (statement.prepare(db, sql) != SQLITE_OK)
         fail(db);
     return statement;
 }
 
-qint64 ClipStore::insertBlobRow(sqlite3 *db, SqliteStatement &insert, int bindResult)
-{
+qint64 ClipStore::insertBlobRow(sqlite3 *db, SqliteStatement &insert, int bindResult) {
     if (bindResult != SQLITE_OK)
         fail(db);
     stepBlob(insert, db);
@@ -222,8 +204,7 @@ qint64 ClipStore::insertBlobRow(sqlite3 *db, SqliteStatement &insert, int bindRe
     return sqlite3_last_insert_rowid(db);
 }
 
-qint64 ClipStore::writePayload(qint64 clipId, QByteArrayView bytes)
-{
+qint64 ClipStore::writePayload(qint64 clipId, QByteArrayView bytes) {
     sqlite3 *db = blobHandle();
     SqliteStatement insert = prepareBlob(db, QStringLiteral("INSERT INTO Blobs (ITEM) VALUES (?)"));
     const qint64 blobRowId = insertBlobRow(db, insert, insert.bindZeroBlob(1, bytes.size()));
@@ -241,8 +222,7 @@ qint64 ClipStore::writePayload(qint64 clipId, QByteArrayView bytes)
     return blobRowId;
 }
 
-qint64 ClipStore::rewritePayload(qint64 clipId, QByteArrayView bytes)
-{
+qint64 ClipStore::rewritePayload(qint64 clipId, QByteArrayView bytes) {
     sqlite3 *db = blobHandle();
     SqliteStatement insert = prepareBlob(db, QStringLiteral("INSERT INTO Blobs (item) VALUES (?)"));
     const qint64 blobRowId =
@@ -251,18 +231,17 @@ qint64 ClipStore::rewritePayload(qint64 clipId, QByteArrayView bytes)
     return blobRowId;
 }
 
-QByteArray ClipStore::readPayload(qint64 clipId)
-{
+QByteArray ClipStore::readPayload(qint64 clipId) {
     sqlite3 *db = blobHandle();
-    SqliteStatement select = prepareBlob(db, QStringLiteral("SELECT ITEM FROM Blobs WHERE ClipID = ?"));
+    SqliteStatement select =
+        prepareBlob(db, QStringLiteral("SELECT ITEM FROM Blobs WHERE ClipID = ?"));
     select.bind(1, clipId);
     if (stepBlob(select, db) != SQLITE_ROW)
         return {};
     return select.columnBlob(0);
 }
 
-QByteArray ClipStore::readPayload(const QString &clipIdText)
-{
+QByteArray ClipStore::readPayload(const QString &clipIdText) {
     bool ok = false;
     const qint64 clipId = clipIdText.trimmed().toLongLong(&ok, 10);
     if (!ok)
@@ -270,21 +249,18 @@ QByteArray ClipStore::readPayload(const QString &clipIdText)
     return readPayload(clipId);
 }
 
-void ClipStore::removeCategoryTree()
-{
+void ClipStore::removeCategoryTree() {
     execute(QStringLiteral("DELETE FROM CATS"));
 }
 
-void ClipStore::saveCategoryTree(QByteArrayView bytes)
-{
+void ClipStore::saveCategoryTree(QByteArrayView bytes) {
     execute(QStringLiteral("DELETE FROM CATS"));
     sqlite3 *db = blobHandle();
     SqliteStatement insert = prepareBlob(db, QStringLiteral("INSERT INTO CATS (data) VALUES (?)"));
     insertBlobRow(db, insert, insert.bind(1, QByteArray(bytes.data(), bytes.size())));
 }
 
-std::optional<QByteArray> ClipStore::loadCategoryTree()
-{
+std::optional<QByteArray> ClipStore::loadCategoryTree() {
     sqlite3 *db = blobHandle();
     SqliteStatement select = prepareBlob(db, QStringLiteral("SELECT DATA FROM CATS LIMIT 1"));
     if (stepBlob(select, db) != SQLITE_ROW)
@@ -305,20 +281,17 @@ std::optional<ClipStore::ClipRef> ClipStore::newestClipOfCategory(qint64 catId) 
 
 // --- end of clip storing -----------------------------------------------------
 
-void ClipStore::beginTransaction()
-{
+void ClipStore::beginTransaction() {
     execute(QStringLiteral("SAVEPOINT vb_store"));
     ++m_transactionDepth;
 }
 
-void ClipStore::commitTransaction()
-{
+void ClipStore::commitTransaction() {
     execute(QStringLiteral("RELEASE vb_store"));
     --m_transactionDepth;
 }
 
-void ClipStore::rollbackTransaction()
-{
+void ClipStore::rollbackTransaction() {
     --m_transactionDepth;
     execute(QStringLiteral("ROLLBACK TO vb_store; RELEASE vb_store"));
 }

@@ -69,8 +69,7 @@ public:
     // Prepares one statement (with optional bound parameters) for reading.
     Cursor query(const QString &sql, const SqlParams &params = {});
 
-    static int columnIndex(const Cursor &cursor, const QString &name)
-    {
+    static int columnIndex(const Cursor &cursor, const QString &name) {
         return cursor.columnIndex(name);
     }
 
@@ -132,9 +131,8 @@ public:
     void forEachClipNewestFirst(const std::function<void(qint64 clipId, qint64 categoryId)> &visit);
     // Every clip filed in a category whose PurgeOpts begins with "D" (purged
     // by age), with the clip's Date text and the category's PurgeOpts.
-    void forEachClipOfAgePurgedCategory(
-        const std::function<void(const QString &date, qint64 clipId, const QString &purgeOpts)>
-            &visit);
+    void forEachClipOfAgePurgedCategory(const std::function<void(const QString &date, qint64 clipId,
+                                                                 const QString &purgeOpts)> &visit);
 
     // A clip as a menu lists it.
     struct ClipHeading {
@@ -165,8 +163,9 @@ public:
     void forEachClipOfCategory(qint64 categoryId, bool withHotkeyOnly,
                                const std::function<void(const ClipRecord &)> &visit);
     // The id and Date text of every clip of a category, in the table's order.
-    void forEachClipDateOfCategory(
-        qint64 categoryId, const std::function<void(qint64 clipId, const QString &date)> &visit);
+    void
+    forEachClipDateOfCategory(qint64 categoryId,
+                              const std::function<void(qint64 clipId, const QString &date)> &visit);
     // The `limit` newest clips (highest ids first) with name and type,
     // leaving out those filed in `leftOutCategory` when one is given. A
     // negative limit lists every clip (SQLite's LIMIT rule).

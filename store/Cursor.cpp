@@ -8,12 +8,9 @@
 namespace vb {
 
 Cursor::Cursor(SqliteStatement statement)
-    : m_statement(std::move(statement))
-{
-}
+    : m_statement(std::move(statement)) {}
 
-bool Cursor::step()
-{
+bool Cursor::step() {
     if (!m_statement.isValid())
         return false;
     const int rc = m_statement.step();
@@ -27,8 +24,7 @@ bool Cursor::step()
     throw StoreError(message);
 }
 
-int Cursor::columnIndex(const QString &name) const
-{
+int Cursor::columnIndex(const QString &name) const {
     const int count = columnCount();
     for (int i = 0; i < count; ++i) {
         if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)

@@ -4,8 +4,7 @@ namespace vb {
 
 namespace {
 
-int modifiersForDigit(QChar digit)
-{
+int modifiersForDigit(QChar digit) {
     switch (digit.unicode()) {
     case u'1':
         return HotkeyChord::Ctrl | HotkeyChord::Alt;
@@ -24,15 +23,13 @@ int modifiersForDigit(QChar digit)
     }
 }
 
-bool isKeyChar(QChar c)
-{
+bool isKeyChar(QChar c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
 } // namespace
 
-QString hotkeyModifierText(QChar digit)
-{
+QString hotkeyModifierText(QChar digit) {
     switch (digit.unicode()) {
     case u'1':
         return QStringLiteral("CTRL-ALT");
@@ -51,8 +48,7 @@ QString hotkeyModifierText(QChar digit)
     }
 }
 
-QString hotkeyDisplayText(const QString &hotkeyChars)
-{
+QString hotkeyDisplayText(const QString &hotkeyChars) {
     if (hotkeyChars.isEmpty())
         return {};
     if (hotkeyChars.at(0) == u'F' && hotkeyChars.size() >= 2)
@@ -62,8 +58,7 @@ QString hotkeyDisplayText(const QString &hotkeyChars)
     return hotkeyModifierText(hotkeyChars.at(0)) + u'-' + hotkeyChars.at(1);
 }
 
-std::optional<HotkeyChord> parseHotkeyChars(const QString &hotkeyChars)
-{
+std::optional<HotkeyChord> parseHotkeyChars(const QString &hotkeyChars) {
     HotkeyChord chord;
     if (hotkeyChars.size() == 1) {
         if (!isKeyChar(hotkeyChars.at(0)))

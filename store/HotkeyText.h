@@ -12,9 +12,9 @@ namespace vb {
 //   "<key>"         a single character, Ctrl+Alt with that key (older files).
 struct HotkeyChord {
     enum Modifier { Shift = 1, Ctrl = 2, Alt = 4 };
-    int modifiers = 0;       // Modifier flags
-    QChar key;               // the key character, when functionKey is 0
-    int functionKey = 0;     // 1..12 for F1..F12
+    int modifiers = 0;   // Modifier flags
+    QChar key;           // the key character, when functionKey is 0
+    int functionKey = 0; // 1..12 for F1..F12
 
     bool operator==(const HotkeyChord &) const = default;
 };

@@ -169,8 +169,7 @@ bool RtfReader::read(QByteArrayView bytes, QTextDocument &document) const {
     return true;
 }
 
-QString RtfReader::plainPayloadText(QByteArrayView bytes)
-{
+QString RtfReader::plainPayloadText(QByteArrayView bytes) {
     // The 8-bit code page here is UTF-8; bytes that are not valid UTF-8 were
     // written under a single-byte code page and read as Latin-1 rather than
     // turned into replacement characters.

@@ -19,8 +19,7 @@ using SqlParams = std::vector<SqlValue>;
 // `IN (SELECT value FROM json_each(?))`. json_each yields the ids as
 // integers, so the comparison is the one `IN (1,2,3)` would make, and one
 // statement serves any number of ids.
-inline SqlValue idListParameter(const QList<qint64> &ids)
-{
+inline SqlValue idListParameter(const QList<qint64> &ids) {
     QString list;
     list.reserve(ids.size() * 8 + 2);
     list += u'[';

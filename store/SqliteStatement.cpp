@@ -6,18 +6,14 @@
 
 namespace vb {
 
-SqliteStatement::~SqliteStatement()
-{
+SqliteStatement::~SqliteStatement() {
     finalize();
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
-    : m_stmt(std::exchange(other.m_stmt, nullptr))
-{
-}
+    : m_stmt(std::exchange(other.m_stmt, nullptr)) {}
 
-SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
-{
+SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept {
     if (this != &other) {
         finalize();
         m_stmt = std::exchange(other.m_stmt, nullptr);
@@ -25,8 +21,7 @@ SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
     return *this;
 }
 
-int SqliteStatement::prepare(sqlite3 *db, const QString &sql, qsizetype from, qsizetype *tail)
-{
+int SqliteStatement::prepare(sqlite3 *db, const QString &sql, qsizetype from, qsizetype *tail) {
     finalize();
     const auto *begin = reinterpret_cast<const char16_t *>(sql.utf16()) + from;
     const auto bytes = static_cast<int>((sql.size() - from) * 2);
@@ -38,13 +33,11 @@ int SqliteStatement::prepare(sqlite3 *db, const QString &sql, qsizetype from, qs
     return rc;
 }
 
-sqlite3 *SqliteStatement::database() const
-{
+sqlite3 *SqliteStatement::database() const {
     return m_stmt ? sqlite3_db_handle(m_stmt) : nullptr;
 }
 
-int SqliteStatement::bind(int index, const SqlValue &value)
-{
+int SqliteStatement::bind(int index, const SqlValue &value) {
     if (std::holds_alternative<std::nullptr_t>(value))
         return sqlite3_bind_null(m_stmt, index);
     if (const auto *number = std::get_if<qint64>(&value))
@@ -52,8 +45,8 @@ int SqliteStatement::bind(int index, const SqlValue &value)
     if (const auto *text = std::get_if<QString>(&value)) {
         // utf16() of an empty QString is a valid "" so empty binds as empty
         // text, not NULL: "HotKeyChars<>?" depends on the difference.
-        return sqlite3_bind_text16(m_stmt, index, text->utf16(),
-                                   static_cast<int>(text->size() * 2), SQLITE_TRANSIENT);
+        return sqlite3_bind_text16(m_stmt, index, text->utf16(), static_cast<int>(text->size() * 2),
+                                   SQLITE_TRANSIENT);
     }
     const auto &blob = std::get<QByteArray>(value);
     if (blob.isEmpty())
@@ -62,8 +55,7 @@ int SqliteStatement::bind(int index, const SqlValue &value)
                                static_cast<sqlite3_uint64>(blob.size()), SQLITE_TRANSIENT);
 }
 
-int SqliteStatement::bindAll(const SqlParams &params)
-{
+int SqliteStatement::bindAll(const SqlParams &params) {
     for (std::size_t i = 0; i < params.size(); ++i) {
         const int rc = bind(static_cast<int>(i + 1), params[i]);
         if (rc != SQLITE_OK)
@@ -72,54 +64,45 @@ int SqliteStatement::bindAll(const SqlParams &params)
     return SQLITE_OK;
 }
 
-int SqliteStatement::bindZeroBlob(int index, qint64 length)
-{
+int SqliteStatement::bindZeroBlob(int index, qint64 length) {
     return sqlite3_bind_zeroblob64(m_stmt, index, static_cast<sqlite3_uint64>(length));
 }
 
-int SqliteStatement::step()
-{
+int SqliteStatement::step() {
     return m_stmt ? sqlite3_step(m_stmt) : SQLITE_MISUSE;
 }
 
-int SqliteStatement::reset()
-{
+int SqliteStatement::reset() {
     return m_stmt ? sqlite3_reset(m_stmt) : SQLITE_OK;
 }
 
-int SqliteStatement::finalize()
-{
+int SqliteStatement::finalize() {
     return m_stmt ? sqlite3_finalize(std::exchange(m_stmt, nullptr)) : SQLITE_OK;
 }
 
-int SqliteStatement::columnCount() const
-{
+int SqliteStatement::columnCount() const {
     return m_stmt ? sqlite3_column_count(m_stmt) : 0;
 }
 
-QString SqliteStatement::columnName(int column) const
-{
+QString SqliteStatement::columnName(int column) const {
     if (column < 0 || column >= columnCount())
         return {};
     return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_name16(m_stmt, column)));
 }
 
-bool SqliteStatement::isNull(int column) const
-{
+bool SqliteStatement::isNull(int column) const {
     if (column < 0 || column >= columnCount())
         return true;
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
-qint64 SqliteStatement::columnInt64(int column) const
-{
+qint64 SqliteStatement::columnInt64(int column) const {
     if (column < 0 || column >= columnCount())
         return 0;
     return sqlite3_column_int64(m_stmt, column);
 }
 
-QString SqliteStatement::columnText(int column) const
-{
+QString SqliteStatement::columnText(int column) const {
     if (column < 0 || column >= columnCount())
         return {};
     const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
@@ -129,8 +112,7 @@ QString SqliteStatement::columnText(int column) const
     return QString::fromUtf16(text, bytes / 2);
 }
 
-QByteArray SqliteStatement::columnBlob(int column) const
-{
+QByteArray SqliteStatement::columnBlob(int column) const {
     if (column < 0 || column >= columnCount())
         return {};
     const void *data = sqlite3_column_blob(m_stmt, column);

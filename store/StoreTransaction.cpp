@@ -6,13 +6,11 @@
 namespace vb {
 
 StoreTransaction::StoreTransaction(ClipStore &store)
-    : m_store(store)
-{
+    : m_store(store) {
     m_store.beginTransaction();
 }
 
-StoreTransaction::~StoreTransaction()
-{
+StoreTransaction::~StoreTransaction() {
     if (!m_open)
         return;
     try {
@@ -23,8 +21,7 @@ StoreTransaction::~StoreTransaction()
     }
 }
 
-void StoreTransaction::commit()
-{
+void StoreTransaction::commit() {
     m_store.commitTransaction();
     m_open = false;
 }

@@ -4,9 +4,9 @@
 #include "store/ClipStore.h"
 #include "store/SettingsStore.h"
 #include "ui/CategoryHost.h"
-#include "ui/CategoryTreeView.h"
-#include "ui/CategoryPurgeDialog.h"
 #include "ui/CategoryNameDialog.h"
+#include "ui/CategoryPurgeDialog.h"
+#include "ui/CategoryTreeView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,15 +118,15 @@ CategoryController::CategoryController(CategoryContext &context, CategoryHost &h
     m_refresh = makeAction(this, u"&Refresh"_s, u"refreshAction"_s, QKeySequence(Qt::Key_F5));
     m_traySetDefault = makeAction(this, u"Set Default Category"_s, u"traySetDefaultAction"_s);
 
-    connect(m_setDefault, &QAction::triggered, this, &CategoryController::makeSelectedCategoryDefault);
+    connect(m_setDefault, &QAction::triggered, this,
+            &CategoryController::makeSelectedCategoryDefault);
     connect(m_properties, &QAction::triggered, this, &CategoryController::editCategoryPurge);
     connect(m_newCategory, &QAction::triggered, this, &CategoryController::newCategory);
     connect(m_rename, &QAction::triggered, this, &CategoryController::renameSelectedCategory);
     connect(m_delete, &QAction::triggered, this, &CategoryController::deleteSelectedCategory);
     connect(m_emptyTrash, &QAction::triggered, this, &CategoryController::emptyTrash);
     connect(m_refresh, &QAction::triggered, this, &CategoryController::refreshTree);
-    connect(m_traySetDefault, &QAction::triggered, this,
-            &CategoryController::pickDefaultCategory);
+    connect(m_traySetDefault, &QAction::triggered, this, &CategoryController::pickDefaultCategory);
 
     m_popup = new QMenu(dialogParent);
     m_popup->setObjectName(u"categoryPopup"_s);
@@ -408,10 +408,11 @@ void CategoryController::pickDefaultCategory() {
     {
         Flag open(m_pickerOpen);
         if (m_context.pickCategory) {
-            picked =
-                m_context.pickCategory(m_dialogParent, CategoryPickerDialog::Mode::SetDefault, m_model);
+            picked = m_context.pickCategory(m_dialogParent, CategoryPickerDialog::Mode::SetDefault,
+                                            m_model);
         } else {
-            CategoryPickerDialog picker(CategoryPickerDialog::Mode::SetDefault, m_model, m_dialogParent);
+            CategoryPickerDialog picker(CategoryPickerDialog::Mode::SetDefault, m_model,
+                                        m_dialogParent);
             picker.exec();
             picked = picker.picked();
         }
@@ -432,9 +433,11 @@ void CategoryController::moveLastClip() {
     {
         Flag open(m_pickerOpen);
         if (m_context.pickCategory) {
-            picked = m_context.pickCategory(m_dialogParent, CategoryPickerDialog::Mode::MoveClip, m_model);
+            picked = m_context.pickCategory(m_dialogParent, CategoryPickerDialog::Mode::MoveClip,
+                                            m_model);
         } else {
-            CategoryPickerDialog picker(CategoryPickerDialog::Mode::MoveClip, m_model, m_dialogParent);
+            CategoryPickerDialog picker(CategoryPickerDialog::Mode::MoveClip, m_model,
+                                        m_dialogParent);
             picker.exec();
             picked = picker.picked();
         }

@@ -21,7 +21,7 @@ public:
 
     // `showError` defaults to a critical message box.
     explicit CategoryNameDialog(const QString &name, QWidget *parent = nullptr,
-                              ErrorHook showError = {});
+                                ErrorHook showError = {});
 
     QString name() const;
     QLineEdit *nameField() const { return m_name; }

@@ -13,7 +13,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace vb {
 
-CategoryPickerDialog::CategoryPickerDialog(Mode mode, const CategoryTreeModel &tree, QWidget *parent)
+CategoryPickerDialog::CategoryPickerDialog(Mode mode, const CategoryTreeModel &tree,
+                                           QWidget *parent)
     : QDialog(parent, Qt::Tool)
     , m_mode(mode) {
     setObjectName(u"CategoryPickerDialog"_s);
@@ -48,7 +49,7 @@ void CategoryPickerDialog::pick(const QModelIndex &index) {
 }
 
 QPoint CategoryPickerDialog::placement(QSize size, QPoint pointer, const QRect &screen,
-                               const QRect &available) {
+                                       const QRect &available) {
     QRect frame(pointer - QPoint(size.width(), size.height()), size);
     if (available.bottom() < screen.bottom() && frame.bottom() > available.bottom())
         frame.moveBottom(available.bottom());

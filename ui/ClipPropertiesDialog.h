@@ -59,7 +59,7 @@ public:
 
     // The store must outlive the dialog. The record is read at once.
     ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWidget *parent = nullptr,
-                   PropertiesHooks hooks = {});
+                         PropertiesHooks hooks = {});
 
     // The icon position for a clip: 0 Bitmap, 4 Metafile, 3 Drop Files,
     // else 2 with a (trimmed, non-empty) URL and 1 without.

@@ -85,7 +85,7 @@ void DeliveryController::buildActions() {
     // The two marks mirror m_relayPaste; the click handler sets both, so
     // neither toggles itself.
     m_relayPasteAction = makeAction(this, u"relayPasteAction"_s, u"&RelayPaste On"_s,
-                               u"|Allow copy to paste into active app"_s);
+                                    u"|Allow copy to paste into active app"_s);
     m_trayRelayPasteAction = makeAction(this, u"trayRelayPasteAction"_s, u"RelayPaste On"_s);
     for (QAction *action : {m_relayPasteAction, m_trayRelayPasteAction}) {
         action->setCheckable(true);
@@ -95,7 +95,8 @@ void DeliveryController::buildActions() {
     m_recentClips = new QMenu(m_context.window);
     m_recentClips->setObjectName(u"recentClipsMenu"_s);
     m_trayRecentClipsAction = makeAction(this, u"trayRecentClipsAction"_s, u"Copy Clip ..."_s);
-    connect(m_trayRecentClipsAction, &QAction::triggered, this, &DeliveryController::showRecentClipsMenu);
+    connect(m_trayRecentClipsAction, &QAction::triggered, this,
+            &DeliveryController::showRecentClipsMenu);
 }
 
 // ---------------------------------------------------------------- start-up

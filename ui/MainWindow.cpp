@@ -154,12 +154,10 @@ void MainWindow::buildCommands() {
          })},
         // View
         {&MainWindow::m_hotkeyItemsOnlyAction,
-         Command(s(u"hotkeyItemsOnlyAction"), s(u"&HotKey Items Only"))
-             .checkable()
-             .runs([this] {
-                 m_clipList->toggleHotkeyItemsOnly();
-                 m_hotkeyItemsOnlyAction->setChecked(m_clipList->hotkeyItemsOnly());
-             })},
+         Command(s(u"hotkeyItemsOnlyAction"), s(u"&HotKey Items Only")).checkable().runs([this] {
+             m_clipList->toggleHotkeyItemsOnly();
+             m_hotkeyItemsOnlyAction->setChecked(m_clipList->hotkeyItemsOnly());
+         })},
         {&MainWindow::m_fullPaneAction, Command(s(u"fullPaneAction"), s(u"&Full Pane View"))
                                             .key(QKeySequence(Qt::Key_F11))
                                             .checkable()
@@ -173,42 +171,54 @@ void MainWindow::buildCommands() {
              .enabled(E::ClipSelected)
              .runs([this] { m_dialogs->openClipProperties(); })},
         {&MainWindow::m_rulesAction,
-         Command(s(u"rulesAction"), s(u"&Filters / Rules")).runs([this] { m_dialogs->openRules(); })},
-        {&MainWindow::m_launchUrlAction, Command(s(u"launchUrlAction"), s(u"&Launch URL"))
-                                             .key(QKeySequence(Qt::CTRL | Qt::Key_L))
-                                             .enabled(E::Own)
-                                             .runs([this] { m_clipList->launchSelectedClipUrl(); })},
+         Command(s(u"rulesAction"), s(u"&Filters / Rules")).runs([this] {
+             m_dialogs->openRules();
+         })},
+        {&MainWindow::m_launchUrlAction,
+         Command(s(u"launchUrlAction"), s(u"&Launch URL"))
+             .key(QKeySequence(Qt::CTRL | Qt::Key_L))
+             .enabled(E::Own)
+             .runs([this] { m_clipList->launchSelectedClipUrl(); })},
         {&MainWindow::m_filterSelectedAction,
          Command(s(u"filterSelectedAction"), s(u"Filte&r Selected Clips"))
              .hint(s(u"|Process Category Transfer Filters"))
              .enabled(E::ClipSelected)
              .runs([this] { m_clipList->filterSelectedClips(); })},
-        {&MainWindow::m_captureAction, Command(s(u"captureAction"), s(u"Capture O&n"))
-                                           .checkable(true)
-                                           .runs([this] { toggleCapture(); })},
-        {&MainWindow::m_appendAction, Command(s(u"appendAction"), s(u"&Append Clips"))
-                                          .checkable()
-                                          .runs([this] { toggleAppendMode(); })},
+        {&MainWindow::m_captureAction,
+         Command(s(u"captureAction"), s(u"Capture O&n")).checkable(true).runs([this] {
+             toggleCapture();
+         })},
+        {&MainWindow::m_appendAction,
+         Command(s(u"appendAction"), s(u"&Append Clips")).checkable().runs([this] {
+             toggleAppendMode();
+         })},
         // Not stored: off at every start.
         {&MainWindow::m_launchOnSelectAction,
          Command(s(u"launchOnSelectAction"), s(u"Launch &URL on Select")).checkable()},
         {&MainWindow::m_optionsAction,
-         Command(s(u"optionsAction"), s(u"&Options ...")).runs([this] { m_dialogs->openOptions(); })},
+         Command(s(u"optionsAction"), s(u"&Options ...")).runs([this] {
+             m_dialogs->openOptions();
+         })},
         // Help
         {&MainWindow::m_reconnectAction,
          Command(s(u"reconnectAction"), s(u"&Reconnect to Clipboard Chain")).runs([this] {
              m_core.monitor().reconnect();
          })},
         {&MainWindow::m_aboutAction,
-         Command(s(u"aboutAction"), s(u"&About Vellumbox")).runs([this] { m_dialogs->openAbout(); })},
+         Command(s(u"aboutAction"), s(u"&About Vellumbox")).runs([this] {
+             m_dialogs->openAbout();
+         })},
         // Tray
         // Wired by the tray.
         {&MainWindow::m_trayShowAction, Command(s(u"trayShowAction"), s(u"Show Vellumbox"))},
-        {&MainWindow::m_trayCaptureAction, Command(s(u"trayCaptureAction"), s(u"Capture On"))
-                                               .checkable(true)
-                                               .runs([this] { toggleCapture(); })},
+        {&MainWindow::m_trayCaptureAction,
+         Command(s(u"trayCaptureAction"), s(u"Capture On")).checkable(true).runs([this] {
+             toggleCapture();
+         })},
         {&MainWindow::m_trayOptionsAction,
-         Command(s(u"trayOptionsAction"), s(u"Options ...")).runs([this] { m_dialogs->openOptions(); })},
+         Command(s(u"trayOptionsAction"), s(u"Options ...")).runs([this] {
+             m_dialogs->openOptions();
+         })},
         {&MainWindow::m_trayExitAction,
          Command(s(u"trayExitAction"), s(u"Exit Vellumbox")).runs([this] { exitProgram(); })},
         {&MainWindow::m_trayMoveClipAction,
@@ -245,7 +255,8 @@ void MainWindow::buildPanes() {
         m_clipListView->header()->resizeSection(column, m_layout.columns[column]);
     setHint(m_clipListView, QLatin1Char('|') + kPressF1);
 
-    m_viewer = new ClipViewer(m_core.store(), m_core.settings(), *this, m_core.platform().clipboard);
+    m_viewer =
+        new ClipViewer(m_core.store(), m_core.settings(), *this, m_core.platform().clipboard);
     m_viewer->setObjectName(QStringLiteral("clipViewer"));
     connect(m_viewer, &ClipViewer::fullViewRequested, this, &MainWindow::toggleFullPane);
     // An emptied viewer shows no clip whose address could be launched.
@@ -411,10 +422,10 @@ void MainWindow::buildMenus() {
     addMenu(s(u"viewMenu"), s(u"&View"),
             {categories.refreshAction(), m_hotkeyItemsOnlyAction, viewer.toggleAction(),
              m_fullPaneAction});
-    QMenu *categoriesMenu = addMenu(
-        s(u"categoriesMenu"), s(u"&Categories"),
-        {categories.setDefaultAction(), categories.propertiesAction(), nullptr,
-         categories.newCategoryAction(), categories.renameAction(), categories.deleteAction()});
+    QMenu *categoriesMenu = addMenu(s(u"categoriesMenu"), s(u"&Categories"),
+                                    {categories.setDefaultAction(), categories.propertiesAction(),
+                                     nullptr, categories.newCategoryAction(),
+                                     categories.renameAction(), categories.deleteAction()});
     // The entries follow the selected node each time the menu opens.
     connect(categoriesMenu, &QMenu::aboutToShow, m_categories.get(),
             &CategoryController::updateCommandStates);
@@ -432,8 +443,8 @@ void MainWindow::buildMenus() {
 
     m_clipListPopup = new QMenu(this);
     m_clipListPopup->setObjectName(s(u"clipListPopup"));
-    m_clipListPopup->addActions({m_delivery->copyClipAction(), m_popupDeleteAction,
-                                 m_popupPropertiesAction});
+    m_clipListPopup->addActions(
+        {m_delivery->copyClipAction(), m_popupDeleteAction, m_popupPropertiesAction});
     m_clipListPopup->addSeparator();
     m_clipListPopup->addAction(m_popupSelectAllAction);
     m_clipListView->setPopupMenu(m_clipListPopup);
@@ -479,8 +490,7 @@ void MainWindow::buildToolbar() {
             continue;
         }
         QAction *command = entry.command;
-        auto *button =
-            new QAction(style()->standardIcon(entry.pixmap), command->text(), m_toolbar);
+        auto *button = new QAction(style()->standardIcon(entry.pixmap), command->text(), m_toolbar);
         button->setObjectName(s(entry.objectName));
         setHint(button, s(entry.hint));
         button->setEnabled(command->isEnabled());
@@ -679,8 +689,8 @@ bool MainWindow::event(QEvent *event) {
 
 void MainWindow::changeEvent(QEvent *event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() &&
-        !m_tray->isWindowHidden() && m_tray->isAvailable()) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !m_tray->isWindowHidden() &&
+        m_tray->isAvailable()) {
         // Minimising hides to the tray; after the state change has settled.
         QTimer::singleShot(0, this, [this] {
             if (isMinimized())

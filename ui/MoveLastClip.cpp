@@ -26,8 +26,8 @@ std::optional<qint64> MoveLastClip::pick(QWidget *parent, CategoryPickerDialog::
     picker.show();
     const QPoint pointer = m_windows.pointerPosition();
     picker.move(CategoryPickerDialog::placement(picker.frameGeometry().size(), pointer,
-                                        m_windows.screenGeometry(pointer),
-                                        m_windows.workArea(pointer)));
+                                                m_windows.screenGeometry(pointer),
+                                                m_windows.workArea(pointer)));
     if (m_showModal)
         m_showModal(picker);
     else

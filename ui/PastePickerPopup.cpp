@@ -65,7 +65,8 @@ PastePickerPopup::PastePickerPopup(ClipStore &store, QWidget *parent)
     m_popup->setObjectName(u"pickerPopup"_s);
     m_pasteItem = m_popup->addAction(u"Paste &Item"_s, this, &PastePickerPopup::pasteChosenClip);
     m_pasteItem->setObjectName(u"pasteChosenAction"_s);
-    m_itemPreview = m_popup->addAction(u"Item &Preview"_s, this, &PastePickerPopup::previewChosenClip);
+    m_itemPreview =
+        m_popup->addAction(u"Item &Preview"_s, this, &PastePickerPopup::previewChosenClip);
     m_itemPreview->setObjectName(u"previewAction"_s);
     m_popup->setDefaultAction(m_pasteItem);
 

@@ -19,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace vb {
 
 ReplacementPairsDialog::ReplacementPairsDialog(const ReplacementPairs &pairs, QWidget *parent,
-                                         RuleEditorHooks hooks)
+                                               RuleEditorHooks hooks)
     : QDialog(parent)
     , m_hooks(std::move(hooks)) {
     setWindowTitle(u"Advanced String Replacement"_s);
@@ -71,7 +71,8 @@ ReplacementPairsDialog::ReplacementPairsDialog(const ReplacementPairs &pairs, QW
     connect(remove, &QPushButton::clicked, this, &ReplacementPairsDialog::deletePair);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &ReplacementPairsDialog::showSelected);
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this,
+            &ReplacementPairsDialog::showSelected);
 }
 
 ReplacementPairs ReplacementPairsDialog::pairs() const {

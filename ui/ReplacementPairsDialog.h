@@ -19,7 +19,7 @@ class ReplacementPairsDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit ReplacementPairsDialog(const ReplacementPairs &pairs, QWidget *parent = nullptr,
-                                 RuleEditorHooks hooks = {});
+                                    RuleEditorHooks hooks = {});
 
     ReplacementPairs pairs() const;
 

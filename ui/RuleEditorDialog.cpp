@@ -2,8 +2,8 @@
 
 #include "capture/RuleText.h"
 #include "ui/DialogButton.h"
-#include "ui/RuleEditorCheck.h"
 #include "ui/ReplacementPairsDialog.h"
+#include "ui/RuleEditorCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,7 +62,8 @@ QStringList RuleEditorDialog::operatorCaptions() {
 }
 
 RuleEditorDialog::RuleEditorDialog(const RuleRecord &rule, const RuleCategories &categories,
-                           const QStringList &otherNames, QWidget *parent, RuleEditorHooks hooks)
+                                   const QStringList &otherNames, QWidget *parent,
+                                   RuleEditorHooks hooks)
     : QDialog(parent)
     , m_original(rule)
     , m_otherNames(otherNames)
@@ -135,8 +136,8 @@ RuleEditorDialog::RuleEditorDialog(const RuleRecord &rule, const RuleCategories 
     replaceRow->addWidget(m_replaceWith, 1);
     replaceRow->addWidget(m_advanced);
 
-    m_paste =
-        makeCheck(u"Paste into this window:"_s, !rule.pasteWin.isEmpty(), u"pasteWindowCheck"_s, this);
+    m_paste = makeCheck(u"Paste into this window:"_s, !rule.pasteWin.isEmpty(),
+                        u"pasteWindowCheck"_s, this);
     m_pasteWin = makeEdit(rule.pasteWin, u"pasteWindowEdit"_s, this);
     auto *pasteRow = new QHBoxLayout;
     pasteRow->addWidget(m_paste);

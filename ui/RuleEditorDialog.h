@@ -31,8 +31,8 @@ public:
     // A rule with an empty name is a new rule: it starts as a transfer with
     // no category chosen.
     RuleEditorDialog(const RuleRecord &rule, const RuleCategories &categories,
-                 const QStringList &otherNames, QWidget *parent = nullptr,
-                 RuleEditorHooks hooks = {});
+                     const QStringList &otherNames, QWidget *parent = nullptr,
+                     RuleEditorHooks hooks = {});
 
     RuleRecord rule() const;
     void accept() override;

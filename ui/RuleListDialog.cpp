@@ -19,8 +19,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace vb {
 
-RuleListDialog::RuleListDialog(ClipStore &store, SettingsStore &settings, const RuleCategories &categories,
-                     QWidget *parent, RuleEditorHooks hooks)
+RuleListDialog::RuleListDialog(ClipStore &store, SettingsStore &settings,
+                               const RuleCategories &categories, QWidget *parent,
+                               RuleEditorHooks hooks)
     : QDialog(parent)
     , m_store(store)
     , m_settings(settings)
@@ -112,7 +113,8 @@ void RuleListDialog::updateEnabling() {
     m_down->setEnabled(row >= 0 && row < m_list->count() - 1);
 }
 
-std::optional<RuleRecord> RuleListDialog::edit(const RuleRecord &rule, const QStringList &otherNames) {
+std::optional<RuleRecord> RuleListDialog::edit(const RuleRecord &rule,
+                                               const QStringList &otherNames) {
     if (m_hooks.editRule)
         return m_hooks.editRule(this, rule, m_categories, otherNames);
     RuleEditorDialog dialog(rule, m_categories, otherNames, this, m_hooks);
@@ -191,7 +193,7 @@ void RuleListDialog::moveRule(int step) {
 }
 
 bool RuleListDialog::store(const std::function<void()> &rowChanges, const QStringList &order,
-                      const QString &selectName) {
+                           const QString &selectName) {
     try {
         StoreTransaction transaction(m_store);
         rowChanges();

@@ -26,7 +26,7 @@ class RuleListDialog final : public QDialog {
     Q_OBJECT
 public:
     RuleListDialog(ClipStore &store, SettingsStore &settings, const RuleCategories &categories,
-              QWidget *parent = nullptr, RuleEditorHooks hooks = {});
+                   QWidget *parent = nullptr, RuleEditorHooks hooks = {});
 
     // The rule names as listed.
     QStringList ruleNames() const;

@@ -11,8 +11,8 @@
 
 namespace vb {
 
-TrayController::TrayController(QWidget *window, QAction *showHide,
-                               const QList<QAction *> &entries, Hooks hooks, QObject *parent)
+TrayController::TrayController(QWidget *window, QAction *showHide, const QList<QAction *> &entries,
+                               Hooks hooks, QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_showHide(showHide)

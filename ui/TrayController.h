@@ -34,8 +34,8 @@ public:
 
     // The menu holds `showHide` first, then `entries` (nullptr for a
     // separator); `showHide` is wired here.
-    TrayController(QWidget *window, QAction *showHide, const QList<QAction *> &entries,
-                   Hooks hooks, QObject *parent = nullptr);
+    TrayController(QWidget *window, QAction *showHide, const QList<QAction *> &entries, Hooks hooks,
+                   QObject *parent = nullptr);
 
     bool isAvailable() const;
     // Shows or hides the icon.

@@ -4,8 +4,7 @@
 
 namespace vb {
 
-XcbConnection::XcbConnection(const char *display)
-{
+XcbConnection::XcbConnection(const char *display) {
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(display, &screenNumber);
     if (xcb_connection_has_error(connection)) {
@@ -19,25 +18,22 @@ XcbConnection::XcbConnection(const char *display)
     m_screen = it.rem ? it.data : nullptr;
 }
 
-XcbConnection::~XcbConnection()
-{
+XcbConnection::~XcbConnection() {
     if (m_connection)
         xcb_disconnect(m_connection);
 }
 
-int XcbConnection::fileDescriptor() const
-{
+int XcbConnection::fileDescriptor() const {
     return m_connection ? xcb_get_file_descriptor(m_connection) : -1;
 }
 
-xcb_atom_t XcbConnection::atom(const QByteArray &name)
-{
+xcb_atom_t XcbConnection::atom(const QByteArray &name) {
     if (!m_connection || name.isEmpty())
         return XCB_NONE;
     if (const auto it = m_atoms.constFind(name); it != m_atoms.cend())
         return *it;
-    const auto cookie = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()),
-                                        name.constData());
+    const auto cookie =
+        xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.constData());
     XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
     if (!reply)
         return XCB_NONE;
@@ -46,8 +42,7 @@ xcb_atom_t XcbConnection::atom(const QByteArray &name)
     return reply->atom;
 }
 
-QByteArray XcbConnection::atomName(xcb_atom_t atom)
-{
+QByteArray XcbConnection::atomName(xcb_atom_t atom) {
     if (!m_connection || atom == XCB_NONE)
         return {};
     if (const auto it = m_names.constFind(atom); it != m_names.cend())
@@ -63,14 +58,12 @@ QByteArray XcbConnection::atomName(xcb_atom_t atom)
     return name;
 }
 
-void XcbConnection::flush()
-{
+void XcbConnection::flush() {
     if (m_connection)
         xcb_flush(m_connection);
 }
 
-void XcbConnection::sync()
-{
+void XcbConnection::sync() {
     if (!m_connection)
         return;
     // Any request with a reply is a round trip; the server answers in order.

@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 // Feeds every file under the given folders (or the given files) to the fuzz
 // target once, as libFuzzer does with -runs=0. A crash or sanitizer report
 // fails the run; an empty corpus is an error, so a lost corpus is noticed.
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     LLVMFuzzerInitialize(&argc, &argv);
     int inputs = 0;
     for (int i = 1; i < argc; ++i) {

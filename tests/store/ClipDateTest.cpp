@@ -4,8 +4,7 @@
 
 using namespace vb;
 
-TEST(ClipDate, FormatsMonthFirstWithTheLocaleTimeAndReadsBack)
-{
+TEST(ClipDate, FormatsMonthFirstWithTheLocaleTimeAndReadsBack) {
     const QDateTime moment(QDate(2026, 12, 4), QTime(14, 5, 9));
     const QLocale locales[] = {QLocale(QLocale::English, QLocale::UnitedStates),
                                QLocale(QLocale::German, QLocale::Germany), QLocale::c()};
@@ -19,8 +18,7 @@ TEST(ClipDate, FormatsMonthFirstWithTheLocaleTimeAndReadsBack)
               QStringLiteral("12/04/2026 2:05:09 PM"));
 }
 
-TEST(ClipDate, ReadsDatesWrittenUnderOtherTimeFormats)
-{
+TEST(ClipDate, ReadsDatesWrittenUnderOtherTimeFormats) {
     const QLocale german(QLocale::German, QLocale::Germany);
     struct Row {
         QString text;

@@ -1,5 +1,5 @@
-#include "store/ClipNaming.h"
 #include "store/ClipRecord.h"
+#include "store/ClipNaming.h"
 #include "store/ClipType.h"
 #include "store/HotkeyText.h"
 #include "tests/store/StoreTestUtil.h"
@@ -8,14 +8,13 @@
 
 using namespace vb;
 
-TEST(ClipRecord, LoadReadsEveryColumnAndNullsAsEmpty)
-{
+TEST(ClipRecord, LoadReadsEveryColumnAndNullsAsEmpty) {
     test::TempStore temp;
-    temp.store.execute(QStringLiteral("INSERT INTO CLIPDATA (CatID, Name, Size, Date, Window, Type, "
-                                      "URL) VALUES (3, ?, 42, ?, ?, ?, ?)"),
-                       {QStringLiteral("it's \"named\""), QStringLiteral("12/14/2026 14:05:09"),
-                        QStringLiteral("Editor"), QStringLiteral("RTF"),
-                        QStringLiteral("https://example.org/")});
+    temp.store.execute(
+        QStringLiteral("INSERT INTO CLIPDATA (CatID, Name, Size, Date, Window, Type, "
+                       "URL) VALUES (3, ?, 42, ?, ?, ?, ?)"),
+        {QStringLiteral("it's \"named\""), QStringLiteral("12/14/2026 14:05:09"),
+         QStringLiteral("Editor"), QStringLiteral("RTF"), QStringLiteral("https://example.org/")});
     const qint64 id = temp.store.lastInsertId();
 
     const auto record = ClipRecord::load(temp.store, id);
@@ -39,8 +38,7 @@ TEST(ClipRecord, LoadReadsEveryColumnAndNullsAsEmpty)
     EXPECT_EQ(ClipRecord::load(temp.store, id)->sizeText, QString());
 }
 
-TEST(ClipType, NamesDecodersKindsAndIcons)
-{
+TEST(ClipType, NamesDecodersKindsAndIcons) {
     struct Row {
         ClipType type;
         const char *name;
@@ -71,8 +69,7 @@ TEST(ClipType, NamesDecodersKindsAndIcons)
 // The two ways of reading a stored Type text: exactly as it stands, or once
 // blanks at either end are trimmed. Letter case counts in both; any other
 // text names no type.
-TEST(ClipType, ExactAndTrimmedReadingsOfTheStoredText)
-{
+TEST(ClipType, ExactAndTrimmedReadingsOfTheStoredText) {
     using T = std::optional<ClipType>;
     struct Case {
         const char *text;
@@ -106,8 +103,7 @@ TEST(ClipType, ExactAndTrimmedReadingsOfTheStoredText)
     }
 }
 
-TEST(HotkeyText, DisplayTextAndChords)
-{
+TEST(HotkeyText, DisplayTextAndChords) {
     struct Row {
         QString chars;
         QString shown;
@@ -136,8 +132,7 @@ TEST(HotkeyText, DisplayTextAndChords)
     }
 }
 
-TEST(ClipNaming, NamesAsTheCaptureBuildsThem)
-{
+TEST(ClipNaming, NamesAsTheCaptureBuildsThem) {
     const QStringList files = {QStringLiteral("C:\\a.txt"), QStringLiteral("D:\\b b.txt")};
     EXPECT_EQ(ClipNaming::fileListText(files), QStringLiteral("C:\\a.txt\r\nD:\\b b.txt\r\n"));
     EXPECT_EQ(ClipNaming::fileListName(files), QStringLiteral("C:\\a.txt  D:\\b b.txt  "));
@@ -156,8 +151,7 @@ TEST(ClipNaming, NamesAsTheCaptureBuildsThem)
     EXPECT_EQ(ClipNaming::fileListName({longList}).size(), 200);
 }
 
-TEST(ClipNaming, DisplayNamesAreOneLineWithoutLeadingBlanks)
-{
+TEST(ClipNaming, DisplayNamesAreOneLineWithoutLeadingBlanks) {
     const struct {
         const char16_t *stored;
         const char16_t *shown;
@@ -170,6 +164,7 @@ TEST(ClipNaming, DisplayNamesAreOneLineWithoutLeadingBlanks)
         {u"\r\n\t ", u""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ClipNaming::displayName(QString::fromUtf16(c.stored)), QString::fromUtf16(c.shown))
+        EXPECT_EQ(ClipNaming::displayName(QString::fromUtf16(c.stored)),
+                  QString::fromUtf16(c.shown))
             << QString::fromUtf16(c.stored).toStdString();
 }

@@ -23,8 +23,7 @@ using vb::test::TempStore;
 
 namespace {
 
-QStringList tableNames(ClipStore &store)
-{
+QStringList tableNames(ClipStore &store) {
     QStringList names;
     Cursor cursor = store.query(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid"));
@@ -33,28 +32,25 @@ QStringList tableNames(ClipStore &store)
     return names;
 }
 
-QByteArray fileHash(const QString &path)
-{
+QByteArray fileHash(const QString &path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-qint64 countRows(ClipStore &store, const QString &sql)
-{
+qint64 countRows(ClipStore &store, const QString &sql) {
     Cursor cursor = store.query(sql);
     return cursor.step() ? cursor.int64(0) : -1;
 }
 
 } // namespace
 
-TEST(ClipStore, CreatesSixTablesInUtf16AndReopensUnchanged)
-{
+TEST(ClipStore, CreatesSixTablesInUtf16AndReopensUnchanged) {
     TempStore temp;
     EXPECT_EQ(tableNames(temp.store),
               (QStringList{QStringLiteral("CATEGORIES"), QStringLiteral("CLIPDATA"),
-                           QStringLiteral("BLOBS"), QStringLiteral("RULES"),
-                           QStringLiteral("CATS"), QStringLiteral("SETTINGS")}));
+                           QStringLiteral("BLOBS"), QStringLiteral("RULES"), QStringLiteral("CATS"),
+                           QStringLiteral("SETTINGS")}));
     Cursor encoding = temp.store.query(QStringLiteral("PRAGMA encoding"));
     ASSERT_TRUE(encoding.step());
     EXPECT_EQ(encoding.text(0), QStringLiteral("UTF-16le"));
@@ -69,12 +65,11 @@ TEST(ClipStore, CreatesSixTablesInUtf16AndReopensUnchanged)
     EXPECT_EQ(fileHash(temp.path()), before);
 }
 
-TEST(ClipStore, ExecuteRunsEveryStatementAndStopsAtTheFirstFailure)
-{
+TEST(ClipStore, ExecuteRunsEveryStatementAndStopsAtTheFirstFailure) {
     TempStore temp;
-    temp.store.execute(QStringLiteral(
-        "INSERT INTO SETTINGS (NAME, VALUE) VALUES ('a', '1'); -- a comment\n;;"
-        "INSERT INTO SETTINGS (NAME, VALUE) VALUES ('b', '2');  /* trailing */ "));
+    temp.store.execute(
+        QStringLiteral("INSERT INTO SETTINGS (NAME, VALUE) VALUES ('a', '1'); -- a comment\n;;"
+                       "INSERT INTO SETTINGS (NAME, VALUE) VALUES ('b', '2');  /* trailing */ "));
     EXPECT_EQ(countRows(temp.store, QStringLiteral("SELECT COUNT(*) FROM SETTINGS")), 2);
 
     try {
@@ -93,8 +88,7 @@ TEST(ClipStore, ExecuteRunsEveryStatementAndStopsAtTheFirstFailure)
                  StoreError);
 }
 
-TEST(ClipStore, QueryThatCannotBePreparedYieldsNoRows)
-{
+TEST(ClipStore, QueryThatCannotBePreparedYieldsNoRows) {
     TempStore temp;
     Cursor cursor = temp.store.query(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
     EXPECT_FALSE(cursor.isValid());
@@ -102,8 +96,7 @@ TEST(ClipStore, QueryThatCannotBePreparedYieldsNoRows)
     EXPECT_EQ(cursor.columnCount(), 0);
 }
 
-TEST(ClipStore, ColumnIndexIgnoresCaseAndMissingColumnsReadEmpty)
-{
+TEST(ClipStore, ColumnIndexIgnoresCaseAndMissingColumnsReadEmpty) {
     TempStore temp;
     const qint64 id = insertClip(temp.store, 7, QStringLiteral("n"));
     Cursor cursor = temp.store.query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA"));
@@ -117,8 +110,7 @@ TEST(ClipStore, ColumnIndexIgnoresCaseAndMissingColumnsReadEmpty)
     EXPECT_FALSE(cursor.step());
 }
 
-TEST(ClipStore, PayloadsRoundTripAtEverySize)
-{
+TEST(ClipStore, PayloadsRoundTripAtEverySize) {
     TempStore temp;
     const QList<qsizetype> sizes = {0, 1, 1000, 100 * 1024, 3 * 1024 * 1024 + 7};
     for (qsizetype size : sizes) {
@@ -130,7 +122,8 @@ TEST(ClipStore, PayloadsRoundTripAtEverySize)
         EXPECT_EQ(temp.store.readPayload(clip), bytes) << size;
 
         // The replacement path keeps the same contract.
-        temp.store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=") + QString::number(clip));
+        temp.store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=") +
+                           QString::number(clip));
         const QByteArray replaced = bytes + "tail";
         temp.store.rewritePayload(clip, replaced);
         EXPECT_EQ(temp.store.readPayload(QString::number(clip)), replaced) << size;
@@ -138,15 +131,14 @@ TEST(ClipStore, PayloadsRoundTripAtEverySize)
     // A zero-byte payload is a zero-length blob, not NULL.
     const qint64 blobRow = temp.store.writePayload(insertClip(temp.store, 1, QString()), {});
     Cursor cursor = temp.store.query(
-        QStringLiteral("SELECT typeof(ITEM), length(ITEM) FROM BLOBS WHERE ROWID=")
-        + QString::number(blobRow));
+        QStringLiteral("SELECT typeof(ITEM), length(ITEM) FROM BLOBS WHERE ROWID=") +
+        QString::number(blobRow));
     ASSERT_TRUE(cursor.step());
     EXPECT_EQ(cursor.text(0), QStringLiteral("blob"));
     EXPECT_EQ(cursor.int64(1), 0);
 }
 
-TEST(ClipStore, ReadPayloadOfMissingRowAndBadIdText)
-{
+TEST(ClipStore, ReadPayloadOfMissingRowAndBadIdText) {
     TempStore temp;
     const qint64 clip = insertClip(temp.store, 1, QStringLiteral("no payload"));
     EXPECT_TRUE(temp.store.readPayload(clip).isEmpty());
@@ -154,13 +146,13 @@ TEST(ClipStore, ReadPayloadOfMissingRowAndBadIdText)
     EXPECT_THROW(temp.store.readPayload(QString()), StoreError);
 }
 
-TEST(ClipStore, ReusedRowIdNeverShowsTheOldPayload)
-{
+TEST(ClipStore, ReusedRowIdNeverShowsTheOldPayload) {
     TempStore temp;
     insertClip(temp.store, 1, QStringLiteral("older"));
     const qint64 newest = insertClip(temp.store, 1, QStringLiteral("newest"));
     temp.store.writePayload(newest, "old payload");
-    temp.store.execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID=") + QString::number(newest));
+    temp.store.execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID=") +
+                       QString::number(newest));
     temp.store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=") + QString::number(newest));
 
     const qint64 reused = insertClip(temp.store, 1, QStringLiteral("new"));
@@ -168,8 +160,7 @@ TEST(ClipStore, ReusedRowIdNeverShowsTheOldPayload)
     EXPECT_TRUE(temp.store.readPayload(reused).isEmpty());
 }
 
-TEST(ClipStore, APayloadLeftForADeletedClipIsNeverReadAsAnotherClips)
-{
+TEST(ClipStore, APayloadLeftForADeletedClipIsNeverReadAsAnotherClips) {
     TempStore temp;
     ClipStore &store = temp.store;
     ClipWriter writer(store);
@@ -212,8 +203,7 @@ TEST(ClipStore, APayloadLeftForADeletedClipIsNeverReadAsAnotherClips)
     EXPECT_EQ(store.readPayload(reused), QByteArray("replaced"));
 }
 
-TEST(ClipStore, CategoryTreeKeepsOnlyTheLastSave)
-{
+TEST(ClipStore, CategoryTreeKeepsOnlyTheLastSave) {
     TempStore temp;
     EXPECT_FALSE(temp.store.loadCategoryTree().has_value());
     temp.store.saveCategoryTree("first tree");
@@ -222,8 +212,7 @@ TEST(ClipStore, CategoryTreeKeepsOnlyTheLastSave)
     EXPECT_EQ(temp.store.loadCategoryTree(), QByteArray("second tree"));
 }
 
-TEST(ClipStore, TransactionCommitsOrDropsRecordAndPayloadTogether)
-{
+TEST(ClipStore, TransactionCommitsOrDropsRecordAndPayloadTogether) {
     TempStore temp;
     {
         StoreTransaction transaction(temp.store);
@@ -246,8 +235,7 @@ TEST(ClipStore, TransactionCommitsOrDropsRecordAndPayloadTogether)
     EXPECT_EQ(temp.store.transactionDepth(), 0);
 }
 
-TEST(ClipStore, NotADatabaseFailsWithSqliteMessageAndLeavesTheFileAlone)
-{
+TEST(ClipStore, NotADatabaseFailsWithSqliteMessageAndLeavesTheFileAlone) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
     QFile file(path);
@@ -270,8 +258,7 @@ TEST(ClipStore, NotADatabaseFailsWithSqliteMessageAndLeavesTheFileAlone)
     EXPECT_EQ(fileHash(path), before);
 }
 
-TEST(ClipStore, UnopenableFileIsReportedByTheFirstStatement)
-{
+TEST(ClipStore, UnopenableFileIsReportedByTheFirstStatement) {
     QTemporaryDir dir;
     ClipStore store;
     store.open(dir.filePath(QStringLiteral("missing-folder/vellumbox.db3")));
@@ -283,8 +270,7 @@ TEST(ClipStore, UnopenableFileIsReportedByTheFirstStatement)
     }
 }
 
-TEST(ClipStore, BlobConnectionFailureNamesTheFile)
-{
+TEST(ClipStore, BlobConnectionFailureNamesTheFile) {
     TempStore temp;
     ASSERT_TRUE(QFile::remove(temp.path())); // the main connection keeps its handle
     try {
@@ -295,8 +281,7 @@ TEST(ClipStore, BlobConnectionFailureNamesTheFile)
     }
 }
 
-TEST(ClipStore, MissingTablesAreCreatedAndOtherTablesKept)
-{
+TEST(ClipStore, MissingTablesAreCreatedAndOtherTablesKept) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
     {
@@ -314,8 +299,7 @@ TEST(ClipStore, MissingTablesAreCreatedAndOtherTablesKept)
     EXPECT_EQ(countRows(store, QStringLiteral("SELECT COUNT(*) FROM SETTINGS")), 1);
 }
 
-TEST(ClipStore, ReadOnlyFileOpensButWritesFailWithSqliteMessage)
-{
+TEST(ClipStore, ReadOnlyFileOpensButWritesFailWithSqliteMessage) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
     {
@@ -323,9 +307,10 @@ TEST(ClipStore, ReadOnlyFileOpensButWritesFailWithSqliteMessage)
         store.open(path);
         store.createTables();
     }
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner
-                                                      | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther));
     const QByteArray before = fileHash(path);
 
     // Root ignores file permissions; check as an unprivileged user then.
@@ -343,7 +328,8 @@ TEST(ClipStore, ReadOnlyFileOpensButWritesFailWithSqliteMessage)
             store.execute(QStringLiteral("INSERT INTO SETTINGS VALUES ('a', 'b')"));
             _exit(12);
         } catch (const StoreError &error) {
-            _exit(error.message() == QStringLiteral("attempt to write a readonly database") ? 0 : 13);
+            _exit(error.message() == QStringLiteral("attempt to write a readonly database") ? 0
+                                                                                            : 13);
         }
     }
     int status = 0;
@@ -354,8 +340,7 @@ TEST(ClipStore, ReadOnlyFileOpensButWritesFailWithSqliteMessage)
     EXPECT_EQ(fileHash(path), before);
 }
 
-TEST(ClipStore, BlobWritesRetryShortLocksAndReportLongOnes)
-{
+TEST(ClipStore, BlobWritesRetryShortLocksAndReportLongOnes) {
     TempStore temp;
     const qint64 clip = insertClip(temp.store, 1, QStringLiteral("c"));
     temp.store.readPayload(clip); // opens the blob connection

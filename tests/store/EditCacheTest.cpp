@@ -13,8 +13,7 @@ using namespace vb;
 
 namespace {
 
-QTextCharFormat formatAt(const QTextDocument &document, int position)
-{
+QTextCharFormat formatAt(const QTextDocument &document, int position) {
     QTextCursor cursor(const_cast<QTextDocument *>(&document));
     cursor.setPosition(position + 1);
     return cursor.charFormat();
@@ -22,8 +21,7 @@ QTextCharFormat formatAt(const QTextDocument &document, int position)
 
 } // namespace
 
-TEST(EditCache, CapturedTextIsOneFormatRtfThatReadsBackExactly)
-{
+TEST(EditCache, CapturedTextIsOneFormatRtfThatReadsBackExactly) {
     EditCache capture;
     capture.setCapturedText(QStringLiteral("abc"), QStringLiteral("Arial"), 10);
     const QByteArray payload = capture.payload();
@@ -41,8 +39,7 @@ TEST(EditCache, CapturedTextIsOneFormatRtfThatReadsBackExactly)
     }
 }
 
-TEST(EditCache, CapturedTextKeepsEveryCharacterUpToTheFirstNul)
-{
+TEST(EditCache, CapturedTextKeepsEveryCharacterUpToTheFirstNul) {
     struct Row {
         QString copied;
         QString stored;
@@ -69,8 +66,7 @@ TEST(EditCache, CapturedTextKeepsEveryCharacterUpToTheFirstNul)
 // A spreadsheet range copied as rich text stays a table in the stored payload; its text (the
 // clip's name, rules, search) is a line per row with tab-separated cells, as the spreadsheet's
 // own text.
-TEST(EditCache, SpreadsheetRangeKeepsItsTable)
-{
+TEST(EditCache, SpreadsheetRangeKeepsItsTable) {
     const auto tableIn = [](const QTextDocument &document) {
         const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
         return frames.size() == 1 ? qobject_cast<QTextTable *>(frames.first()) : nullptr;
@@ -93,8 +89,7 @@ TEST(EditCache, SpreadsheetRangeKeepsItsTable)
     EXPECT_EQ(RtfReader::plainText(capture.payload()), text);
 }
 
-TEST(EditCache, FileListRoundTripsAsLines)
-{
+TEST(EditCache, FileListRoundTripsAsLines) {
     const QStringList paths = {QStringLiteral("/home/user/a.txt"),
                                QString::fromUtf8("/home/user/b b ü.txt")};
     EditCache capture;
@@ -105,8 +100,7 @@ TEST(EditCache, FileListRoundTripsAsLines)
     EXPECT_EQ(reader.lines(), paths);
 }
 
-TEST(EditCache, PayloadThatIsNotRtfLoadsAsPlainText)
-{
+TEST(EditCache, PayloadThatIsNotRtfLoadsAsPlainText) {
     struct Row {
         QByteArray payload;
         QString text;
@@ -115,7 +109,9 @@ TEST(EditCache, PayloadThatIsNotRtfLoadsAsPlainText)
         {QByteArray("C:\\a.txt\r\nD:\\b b.txt\r\n"), QStringLiteral("C:\\a.txt\nD:\\b b.txt\n")},
         {QString::fromUtf8("grüße").toUtf8(), QString::fromUtf8("grüße")},
         // Bytes that are not UTF-8 were written under a single-byte code page.
-        {QByteArray("gr\xfc\xdf" "e"), QString::fromUtf8("grüße")},
+        {QByteArray("gr\xfc\xdf"
+                    "e"),
+         QString::fromUtf8("grüße")},
         {QByteArray(), QString()},
     };
     for (const Row &row : rows) {
@@ -127,11 +123,11 @@ TEST(EditCache, PayloadThatIsNotRtfLoadsAsPlainText)
     }
     EditCache files;
     files.loadPayload(rows[0].payload);
-    EXPECT_EQ(files.lines(), (QStringList{QStringLiteral("C:\\a.txt"), QStringLiteral("D:\\b b.txt")}));
+    EXPECT_EQ(files.lines(),
+              (QStringList{QStringLiteral("C:\\a.txt"), QStringLiteral("D:\\b b.txt")}));
 }
 
-TEST(EditCache, RichTextThatIsNotRtfIsRefused)
-{
+TEST(EditCache, RichTextThatIsNotRtfIsRefused) {
     EditCache edit;
     edit.setPlainText(QStringLiteral("kept"));
     EXPECT_FALSE(edit.setRichText("<html>not rtf</html>"));

@@ -145,10 +145,10 @@ TEST_F(SettingsLoaderTest, FlagReadingAndNormalisation) {
 
 TEST_F(SettingsLoaderTest, ImageScaleAndSplashScreen) {
     const std::pair<const char *, ImageScale> scales[] = {{"", ImageScale::NaturalSize},
-                                                           {"0", ImageScale::NaturalSize},
-                                                           {"1", ImageScale::ScaleToFit},
-                                                           {"2", ImageScale::Stretch},
-                                                           {"3", ImageScale::NaturalSize}};
+                                                          {"0", ImageScale::NaturalSize},
+                                                          {"1", ImageScale::ScaleToFit},
+                                                          {"2", ImageScale::Stretch},
+                                                          {"3", ImageScale::NaturalSize}};
     for (const auto &[value, mode] : scales) {
         put("ImageScale", value);
         EXPECT_EQ(load().imageScale, mode) << value;

@@ -5,8 +5,7 @@
 
 using namespace vb;
 
-TEST(SettingsStore, MissingAndEmptyReadAlike)
-{
+TEST(SettingsStore, MissingAndEmptyReadAlike) {
     test::TempStore temp;
     SettingsStore settings(temp.store);
     EXPECT_EQ(settings.get(QStringLiteral("NeverWritten")), QString());
@@ -14,8 +13,7 @@ TEST(SettingsStore, MissingAndEmptyReadAlike)
     EXPECT_EQ(settings.get(QStringLiteral("Empty")), QString());
 }
 
-TEST(SettingsStore, SetTwiceKeepsOneRowAndKeysAreCaseSensitive)
-{
+TEST(SettingsStore, SetTwiceKeepsOneRowAndKeysAreCaseSensitive) {
     test::TempStore temp;
     SettingsStore settings(temp.store);
     settings.set(QStringLiteral("DefSize"), QStringLiteral("10"));
@@ -29,15 +27,14 @@ TEST(SettingsStore, SetTwiceKeepsOneRowAndKeysAreCaseSensitive)
     EXPECT_EQ(cursor.int64(0), 1);
 }
 
-TEST(SettingsStore, AwkwardKeysAndValuesRoundTrip)
-{
+TEST(SettingsStore, AwkwardKeysAndValuesRoundTrip) {
     test::TempStore temp;
     SettingsStore settings(temp.store);
     const QStringList texts = {
-        QStringLiteral("it's"),         QStringLiteral("say \"hi\""),
-        QStringLiteral("Name"),         QStringLiteral("VALUE"),
-        QStringLiteral("ROWID"),        QStringLiteral("x'); DROP TABLE SETTINGS; --"),
-        QStringLiteral("  padded  "),   QStringLiteral("line\r\nbreak"),
+        QStringLiteral("it's"),           QStringLiteral("say \"hi\""),
+        QStringLiteral("Name"),           QStringLiteral("VALUE"),
+        QStringLiteral("ROWID"),          QStringLiteral("x'); DROP TABLE SETTINGS; --"),
+        QStringLiteral("  padded  "),     QStringLiteral("line\r\nbreak"),
         QString::fromUtf8("Ünïcødé € 😀"),
     };
     for (const QString &text : texts)
@@ -46,8 +43,7 @@ TEST(SettingsStore, AwkwardKeysAndValuesRoundTrip)
         EXPECT_EQ(settings.get(text), text + QStringLiteral("!")) << text.toStdString();
 }
 
-TEST(SettingsStore, ClosedStoreReadsEmptyAndIgnoresWrites)
-{
+TEST(SettingsStore, ClosedStoreReadsEmptyAndIgnoresWrites) {
     ClipStore store; // never opened
     SettingsStore settings(store);
     EXPECT_EQ(settings.get(QStringLiteral("DataDir")), QString());

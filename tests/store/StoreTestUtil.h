@@ -10,8 +10,7 @@ namespace vb::test {
 // six tables created.
 class TempStore {
 public:
-    TempStore()
-    {
+    TempStore() {
         store.open(path());
         store.createTables();
     }
@@ -22,8 +21,7 @@ public:
 };
 
 // Inserts a bare CLIPDATA row and returns its id.
-inline qint64 insertClip(ClipStore &store, qint64 catId, const QString &name)
-{
+inline qint64 insertClip(ClipStore &store, qint64 catId, const QString &name) {
     store.execute(QStringLiteral("INSERT INTO CLIPDATA (CatID, Name, Type) VALUES (?, ?, ?)"),
                   {catId, name, QStringLiteral("Text")});
     return store.lastInsertId();

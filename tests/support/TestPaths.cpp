@@ -5,13 +5,11 @@
 
 namespace vb::test {
 
-QString fixturePath(const QString &relative)
-{
+QString fixturePath(const QString &relative) {
     return QStringLiteral(VB_TEST_FIXTURES "/") + relative;
 }
 
-QByteArray readFixture(const QString &relative)
-{
+QByteArray readFixture(const QString &relative) {
     QFile file(fixturePath(relative));
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot read fixture " << relative.toStdString();

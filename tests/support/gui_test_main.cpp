@@ -3,8 +3,7 @@
 
 // Test programs need a QGuiApplication for fonts and images. They default to
 // the offscreen platform so test discovery and CI run without a display.
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

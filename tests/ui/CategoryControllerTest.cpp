@@ -301,8 +301,9 @@ TEST_F(ControllerFixture, SetDefaultFromTheTrayPickerSurvivesARestart) {
     EXPECT_EQ(controller->defaultCategoryId(), 2);
     picked = work;
     controller->traySetDefaultAction()->trigger();
-    EXPECT_EQ(pickModes, (QList<CategoryPickerDialog::Mode>{CategoryPickerDialog::Mode::SetDefault,
-                                                    CategoryPickerDialog::Mode::SetDefault}));
+    EXPECT_EQ(pickModes,
+              (QList<CategoryPickerDialog::Mode>{CategoryPickerDialog::Mode::SetDefault,
+                                                 CategoryPickerDialog::Mode::SetDefault}));
     EXPECT_EQ(controller->defaultCategoryId(), work);
 
     start();

@@ -23,7 +23,7 @@ TEST(CategoryNameDialog, AcceptsUpTo38CharactersAndKeepsTheDialogOpenBeyond) {
         SCOPED_TRACE(c.length);
         QStringList errors;
         CategoryNameDialog dialog(u"Old name"_s, nullptr,
-                                [&](QWidget *, const QString &text) { errors << text; });
+                                  [&](QWidget *, const QString &text) { errors << text; });
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), u"Category Edit"_s);
         EXPECT_EQ(dialog.nameField()->text(), u"Old name"_s);

@@ -60,8 +60,9 @@ TEST(CategoryPickerDialog, DoubleClickPicksACopyOfTheTreeInEitherMode) {
         CategoryPickerDialog::Mode mode;
         QString caption;
     };
-    for (const Case &c : {Case{CategoryPickerDialog::Mode::MoveClip, u"Move Last Clip to ..."_s},
-                          Case{CategoryPickerDialog::Mode::SetDefault, u"Set Default Category"_s}}) {
+    for (const Case &c :
+         {Case{CategoryPickerDialog::Mode::MoveClip, u"Move Last Clip to ..."_s},
+          Case{CategoryPickerDialog::Mode::SetDefault, u"Set Default Category"_s}}) {
         CategoryPickerDialog picker(c.mode, tree.model);
         picker.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));

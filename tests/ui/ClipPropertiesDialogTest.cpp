@@ -202,8 +202,8 @@ TEST_F(ClipPropertiesDialogTest, TheHotkeyControlsFollowEachOther) {
         EXPECT_EQ(dialog.sendKeysBox()->isEnabled(), sendKeys);
     }
 
-    ClipPropertiesDialog dialog(temp.store, addClip({.hotkeyChars = u"2B"_s, .hotkeyAction = 1}), nullptr,
-                          hooks);
+    ClipPropertiesDialog dialog(temp.store, addClip({.hotkeyChars = u"2B"_s, .hotkeyAction = 1}),
+                                nullptr, hooks);
     dialog.sendKeysBox()->setChecked(true);
     EXPECT_FALSE(dialog.pasteBox()->isChecked());
     dialog.pasteBox()->setChecked(true);

@@ -3,8 +3,8 @@
 // shutdown, Alt+Up/Alt+Down, the RelayPaste switch, "Copy Clip ..." and a
 // rule's paste into a terminal.
 
-#include "ui/MainWindow.h"
 #include "core/Core.h"
+#include "ui/MainWindow.h"
 
 #include "platform/sim/SimDesktop.h"
 #include "store/BmpCodec.h"
@@ -13,10 +13,10 @@
 #include "store/KeyFileSecretStore.h"
 #include "ui/CategoryController.h"
 #include "ui/ClipListController.h"
-#include "ui/DialogCommands.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipViewer.h"
 #include "ui/DeliveryController.h"
+#include "ui/DialogCommands.h"
 #include "ui/PastePicker.h"
 #include "ui/PastePickerPopup.h"
 
@@ -68,17 +68,18 @@ protected:
             .dataDirectory = dataDir.path(),
             .dataDirectoryError = {},
         });
-        window = std::make_unique<MainWindow>(*core, MainContext{
-            .programDir = programDir.path(),
-            .executablePath = programDir.filePath(u"vellumbox"_s),
-            .splashProgress = {},
-            .trayAvailable = [] { return true; },
-            .quit = [] {},
-            .showError = [this](QWidget *, const QString &text) { errors.append(text); },
-            .showInformation = [this](QWidget *,
-                                      const QString &text) { informations.append(text); },
-            .askYesNo = [](QWidget *, const QString &) { return true; },
-        });
+        window = std::make_unique<MainWindow>(
+            *core, MainContext{
+                       .programDir = programDir.path(),
+                       .executablePath = programDir.filePath(u"vellumbox"_s),
+                       .splashProgress = {},
+                       .trayAvailable = [] { return true; },
+                       .quit = [] {},
+                       .showError = [this](QWidget *, const QString &text) { errors.append(text); },
+                       .showInformation =
+                           [this](QWidget *, const QString &text) { informations.append(text); },
+                       .askYesNo = [](QWidget *, const QString &) { return true; },
+                   });
         window->core().startUp();
         window->showInitially();
         ASSERT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
@@ -233,8 +234,9 @@ TEST_F(DeliveryWiring, CutCopiesTheClipAndMovesItToTheTrash) {
     window->viewer().cutAction()->trigger();
     EXPECT_EQ(clipboardText(), u"cut me"_s);
     EXPECT_EQ(clipCount(), clips - 1);
-    Cursor trash = window->core().store().query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CATID=%1"_s.arg(
-        *window->categories().trashCategoryId()));
+    Cursor trash =
+        window->core().store().query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CATID=%1"_s.arg(
+            *window->categories().trashCategoryId()));
     ASSERT_TRUE(trash.step());
     EXPECT_EQ(trash.int64(0), 1);
 }
@@ -264,7 +266,8 @@ TEST_F(DeliveryWiring, HotkeysLiveFromStartUpToShutdownAndFollowThePropertiesDia
     // A hotkey given outside the dialog counts once the dialog has closed,
     // saved or cancelled.
     const qint64 second = addClip(u"second"_s);
-    window->core().store().execute(u"UPDATE CLIPDATA SET HotKeyChars='5J' WHERE ROWID=%1"_s.arg(second));
+    window->core().store().execute(
+        u"UPDATE CLIPDATA SET HotKeyChars='5J' WHERE ROWID=%1"_s.arg(second));
     selectRow(0);
     QTimer::singleShot(0, [] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))

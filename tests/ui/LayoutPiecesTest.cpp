@@ -2,8 +2,8 @@
 #include "store/SettingsStore.h"
 #include "store/StoreError.h"
 #include "tests/store/StoreTestUtil.h"
-#include "ui/ImageFit.h"
 #include "ui/AboutDialog.h"
+#include "ui/ImageFit.h"
 #include "ui/WindowLayout.h"
 
 #include <QGroupBox>

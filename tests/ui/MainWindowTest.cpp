@@ -1,8 +1,8 @@
 #include "ui/MainWindow.h"
 
 #include "capture/RuleOrder.h"
-#include "core/Core.h"
 #include "capture/RuleRecord.h"
+#include "core/Core.h"
 #include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimWindows.h"
@@ -11,9 +11,9 @@
 #include "tests/store/StoreTestUtil.h"
 #include "ui/CategoryController.h"
 #include "ui/ClipListController.h"
-#include "ui/DialogCommands.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipViewer.h"
+#include "ui/DialogCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -377,7 +377,8 @@ protected:
     }
 
     qint64 categoryOf(const QString &name) {
-        Cursor cursor = window->core().store().query(u"SELECT CatID FROM CLIPDATA WHERE Name=?"_s, {name});
+        Cursor cursor =
+            window->core().store().query(u"SELECT CatID FROM CLIPDATA WHERE Name=?"_s, {name});
         return cursor.step() ? cursor.int64(0) : -1;
     }
 
@@ -679,7 +680,8 @@ TEST_F(ClipFaultsFixture, NotesStayWithTheClipTheyWereTypedFor) {
     EXPECT_EQ(window->core().store().notesOf(three), QString());
 
     // Notes shown and left untouched are not written at all.
-    window->core().store().execute(u"UPDATE CLIPDATA SET Notes='set elsewhere' WHERE ROWID=?"_s, {four});
+    window->core().store().execute(u"UPDATE CLIPDATA SET Notes='set elsewhere' WHERE ROWID=?"_s,
+                                   {four});
     window->viewer().saveNotes();
     EXPECT_EQ(window->core().store().notesOf(four), u"set elsewhere"_s);
     window->clipList().showSelectedClip(); // shows "three"
@@ -706,8 +708,8 @@ TEST_F(ClipFaultsFixture, ThePopupActsOnTheRowTheClickSelected) {
 TEST_F(ClipFaultsFixture, TheViewerDrivesLaunchUrlAndItemProperties) {
     auto *launch = window->findChild<QAction *>(u"launchUrlAction"_s);
     auto *properties = window->findChild<QAction *>(u"propertiesAction"_s);
-    window->core().store().execute(u"UPDATE CLIPDATA SET URL='https://example.org/' WHERE ROWID=?"_s,
-                            {clipIdAt(0)});
+    window->core().store().execute(
+        u"UPDATE CLIPDATA SET URL='https://example.org/' WHERE ROWID=?"_s, {clipIdAt(0)});
     window->fillClipList(defaultId);
     selectRows({0});
     window->clipList().showSelectedClip();
@@ -728,10 +730,10 @@ TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
     QStringList entries;
     for (const QAction *action : tools->actions())
         entries << (action->isSeparator() ? u"-"_s : action->text());
-    EXPECT_EQ(entries, (QStringList{u"&Item Properties"_s, u"&Filters / Rules"_s,
-                                    u"&Empty Trash"_s, u"-"_s, u"&Launch URL"_s, u"-"_s,
-                                    u"Filte&r Selected Clips"_s, u"-"_s, u"Capture O&n"_s,
-                                    u"&Rules Enabled"_s, u"&RelayPaste On"_s, u"&Append Clips"_s,
+    EXPECT_EQ(entries, (QStringList{u"&Item Properties"_s, u"&Filters / Rules"_s, u"&Empty Trash"_s,
+                                    u"-"_s, u"&Launch URL"_s, u"-"_s, u"Filte&r Selected Clips"_s,
+                                    u"-"_s, u"Capture O&n"_s, u"&Rules Enabled"_s,
+                                    u"&RelayPaste On"_s, u"&Append Clips"_s,
                                     u"Launch &URL on Select"_s, u"-"_s, u"&Options ..."_s}));
 }
 

@@ -100,7 +100,8 @@ TEST(MoveLastClip, OnlyOnePickerAtATimeAndItsPickIsReturned) {
         ++shown;
         EXPECT_TRUE(opener.isOpen());
         EXPECT_EQ(opener.pickForMove(nullptr, tree.model), std::nullopt);
-        EXPECT_EQ(opener.pick(nullptr, CategoryPickerDialog::Mode::SetDefault, tree.model), std::nullopt);
+        EXPECT_EQ(opener.pick(nullptr, CategoryPickerDialog::Mode::SetDefault, tree.model),
+                  std::nullopt);
         QTreeView *view = picker.treeView();
         const QModelIndex work = view->model()->index(1, 0, view->model()->index(0, 0));
         const QPoint at = view->visualRect(work).center();

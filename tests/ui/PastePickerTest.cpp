@@ -8,8 +8,8 @@
 #include "store/SettingsStore.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/PastePickerHost.h"
-#include "ui/PickerPreview.h"
 #include "ui/PastePickerPopup.h"
+#include "ui/PickerPreview.h"
 
 #include <QAction>
 #include <QGuiApplication>

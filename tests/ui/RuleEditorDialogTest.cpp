@@ -1,6 +1,6 @@
+#include "ui/RuleEditorDialog.h"
 #include "capture/RuleText.h"
 #include "ui/ReplacementPairsDialog.h"
-#include "ui/RuleEditorDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

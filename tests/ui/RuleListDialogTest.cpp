@@ -1,10 +1,10 @@
+#include "ui/RuleListDialog.h"
 #include "capture/RuleEngine.h"
 #include "capture/RuleOrder.h"
 #include "capture/RuleRecord.h"
 #include "store/SettingsStore.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/RulesEnabledAction.h"
-#include "ui/RuleListDialog.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -46,8 +46,8 @@ protected:
             forbidden = otherNames;
             return answer;
         };
-        dialog = std::make_unique<RuleListDialog>(temp.store, settings,
-                                             RuleCategories{{2, u"Vellumbox"_s}}, nullptr, hooks);
+        dialog = std::make_unique<RuleListDialog>(
+            temp.store, settings, RuleCategories{{2, u"Vellumbox"_s}}, nullptr, hooks);
         dialog->show();
         list = dialog->findChild<QListWidget *>(u"ruleList"_s);
         return *dialog;

@@ -250,9 +250,8 @@ TEST_F(DeliveryOnTheDesktop, ThePastePickerPastesTheThirdEntryAfterTwoDownKeysAn
         << "no picker came up";
     // The keys are for the picker: on a busy machine it shows a moment before
     // it has the keyboard.
-    ASSERT_TRUE(pollUntil([&] {
-        return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == picker;
-    })) << "the picker never had the keyboard";
+    ASSERT_TRUE(pollUntil([&] { return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == picker; }))
+        << "the picker never had the keyboard";
     // Newest first: fourth, third, second.
     press(u"Down"_s);
     press(u"Down"_s);
