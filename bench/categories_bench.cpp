@@ -14,10 +14,10 @@
 //                        days (about a tenth of two years) go, payloads too
 //   BM_PurgeKeepLatest   every category keeps its newest 90% ("L" codes)
 //   BM_SaveTree, BM_LoadTree, BM_RebuildTree  a tree of 1,000 categories
-#include "categories/CategoryRecord.h"
 #include "categories/CategoryTree.h"
 #include "categories/CategoryTreeModel.h"
 #include "categories/PurgeRunner.h"
+#include "store/CategoryRecord.h"
 #include "store/ClipStore.h"
 #include "store/SettingsStore.h"
 #include "store/StoreTransaction.h"

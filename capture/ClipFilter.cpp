@@ -4,8 +4,6 @@
 #include "store/ClipStore.h"
 #include "store/ClipType.h"
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace vb {
 
 ClipFilter::ClipFilter(ClipStore &store, const RuleEngine &engine)
@@ -25,8 +23,7 @@ QList<ClipFilter::Move> ClipFilter::run(const QList<Row> &rows, qint64 shownCate
         if (outcome.discard || outcome.catId == shownCategoryId ||
             outcome.catId == defaultCategoryId)
             continue;
-        m_store.execute(u"UPDATE CLIPDATA SET CatID="_s + QString::number(outcome.catId) +
-                        u" WHERE ROWID="_s + QString::number(row.clipId));
+        m_store.moveClip(row.clipId, outcome.catId);
         const Move move{row.clipId, outcome.catId};
         moves.append(move);
         if (moved)

@@ -3,9 +3,10 @@
 #include "capture/Pcre2Pattern.h"
 #include "capture/ReplacementTemplate.h"
 #include "capture/RuleOrder.h"
-#include "capture/RuleRecord.h"
 #include "capture/RuleText.h"
+#include "store/CategoryRecord.h"
 #include "store/ClipStore.h"
+#include "store/RuleRecord.h"
 #include "store/SettingsStore.h"
 
 #include <QElapsedTimer>
@@ -204,12 +205,9 @@ qint64 RuleEngine::defaultCategory() const {
 
 qint64 RuleEngine::targetCategory(const QString &folderName) const {
     const std::optional<qint64> id = parseId(folderName);
-    if (id) {
-        Cursor cursor =
-            m_store.query(u"SELECT ROWID FROM Categories WHERE ROWID="_s + QString::number(*id));
-        if (cursor.step())
-            return *id;
-    }
+    // A lookup that cannot run counts as no such category.
+    if (id && CategoryRecord::presence(m_store, *id) == CategoryRecord::Presence::Present)
+        return *id;
     return defaultCategory();
 }
 

@@ -1,7 +1,7 @@
 #include "categories/CategoryTree.h"
 
-#include "categories/CategoryRecord.h"
 #include "categories/CategoryTreeModel.h"
+#include "store/CategoryRecord.h"
 #include "store/ClipStore.h"
 #include "store/SettingsStore.h"
 #include "store/StoreTransaction.h"
@@ -30,15 +30,6 @@ namespace {
 const QString kDefaultKey = u"DefCat40"_s;
 const QString kTrashKey = u"TrashCat40"_s;
 
-// "1,2,3": ids written into statement text as decimal integers.
-QString idList(const QList<qint64> &ids) {
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (qint64 id : ids)
-        parts << QString::number(id);
-    return parts.join(u',');
-}
-
 void collectTags(const CategoryNode &node, QList<qint64> &tags) {
     tags << node.tag;
     for (const auto &child : node.children)
@@ -61,12 +52,10 @@ std::optional<qint64> CategoryTree::settingId(const QString &key) {
 CategoryTree::LoadResult CategoryTree::load() {
     m_defaultId = settingId(kDefaultKey);
     m_trashId = settingId(kTrashKey);
-    if (m_defaultId) {
-        Cursor cursor =
-            m_store.query(u"SELECT ROWID FROM Categories WHERE ROWID=?"_s, {*m_defaultId});
-        if (cursor.isValid() && !cursor.step())
-            m_defaultId.reset(); // DefCat40 keeps its text until the rebuild writes a new one
-    }
+    // A lookup that cannot run keeps the default.
+    if (m_defaultId &&
+        CategoryRecord::presence(m_store, *m_defaultId) == CategoryRecord::Presence::Absent)
+        m_defaultId.reset(); // DefCat40 keeps its text until the rebuild writes a new one
 
     bool fresh = !m_defaultId;
     if (!fresh) {
@@ -76,7 +65,7 @@ CategoryTree::LoadResult CategoryTree::load() {
         fresh = !saved || !m_model.deserialize(*saved);
     }
     if (fresh) {
-        m_store.execute(u"DELETE FROM CATS"_s);
+        m_store.removeCategoryTree();
         rebuild();
         save();
     }
@@ -92,22 +81,14 @@ void CategoryTree::rebuild() {
     if (m_trashId && !CategoryRecord::load(m_store, *m_trashId))
         m_trashId.reset();
     if (!m_trashId) {
-        Cursor cursor =
-            m_store.query(u"SELECT ROWID FROM Categories WHERE ParentId=0 AND CATNAME='Trash'"_s);
-        if (cursor.step()) {
-            m_trashId = cursor.int64(0);
-        } else {
-            m_store.execute(u"INSERT INTO CATEGORIES (PARENTID, CATNAME, PURGEOPTS) "
-                            u"VALUES(0,'Trash', 'N00000');"_s);
-            m_trashId = m_store.lastInsertId();
-        }
+        m_trashId = CategoryRecord::findTopLevel(m_store, u"Trash"_s);
+        if (!m_trashId)
+            m_trashId = CategoryRecord::create(m_store, 0, u"Trash"_s);
         m_settings.set(kTrashKey, QString::number(*m_trashId));
     }
 
     if (CategoryRecord::all(m_store).size() < 2) {
-        m_store.execute(u"INSERT INTO CATEGORIES (PARENTID, CATNAME, PURGEOPTS) "
-                        u"VALUES(0,'Vellumbox', 'N00000');"_s);
-        m_defaultId = m_store.lastInsertId();
+        m_defaultId = CategoryRecord::create(m_store, 0, u"Vellumbox"_s);
         m_settings.set(kDefaultKey, QString::number(*m_defaultId));
     }
 
@@ -162,15 +143,11 @@ QModelIndex CategoryTree::defaultIndex() const {
 }
 
 QString CategoryTree::categoryName(qint64 id) {
-    Cursor cursor = m_store.query(u"SELECT CATNAME FROM CATEGORIES WHERE ROWID=?"_s, {id});
-    return cursor.step() ? cursor.text(0) : QString();
+    return CategoryRecord::nameOf(m_store, id);
 }
 
 bool CategoryTree::trashHasClips() {
-    if (!m_trashId)
-        return false;
-    Cursor cursor = m_store.query(u"SELECT 1 FROM CLIPDATA WHERE CATID=? LIMIT 1"_s, {*m_trashId});
-    return cursor.step();
+    return m_trashId && m_store.categoriesHoldClips({*m_trashId});
 }
 
 bool CategoryTree::rename(const QModelIndex &index, const QString &name) {
@@ -179,7 +156,7 @@ bool CategoryTree::rename(const QModelIndex &index, const QString &name) {
     m_model.setCaption(index, name);
     const qint64 id = m_model.tag(index);
     if (CategoryRecord::load(m_store, id))
-        m_store.execute(u"UPDATE CATEGORIES SET CatName=? WHERE ROWID=?"_s, {name, id});
+        CategoryRecord::rename(m_store, id, name);
     save();
     return true;
 }
@@ -196,14 +173,6 @@ QModelIndex CategoryTree::createCategory(const QModelIndex &parent, const QStrin
     return added;
 }
 
-void CategoryTree::deleteClipsOf(const QList<qint64> &categoryIds) {
-    const QString ids = idList(categoryIds);
-    m_store.execute(
-        u"DELETE FROM BLOBS WHERE CLIPID IN (SELECT ROWID FROM CLIPDATA WHERE CATID IN ("_s + ids +
-        u"))"_s);
-    m_store.execute(u"DELETE FROM CLIPDATA WHERE CatID IN ("_s + ids + u");"_s);
-}
-
 CategoryTree::DeleteOutcome CategoryTree::deleteCategory(const QModelIndex &index,
                                                          const CategoryPrompts &prompts) {
     const CategoryNode *node = m_model.node(index);
@@ -218,16 +187,12 @@ CategoryTree::DeleteOutcome CategoryTree::deleteCategory(const QModelIndex &inde
     if (m_trashId && ids.contains(*m_trashId))
         return DeleteOutcome::Refused;
 
-    Cursor clips =
-        m_store.query(u"SELECT 1 FROM CLIPDATA WHERE CATID IN ("_s + idList(ids) + u") LIMIT 1"_s);
-    const bool holdsClips = clips.step();
-    clips = Cursor();
-    if (holdsClips && !prompts.confirm(DeleteClipsText))
+    if (m_store.categoriesHoldClips(ids) && !prompts.confirm(DeleteClipsText))
         return DeleteOutcome::Cancelled;
 
     StoreTransaction transaction(m_store);
-    deleteClipsOf(ids);
-    m_store.execute(u"DELETE FROM CATEGORIES WHERE ROWID IN ("_s + idList(ids) + u")"_s);
+    m_store.deleteClipsOfCategories(ids);
+    CategoryRecord::removeAll(m_store, ids);
     transaction.commit();
     m_model.removeNode(index);
     save();
@@ -267,7 +232,7 @@ QModelIndex CategoryTree::move(const QModelIndex &dragged, const QModelIndex &ta
     const qint64 id = m_model.tag(dragged);
     const qint64 parentId = m_model.tag(target);
     const QModelIndex moved = m_model.moveNode(dragged, target);
-    m_store.execute(u"UPDATE CATEGORIES SET ParentID=? WHERE ROWID=?"_s, {parentId, id});
+    CategoryRecord::setParent(m_store, id, parentId);
     save();
     return moved;
 }
@@ -279,9 +244,7 @@ bool CategoryTree::canDropClips(const QModelIndex &target, qint64 currentCategor
 bool CategoryTree::emptyTrash(const CategoryPrompts &prompts) {
     if (!prompts.confirm(EmptyTrashText) || !m_trashId)
         return false;
-    StoreTransaction transaction(m_store);
-    deleteClipsOf({*m_trashId});
-    transaction.commit();
+    m_store.deleteClipsOfCategories({*m_trashId});
     return true;
 }
 

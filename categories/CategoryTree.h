@@ -123,7 +123,6 @@ public:
 private:
     void rebuild();
     std::optional<qint64> settingId(const QString &key);
-    void deleteClipsOf(const QList<qint64> &categoryIds);
 
     ClipStore &m_store;
     SettingsStore &m_settings;

@@ -1,6 +1,6 @@
 #include "categories/PurgeCode.h"
 
-#include "store/ClipStore.h"
+#include "store/CategoryRecord.h"
 #include "store/StoreError.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -72,10 +72,8 @@ QChar PurgeCode::letter(Kind kind) {
 
 QString PurgeCode::read(ClipStore &store, qint64 categoryId) {
     try {
-        Cursor cursor =
-            store.query(u"SELECT PURGEOPTS FROM CATEGORIES WHERE ROWID=?"_s, {categoryId});
-        if (cursor.step())
-            return cursor.text(0);
+        if (std::optional<QString> code = CategoryRecord::purgeOptsOf(store, categoryId))
+            return *code;
     } catch (const StoreError &) {
         // A lookup that cannot run reads as never purge.
     }
@@ -83,7 +81,7 @@ QString PurgeCode::read(ClipStore &store, qint64 categoryId) {
 }
 
 void PurgeCode::write(ClipStore &store, qint64 categoryId, const QString &code) {
-    store.execute(u"UPDATE CATEGORIES SET PURGEOPTS=? WHERE ROWID=?"_s, {code, categoryId});
+    CategoryRecord::setPurgeOpts(store, categoryId, code);
 }
 
 } // namespace vb

@@ -1,5 +1,6 @@
 #include "categories/WelcomeClip.h"
 
+#include "store/ClipType.h"
 #include "store/ClipWriter.h"
 #include "store/EditCache.h"
 #include "store/RtfWriter.h"
@@ -85,7 +86,7 @@ qint64 WelcomeClip::add(ClipStore &store, qint64 categoryId, const QString &data
     clip.size = text.size();
     clip.date = ClipWriter::dateText(QDateTime::currentDateTime());
     clip.window = u"Vellumbox"_s;
-    clip.type = u"Text"_s;
+    clip.type = clipTypeName(ClipType::Text);
     return ClipWriter(store).insert(clip, edit.payload());
 }
 

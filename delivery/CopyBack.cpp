@@ -7,7 +7,9 @@
 #include "platform/Clipboard.h"
 #include "platform/Keyboard.h"
 #include "platform/WindowSystem.h"
+#include "store/ClipRecord.h"
 #include "store/ClipStore.h"
+#include "store/ClipType.h"
 #include "store/EditCache.h"
 #include "store/ImageCache.h"
 #include "store/StoreError.h"
@@ -47,21 +49,21 @@ CopyBack::Outcome CopyBack::copyClipToClipboard(const QString &clipId) {
 }
 
 CopyBack::Outcome CopyBack::restore(qint64 clipId) {
-    Cursor cursor = m_services.store.query(u"SELECT * FROM CLIPDATA WHERE ROWID=%1"_s.arg(clipId));
-    if (!cursor.step())
+    const std::optional<ClipRecord> clip = ClipRecord::load(m_services.store, clipId);
+    if (!clip)
         return Outcome::NothingWritten;
-    const QString type = cursor.text(ClipStore::columnIndex(cursor, u"Type"_s)).trimmed();
+    const std::optional<ClipType> type = clipTypeFromName(clip->type);
     const QByteArray payload = m_services.store.readPayload(clipId);
 
     ImageCache &pictures = m_services.imageCache;
     ClipboardContent content;
-    if (type == u"Bitmap") {
+    if (type == ClipType::Bitmap) {
         if (!pictures.loadBitmapPayload(payload)) {
             m_services.host.showError(u"The picture of this clip cannot be read."_s);
             return Outcome::Failed;
         }
         content.bitmap = pictures.bitmap();
-    } else if (type == u"Metafile") {
+    } else if (type == ClipType::Metafile) {
         if (!pictures.loadMetafilePayload(payload)) {
             m_services.host.showError(u"The metafile of this clip cannot be read."_s);
             return Outcome::Failed;
@@ -75,10 +77,10 @@ CopyBack::Outcome CopyBack::restore(qint64 clipId) {
         editor.clear();
         editor.loadPayload(payload);
         m_services.flags.lastClipText = editor.plainText();
-        if (type == u"Text" || type == u"RTF") {
+        if (type == ClipType::Text || type == ClipType::Rtf) {
             content.text = editor.plainText();
             content.richText = editor.payload();
-        } else if (type == u"Drop Files") {
+        } else if (type == ClipType::DropFiles) {
             const QStringList lines = editor.lines();
             if (!lines.isEmpty())
                 content.files = lines;

@@ -10,8 +10,6 @@ namespace vb {
 
 namespace {
 
-using namespace Qt::StringLiterals;
-
 // The modifiers of the digits 1 to 6.
 constexpr unsigned kDigitModifiers[] = {
     ModControl | ModAlt,   // 1 CTRL-ALT
@@ -36,19 +34,16 @@ HotKeyTable::HotKeyTable(ClipStore &store, HotkeyService &hotkeys, AtomTable &at
 
 void HotKeyTable::registerClipHotkeys() {
     unregisterClipHotkeys();
-    Cursor cursor = m_store.query(
-        u"SELECT HotKeyChars, HotKeyAction, ROWID FROM CLIPDATA WHERE HotKeyChars<>''"_s);
-    while (cursor.step()) {
+    m_store.forEachClipHotkey([this](const ClipStore::ClipHotkey &row) {
         if (m_entries.size() >= Capacity)
-            continue;
-        const QString hotkeyChars = cursor.text(0);
+            return;
         HotkeyEntry entry;
-        entry.HotkeyId = m_atoms.addAtom(hotkeyChars);
-        entry.ClipId = cursor.text(2);
-        entry.Action = qint32(cursor.int64(1));
+        entry.HotkeyId = m_atoms.addAtom(row.hotkeyChars);
+        entry.ClipId = QString::number(row.clipId);
+        entry.Action = qint32(row.action);
         m_entries.append(entry);
-        registerEntry(entry, hotkeyChars);
-    }
+        registerEntry(entry, row.hotkeyChars);
+    });
 }
 
 void HotKeyTable::registerEntry(const HotkeyEntry &entry, const QString &hotkeyChars) {

@@ -9,11 +9,9 @@ QList<RecentClips::Entry> RecentClips::newest(ClipStore &store, int count) {
     QList<Entry> entries;
     if (count < 1)
         return entries;
-    Cursor cursor = store.query(
-        QStringLiteral("SELECT NAME,ROWID FROM CLIPDATA ORDER BY ROWID DESC LIMIT ?"), {count});
-    while (cursor.step())
-        entries.append(
-            {cursor.int64(1), ClipNaming::displayName(cursor.text(0)).left(CaptionLength)});
+    const QList<ClipStore::ClipHeading> clips = store.newestClipNames(count);
+    for (const ClipStore::ClipHeading &clip : clips)
+        entries.append({clip.id, ClipNaming::displayName(clip.name).left(CaptionLength)});
     return entries;
 }
 

@@ -21,6 +21,7 @@ ClipRecord::Columns::Columns(const Cursor &cursor)
     , catId(cursor.columnIndex(QStringLiteral("CatID")))
     , name(cursor.columnIndex(QStringLiteral("Name")))
     , size(cursor.columnIndex(QStringLiteral("Size")))
+    , sizeText(size)
     , date(cursor.columnIndex(QStringLiteral("Date")))
     , window(cursor.columnIndex(QStringLiteral("Window")))
     , type(cursor.columnIndex(QStringLiteral("Type")))
@@ -39,6 +40,7 @@ ClipRecord ClipRecord::fromCursor(const Cursor &cursor, const Columns &columns) 
     record.catId = cursor.int64(columns.catId);
     record.name = cursor.text(columns.name);
     record.size = cursor.int64(columns.size);
+    record.sizeText = cursor.text(columns.sizeText);
     record.date = cursor.text(columns.date);
     record.window = cursor.text(columns.window);
     record.type = cursor.text(columns.type);
@@ -50,8 +52,7 @@ ClipRecord ClipRecord::fromCursor(const Cursor &cursor, const Columns &columns) 
 }
 
 std::optional<ClipRecord> ClipRecord::load(ClipStore &store, qint64 id) {
-    Cursor cursor = store.query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE ROWID=") +
-                                QString::number(id));
+    Cursor cursor = store.query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE ROWID=?"), {id});
     if (!cursor.step())
         return std::nullopt;
     return fromCursor(cursor);

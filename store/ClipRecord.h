@@ -19,6 +19,8 @@ struct ClipRecord {
     qint64 catId = 0;
     QString name;
     qint64 size = 0;
+    // Size as stored, read as text: empty for NULL where `size` reads 0.
+    QString sizeText;
     QString date;
     QString window;
     QString type;
@@ -29,11 +31,13 @@ struct ClipRecord {
 
     bool hasHotkey() const { return !hotkeyChars.isEmpty(); }
 
-    // Where each column sits in a cursor's rows (-1: not selected). Look the
-    // columns up once per query, not once per row, when reading many rows.
+    // Where each column sits in a cursor's rows (-1: not selected, or not
+    // wanted: the field stays empty). Look the columns up once per query, not
+    // once per row, when reading many rows.
     struct Columns {
         explicit Columns(const Cursor &cursor);
-        int id, catId, name, size, date, window, type, url, notes, hotkeyChars, hotkeyAction;
+        int id, catId, name, size, sizeText, date, window, type, url, notes, hotkeyChars,
+            hotkeyAction;
     };
 
     // Reads the current row of a cursor over CLIPDATA columns, finding each

@@ -186,8 +186,7 @@ int ClipStore::stepBlob(SqliteStatement &statement, sqlite3 *db) {
 }
 
 void ClipStore::linkPayload(qint64 clipId, qint64 blobRowId) {
-    execute(QStringLiteral("UPDATE BLOBS SET CLIPID=") + QString::number(clipId) +
-            QStringLiteral(" WHERE ROWID=") + QString::number(blobRowId));
+    execute(QStringLiteral("UPDATE BLOBS SET CLIPID=? WHERE ROWID=?"), {clipId, blobRowId});
 }
 
 SqliteStatement ClipStore::prepareBlob(sqlite3 *db, const QString &sql) {
@@ -250,53 +249,8 @@ QByteArray ClipStore::readPayload(const QString &clipIdText) {
     return readPayload(clipId);
 }
 
-bool ClipStore::clipExists(qint64 clipId) {
-    Cursor cursor = query(QStringLiteral("SELECT 1 FROM CLIPDATA WHERE ROWID=?"), {clipId});
-    return cursor.step();
-}
-
-bool ClipStore::replacePayload(qint64 clipId, QByteArrayView bytes) {
-    StoreTransaction transaction(*this);
-    if (!clipExists(clipId))
-        return false;
-    execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=?"), {clipId});
-    rewritePayload(clipId, bytes);
-    execute(QStringLiteral("UPDATE CLIPDATA SET SIZE=? WHERE ROWID=?"),
-            {qint64(bytes.size()), clipId});
-    transaction.commit();
-    return true;
-}
-
-void ClipStore::setClipType(qint64 clipId, const QString &typeText) {
-    execute(QStringLiteral("UPDATE CLIPDATA SET Type=? WHERE ROWID=?"), {typeText, clipId});
-}
-
-QString ClipStore::notesOf(qint64 clipId) {
-    Cursor cursor = query(QStringLiteral("SELECT NOTES FROM CLIPDATA WHERE ROWID=?"), {clipId});
-    return cursor.step() ? cursor.text(0) : QString();
-}
-
-bool ClipStore::setNotes(qint64 clipId, const QString &notes) {
-    execute(QStringLiteral("UPDATE CLIPDATA SET Notes=? WHERE ROWID=?"), {notes, clipId});
-    return sqlite3_changes(mainHandle()) > 0;
-}
-
-void ClipStore::moveClip(qint64 clipId, qint64 categoryId) {
-    execute(QStringLiteral("UPDATE CLIPDATA SET CATID=? WHERE ROWID=?"), {categoryId, clipId});
-}
-
-void ClipStore::deleteClip(qint64 clipId) {
-    StoreTransaction transaction(*this);
-    execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=?"), {clipId});
-    execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID=?"), {clipId});
-    transaction.commit();
-}
-
-qint64 ClipStore::removeStrayPayloads() {
-    // Reads only the ClipID index and CLIPDATA's rowids, not the payloads.
-    execute(QStringLiteral("DELETE FROM BLOBS WHERE ClipID IS NULL OR ClipID NOT IN "
-                           "(SELECT ROWID FROM CLIPDATA)"));
-    return sqlite3_changes64(mainHandle());
+void ClipStore::removeCategoryTree() {
+    execute(QStringLiteral("DELETE FROM CATS"));
 }
 
 void ClipStore::saveCategoryTree(QByteArrayView bytes) {

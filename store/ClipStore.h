@@ -8,17 +8,22 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vb {
 
+struct ClipRecord;
+
 // The clip database: one SQLite file reached through two connections. The
 // main connection runs every statement; a second connection, opened on the
-// first payload or category-tree operation, does the blob work. Every text
-// value reaches SQLite as a bound parameter; ids are written into statement
-// text as decimal integers.
+// first payload or category-tree operation, does the blob work. Every value
+// (texts, ids, id lists) reaches SQLite as a bound parameter; statement text
+// is never built from data. This class and the record types beside it in
+// store/ are the only code that knows the tables.
 //
 // Errors: execute(), failing cursor steps and the blob operations throw
 // StoreError carrying SQLite's message. query() never throws on prepare: a
@@ -108,6 +113,72 @@ public:
     // or an interrupted write). Returns how many went.
     qint64 removeStrayPayloads();
 
+    // -- clips by the dozen --
+    // Id lists are bound as one parameter (see idListParameter); an empty
+    // list matches nothing. The scans (forEach...) hand each row to `visit`
+    // as it is read: a failing step throws StoreError out of the scan after
+    // the rows before it were visited, and a scan whose statement cannot be
+    // prepared visits nothing.
+    //
+    // Removes these clips for good, payloads and records, in one transaction.
+    void deleteClips(const QList<qint64> &clipIds);
+    // Whether any clip is filed in one of these categories.
+    bool categoriesHoldClips(const QList<qint64> &categoryIds);
+    // Removes every clip filed in these categories, payloads and records, in
+    // one transaction.
+    void deleteClipsOfCategories(const QList<qint64> &categoryIds);
+    // Every clip's id and category, newest (highest id) first.
+    void forEachClipNewestFirst(const std::function<void(qint64 clipId, qint64 categoryId)> &visit);
+    // Every clip filed in a category whose PurgeOpts begins with "D" (purged
+    // by age), with the clip's Date text and the category's PurgeOpts.
+    void forEachClipOfAgePurgedCategory(const std::function<void(const QString &date, qint64 clipId,
+                                                                 const QString &purgeOpts)> &visit);
+
+    // A clip as a menu lists it.
+    struct ClipHeading {
+        qint64 id = 0;
+        QString name;
+        QString type; // the stored Type text, unparsed
+        bool operator==(const ClipHeading &) const = default;
+    };
+    // The `limit` newest clips (highest ids first) with their names; `type`
+    // is not read. A negative limit lists every clip (SQLite's LIMIT rule).
+    QList<ClipHeading> newestClipNames(qint64 limit);
+
+    // A clip's hotkey as stored.
+    struct ClipHotkey {
+        qint64 clipId = 0;
+        QString hotkeyChars;
+        qint64 action = 0; // the HotkeyAction column as stored (NULL reads 0)
+    };
+    // Every clip whose HotkeyChars is neither NULL nor empty, in the table's
+    // own order.
+    void forEachClipHotkey(const std::function<void(const ClipHotkey &)> &visit);
+
+    // -- the clip list, the picker and the properties --
+    // The clips of a category, newest (highest id) first; with
+    // `withHotkeyOnly`, only those whose HotkeyChars is neither NULL nor
+    // empty. Columns are found by name (a table lacking one still lists its
+    // rows); Notes and sizeText are not read and stay empty.
+    void forEachClipOfCategory(qint64 categoryId, bool withHotkeyOnly,
+                               const std::function<void(const ClipRecord &)> &visit);
+    // The id and Date text of every clip of a category, in the table's order.
+    void
+    forEachClipDateOfCategory(qint64 categoryId,
+                              const std::function<void(qint64 clipId, const QString &date)> &visit);
+    // The `limit` newest clips (highest ids first) with name and type,
+    // leaving out those filed in `leftOutCategory` when one is given. A
+    // negative limit lists every clip (SQLite's LIMIT rule).
+    QList<ClipHeading> newestClips(qint64 limit, std::optional<qint64> leftOutCategory);
+    // The first clip (in the table's order) whose HotkeyChars equals
+    // `hotkeyChars` exactly; nothing when none does.
+    std::optional<qint64> clipWithHotkey(const QString &hotkeyChars);
+    // Writes the columns the Properties dialog edits (Name, Window, URL,
+    // Notes, HotkeyChars, HotkeyAction) of clip `clip.id`, as given.
+    void updateClipProperties(const ClipRecord &clip);
+
+    // Removes the saved category tree.
+    void removeCategoryTree();
     // Replaces the saved category tree (at most one CATS row).
     void saveCategoryTree(QByteArrayView bytes);
     // The saved category tree, or nothing when none is saved.

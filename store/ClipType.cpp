@@ -19,10 +19,13 @@ QString clipTypeName(ClipType type) {
 }
 
 std::optional<ClipType> clipTypeFromName(const QString &name) {
-    const QString trimmed = name.trimmed();
+    return clipTypeFromExactName(name.trimmed());
+}
+
+std::optional<ClipType> clipTypeFromExactName(const QString &name) {
     for (ClipType type : {ClipType::Text, ClipType::Rtf, ClipType::DropFiles, ClipType::Bitmap,
                           ClipType::Metafile}) {
-        if (trimmed == clipTypeName(type))
+        if (name == clipTypeName(type))
             return type;
     }
     return std::nullopt;

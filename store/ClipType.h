@@ -15,9 +15,16 @@ enum class PayloadEncoding { RichText, BitmapFile, EnhancedMetafile };
 
 // "Text", "RTF", "Drop Files", "Bitmap", "Metafile".
 QString clipTypeName(ClipType type);
-// The type a stored name denotes, after trimming blanks; nothing for any
-// other text (exact, case-sensitive comparison).
+// Reading a stored Type text. A text that names none of the five types
+// denotes no type (nothing): callers treat such a clip as "other". Letter
+// case always counts. Two rules, because the places that decide by type
+// compare differently and each keeps its own rule:
+//
+// The type the text names once blanks (white space) at either end are
+// trimmed: " Bitmap " is a Bitmap.
 std::optional<ClipType> clipTypeFromName(const QString &name);
+// The type the text names exactly as it stands: " Bitmap " is no type.
+std::optional<ClipType> clipTypeFromExactName(const QString &name);
 // The decoder for a stored type text: "Bitmap" and "Metafile" (trimmed) are
 // pictures, every other text is a rich-text document.
 PayloadEncoding payloadEncodingFor(const QString &typeName);

@@ -445,7 +445,7 @@ void CategoryController::moveLastClip() {
     const std::optional<qint64> clip = m_host.selectedClipId();
     if (!picked || *picked == 0 || !clip)
         return;
-    m_context.store.execute(u"UPDATE CLIPDATA SET CatID=? WHERE ROWID=?"_s, {*picked, *clip});
+    m_context.store.moveClip(*clip, *picked);
     if (*picked != m_currentId)
         m_listed = m_host.fillClipList(m_currentId);
     if (m_tree.trashId() == *picked)

@@ -1,6 +1,7 @@
 #include "ui/ClipListModel.h"
 
 #include "capture/CaptureHost.h"
+#include "store/CategoryRecord.h"
 #include "store/ClipDate.h"
 #include "store/ClipNaming.h"
 #include "store/ClipRecord.h"
@@ -102,11 +103,8 @@ std::optional<qint64> quickDateKey(QStringView text) {
 // A stored type spelled exactly as one of the five names becomes that
 // name's shared text, so a long list holds one copy of each, not one a row.
 QString sharedType(const QString &stored) {
-    if (const std::optional<ClipType> known = clipTypeFromName(stored)) {
-        QString name = clipTypeName(*known);
-        if (name == stored)
-            return name;
-    }
+    if (const std::optional<ClipType> known = clipTypeFromExactName(stored))
+        return clipTypeName(*known);
     return stored;
 }
 
@@ -136,35 +134,13 @@ ClipListModel::Row ClipListModel::rowFrom(qint64 id, const QString &name, const 
 
 void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly) {
     std::vector<Row> rows;
-    QString sql = QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE CATID=%1").arg(categoryId);
-    if (hotkeyItemsOnly)
-        sql += QStringLiteral(" AND HotKeyChars<>''");
-    sql += QStringLiteral(" ORDER BY ROWID DESC");
-    {
-        Cursor cursor = store.query(sql);
-        if (cursor.isValid()) {
-            // Only the columns the list shows are read (not the notes).
-            const ClipRecord::Columns columns(cursor);
-            while (cursor.step()) {
-                const QString type = cursor.text(columns.type);
-                const QString url = cursor.text(columns.url);
-                const QString hotkeyChars = cursor.text(columns.hotkeyChars);
-                rows.push_back(
-                    rowFrom(cursor.int64(columns.id), cursor.text(columns.name),
-                            QString::number(cursor.int64(columns.size)), cursor.text(columns.date),
-                            cursor.text(columns.window), type, url,
-                            hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(hotkeyChars),
-                            iconIndexFor(type, url)));
-            }
-        }
-    }
-    QString name;
-    {
-        Cursor cursor = store.query(
-            QStringLiteral("SELECT CATNAME FROM CATEGORIES WHERE ROWID=%1").arg(categoryId));
-        if (cursor.step())
-            name = cursor.text(0);
-    }
+    store.forEachClipOfCategory(categoryId, hotkeyItemsOnly, [&](const ClipRecord &clip) {
+        rows.push_back(rowFrom(
+            clip.id, clip.name, QString::number(clip.size), clip.date, clip.window, clip.type,
+            clip.url, clip.hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(clip.hotkeyChars),
+            iconIndexFor(clip.type, clip.url)));
+    });
+    const QString name = CategoryRecord::nameOf(store, categoryId);
     beginResetModel();
     m_rows = std::move(rows);
     m_categoryId = categoryId;
@@ -209,18 +185,15 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
             const QString timeFormat = ClipDate::longTimeFormat(locale);
             QHash<qint64, qint64> moments;
             moments.reserve(static_cast<qsizetype>(m_rows.size()));
-            Cursor cursor =
-                store.query(QStringLiteral("SELECT ROWID, DATE FROM CLIPDATA WHERE CATID=%1")
-                                .arg(m_categoryId));
-            while (cursor.step()) {
-                const QString stored = cursor.text(1);
-                std::optional<qint64> key = quickDateKey(stored);
-                if (!key) {
-                    if (const auto moment = ClipDate::parse(stored, timeFormat, locale))
-                        key = dateKey(moment->date(), moment->time());
-                }
-                moments.insert(cursor.int64(0), key.value_or(kUnreadableDate));
-            }
+            store.forEachClipDateOfCategory(
+                m_categoryId, [&](qint64 clipId, const QString &stored) {
+                    std::optional<qint64> key = quickDateKey(stored);
+                    if (!key) {
+                        if (const auto moment = ClipDate::parse(stored, timeFormat, locale))
+                            key = dateKey(moment->date(), moment->time());
+                    }
+                    moments.insert(clipId, key.value_or(kUnreadableDate));
+                });
             for (size_t index = 0; index < m_rows.size(); ++index)
                 numbers[index] = moments.value(m_rows[index].id, kUnreadableDate);
         }

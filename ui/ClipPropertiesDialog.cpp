@@ -1,6 +1,7 @@
 #include "ui/ClipPropertiesDialog.h"
 
 #include "store/ClipStore.h"
+#include "store/ClipType.h"
 #include "store/StoreError.h"
 #include "ui/DialogPlacement.h"
 
@@ -50,9 +51,9 @@ namespace {
 constexpr int kModifierCount = 6;
 constexpr int kFunctionKeyCount = 12;
 
-bool sendsKeys(const QString &type) {
-    const QString trimmed = type.trimmed();
-    return trimmed == u"Text"_s || trimmed == u"RTF"_s;
+bool sendsKeys(const QString &typeText) {
+    const std::optional<ClipType> type = clipTypeFromName(typeText);
+    return type == ClipType::Text || type == ClipType::Rtf;
 }
 
 } // namespace
@@ -176,13 +177,14 @@ ClipPropertiesDialog::ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWid
 }
 
 int ClipPropertiesDialog::typeIconIndex(const QString &type, const QString &url) {
-    const QString trimmed = type.trimmed();
-    if (trimmed == u"Bitmap"_s)
+    const std::optional<ClipType> clipType = clipTypeFromName(type);
+    if (clipType == ClipType::Bitmap)
         return 0;
-    if (trimmed == u"Metafile"_s)
+    if (clipType == ClipType::Metafile)
         return 4;
-    if (trimmed == u"Drop Files"_s)
+    if (clipType == ClipType::DropFiles)
         return 3;
+    // Text, rich text and any other type.
     return url.trimmed().isEmpty() ? 1 : 2;
 }
 
@@ -227,15 +229,7 @@ void ClipPropertiesDialog::load() {
     m_paste->setEnabled(false);
     m_sendKeys->setEnabled(false);
 
-    Cursor cursor =
-        m_store.query(u"SELECT *, ROWID FROM CLIPDATA WHERE ROWID="_s + QString::number(m_clipId));
-    // The size is shown as stored (a NULL size shows nothing, not 0).
-    QString sizeText;
-    if (cursor.isValid() && cursor.step()) {
-        m_record = ClipRecord::fromCursor(cursor);
-        if (const int column = ClipStore::columnIndex(cursor, u"Size"_s); column >= 0)
-            sizeText = cursor.text(column).trimmed();
-    }
+    m_record = ClipRecord::load(m_store, m_clipId);
     if (!m_record) {
         m_imgtyp->setPixmap(typeIcon(m_iconIndex).pixmap(32, 32));
         return;
@@ -246,10 +240,11 @@ void ClipPropertiesDialog::load() {
     m_txtURL->setText(clip.url.trimmed());
     m_lblDate->setText(clip.date.trimmed());
     m_type = clip.type;
-    const QString type = clip.type.trimmed();
-    m_lblType->setText(type == u"Drop Files"_s ? u"Type : Drop File (Converts to Text if edited)"_s
-                                               : u"Type : "_s + type);
-    m_lblSize->setText(u"Size : "_s + sizeText + u" (bytes)"_s);
+    m_lblType->setText(clipTypeFromName(clip.type) == ClipType::DropFiles
+                           ? u"Type : Drop File (Converts to Text if edited)"_s
+                           : u"Type : "_s + clip.type.trimmed());
+    // The size is shown as stored (a NULL size shows nothing, not 0).
+    m_lblSize->setText(u"Size : "_s + clip.sizeText.trimmed() + u" (bytes)"_s);
     m_iconIndex = typeIconIndex(clip.type, clip.url);
     m_imgtyp->setPixmap(typeIcon(m_iconIndex).pixmap(32, 32));
     m_memo->setPlainText(clip.notes);
@@ -339,13 +334,18 @@ void ClipPropertiesDialog::save() {
     const QString notes = m_memo->toPlainText();
     Q_EMIT rowEdited({m_clipId, name.trimmed(), window.trimmed(), url.trimmed(), notes});
 
-    const QString chars = hotkeyChars();
-    const HotkeyAction action = hotkeyAction();
+    ClipRecord record = m_record.value_or(ClipRecord{});
+    record.id = m_clipId;
+    record.name = name;
+    record.window = window;
+    record.url = url;
+    record.notes = notes;
+    record.hotkeyChars = hotkeyChars();
+    record.hotkeyAction = hotkeyAction();
     try {
-        if (!chars.isEmpty()) {
-            Cursor holder =
-                m_store.query(u"SELECT ROWID FROM CLIPDATA WHERE HotkeyChars=?"_s, {chars});
-            if (holder.step() && holder.int64(0) != m_clipId) {
+        if (!record.hotkeyChars.isEmpty()) {
+            const std::optional<qint64> holder = m_store.clipWithHotkey(record.hotkeyChars);
+            if (holder && *holder != m_clipId) {
                 if (m_hooks.showInfo)
                     m_hooks.showInfo(this, InUseText);
                 else
@@ -353,10 +353,7 @@ void ClipPropertiesDialog::save() {
                 return;
             }
         }
-        m_store.execute(u"UPDATE CLIPDATA SET Name=?, Window=?, URL=?, Notes=?, HotkeyChars=?, "
-                        u"HotkeyAction=? WHERE ROWID="_s +
-                            QString::number(m_clipId),
-                        {name, window, url, notes, chars, qint64(action)});
+        m_store.updateClipProperties(record);
     } catch (const StoreError &error) {
         if (m_hooks.showError)
             m_hooks.showError(this, error.message());
@@ -365,14 +362,6 @@ void ClipPropertiesDialog::save() {
         return;
     }
 
-    ClipRecord record = m_record.value_or(ClipRecord{});
-    record.id = m_clipId;
-    record.name = name;
-    record.window = window;
-    record.url = url;
-    record.notes = notes;
-    record.hotkeyChars = chars;
-    record.hotkeyAction = action;
     m_saved = record;
     Q_EMIT saved(record);
     accept();

@@ -3,6 +3,7 @@
 #include "delivery/CopyBack.h"
 #include "platform/Clipboard.h"
 #include "store/ClipStore.h"
+#include "store/ClipType.h"
 #include "store/EmfRenderer.h"
 #include "store/HeldSettings.h"
 #include "store/RtfReader.h"
@@ -266,7 +267,8 @@ void ClipViewer::toggleWordWrap() {
 // ---------------------------------------------------------------- showing
 
 bool ClipViewer::isPictureType(const QString &typeText) {
-    return typeText == u"Bitmap"_s || typeText == u"Metafile"_s;
+    const std::optional<ClipType> type = clipTypeFromExactName(typeText);
+    return type == ClipType::Bitmap || type == ClipType::Metafile;
 }
 
 int ClipViewer::currentTab() const {
@@ -320,7 +322,7 @@ void ClipViewer::showSelectedClip() {
             setPage(Page::Editor);
             loadEditor(payload);
         } else {
-            loadPicture(payload, selected->type == u"Metafile"_s);
+            loadPicture(payload, clipTypeFromExactName(selected->type) == ClipType::Metafile);
             setPage(Page::Picture);
             layoutPicture();
         }
@@ -499,7 +501,7 @@ bool ClipViewer::saveClip() {
         !m_store.isOpen())
         return false;
     const QByteArray payload = RtfWriter::write(*m_editor->document());
-    const bool becomesText = m_shown->type.trimmed() == u"Drop Files"_s;
+    const bool becomesText = clipTypeFromName(m_shown->type) == ClipType::DropFiles;
     try {
         // Old payload out, new payload in, size (and type) updated: all or
         // nothing, so a failure leaves the stored clip as it was.
@@ -511,14 +513,14 @@ bool ClipViewer::saveClip() {
             return false;
         }
         if (becomesText)
-            m_store.setClipType(m_shown->id, u"Text"_s);
+            m_store.setClipType(m_shown->id, clipTypeName(ClipType::Text));
         transaction.commit();
     } catch (const StoreError &failure) {
         showError(failure.message());
         return false;
     }
     if (becomesText)
-        m_shown->type = u"Text"_s;
+        m_shown->type = clipTypeName(ClipType::Text);
     m_editor->document()->setModified(false);
     Q_EMIT clipSaved(m_shown->id, m_shown->type, payload.size());
     return true;

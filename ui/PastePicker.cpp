@@ -126,14 +126,9 @@ void PastePicker::list(PastePickerPopup &picker) {
     const bool showTrash = m_settings.get(u"ShowTrash"_s) == u"1";
     const std::optional<qint64> trash = showTrash ? std::nullopt : m_host.trashCategoryId();
     // Without a Trash category there is nothing to leave out.
-    Cursor rows = trash ? m_store.query(u"SELECT ROWID, Name, Type FROM CLIPDATA WHERE CatID<>? "
-                                        u"ORDER BY ROWID DESC LIMIT ?"_s,
-                                        {*trash, limit})
-                        : m_store.query(u"SELECT ROWID, Name, Type FROM CLIPDATA "
-                                        u"ORDER BY ROWID DESC LIMIT ?"_s,
-                                        {limit});
-    while (rows.step())
-        picker.addEntry({rows.int64(0), rows.text(1), rows.text(2)});
+    const QList<ClipStore::ClipHeading> clips = m_store.newestClips(limit, trash);
+    for (const ClipStore::ClipHeading &clip : clips)
+        picker.addEntry({clip.id, clip.name, clip.type});
 }
 
 void PastePicker::placeAndShow(PastePickerPopup &picker) {

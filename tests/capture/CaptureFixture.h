@@ -6,11 +6,11 @@
 #include "capture/ClipboardMonitor.h"
 #include "capture/RuleEngine.h"
 #include "capture/RuleOrder.h"
-#include "capture/RuleRecord.h"
 #include "platform/sim/SimDesktop.h"
 #include "store/EditCache.h"
 #include "store/HeldSettings.h"
 #include "store/ImageCache.h"
+#include "store/RuleRecord.h"
 #include "store/SettingsStore.h"
 #include "tests/store/StoreTestUtil.h"
 

@@ -2,8 +2,8 @@
 
 #include "capture/RuleEngine.h"
 #include "capture/RuleOrder.h"
-#include "capture/RuleRecord.h"
 #include "store/ClipRecord.h"
+#include "store/RuleRecord.h"
 #include "store/SettingsStore.h"
 #include "store/StoreError.h"
 #include "tests/store/StoreTestUtil.h"

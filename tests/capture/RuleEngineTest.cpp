@@ -1,6 +1,6 @@
 #include "capture/RuleEngine.h"
 #include "capture/RuleOrder.h"
-#include "capture/RuleRecord.h"
+#include "store/RuleRecord.h"
 #include "store/SettingsStore.h"
 #include "tests/store/StoreTestUtil.h"
 

@@ -1,6 +1,6 @@
-#include "categories/CategoryRecord.h"
 #include "categories/PurgeCode.h"
 #include "categories/PurgeRunner.h"
+#include "store/CategoryRecord.h"
 #include "store/ClipDate.h"
 #include "store/StoreError.h"
 #include "tests/store/StoreTestUtil.h"

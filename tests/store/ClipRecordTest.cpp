@@ -23,6 +23,7 @@ TEST(ClipRecord, LoadReadsEveryColumnAndNullsAsEmpty) {
     EXPECT_EQ(record->catId, 3);
     EXPECT_EQ(record->name, QStringLiteral("it's \"named\""));
     EXPECT_EQ(record->size, 42);
+    EXPECT_EQ(record->sizeText, QStringLiteral("42"));
     EXPECT_EQ(record->window, QStringLiteral("Editor"));
     EXPECT_EQ(record->type, QStringLiteral("RTF"));
     EXPECT_EQ(record->url, QStringLiteral("https://example.org/"));
@@ -30,6 +31,11 @@ TEST(ClipRecord, LoadReadsEveryColumnAndNullsAsEmpty) {
     EXPECT_FALSE(record->hasHotkey());
     EXPECT_EQ(record->hotkeyAction, HotkeyAction::CopyOnly);
     EXPECT_FALSE(ClipRecord::load(temp.store, id + 1).has_value());
+
+    // A NULL size reads as 0, and its text as empty.
+    temp.store.execute(QStringLiteral("UPDATE CLIPDATA SET Size=NULL"));
+    EXPECT_EQ(ClipRecord::load(temp.store, id)->size, 0);
+    EXPECT_EQ(ClipRecord::load(temp.store, id)->sizeText, QString());
 }
 
 TEST(ClipType, NamesDecodersKindsAndIcons) {
@@ -58,6 +64,43 @@ TEST(ClipType, NamesDecodersKindsAndIcons) {
     }
     EXPECT_FALSE(clipTypeFromName(QStringLiteral("bitmap")).has_value());
     EXPECT_EQ(payloadEncodingFor(QStringLiteral("Unknown")), PayloadEncoding::RichText);
+}
+
+// The two ways of reading a stored Type text: exactly as it stands, or once
+// blanks at either end are trimmed. Letter case counts in both; any other
+// text names no type.
+TEST(ClipType, ExactAndTrimmedReadingsOfTheStoredText) {
+    using T = std::optional<ClipType>;
+    struct Case {
+        const char *text;
+        T exact;
+        T trimmed;
+    };
+    const Case cases[] = {
+        {"Text", ClipType::Text, ClipType::Text},
+        {"RTF", ClipType::Rtf, ClipType::Rtf},
+        {"Drop Files", ClipType::DropFiles, ClipType::DropFiles},
+        {"Bitmap", ClipType::Bitmap, ClipType::Bitmap},
+        {"Metafile", ClipType::Metafile, ClipType::Metafile},
+        {" Bitmap", std::nullopt, ClipType::Bitmap},
+        {"Metafile ", std::nullopt, ClipType::Metafile},
+        {"\tDrop Files\r\n", std::nullopt, ClipType::DropFiles},
+        {"rtf", std::nullopt, std::nullopt},
+        {"METAFILE", std::nullopt, std::nullopt},
+        {"Drop  Files", std::nullopt, std::nullopt},
+        {"DropFiles", std::nullopt, std::nullopt},
+        {"Drop File", std::nullopt, std::nullopt},
+        {"Text Text", std::nullopt, std::nullopt},
+        {"Sound", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"   ", std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(clipTypeFromExactName(text), c.exact);
+        EXPECT_EQ(clipTypeFromName(text), c.trimmed);
+    }
 }
 
 TEST(HotkeyText, DisplayTextAndChords) {

@@ -1,7 +1,7 @@
 #include "ui/CategoryController.h"
-#include "categories/CategoryRecord.h"
 #include "categories/CategoryTree.h"
 #include "categories/WelcomeClip.h"
+#include "store/CategoryRecord.h"
 #include "store/ClipRecord.h"
 #include "store/SettingsStore.h"
 #include "tests/store/StoreTestUtil.h"

@@ -1,5 +1,5 @@
-#include "categories/CategoryRecord.h"
 #include "categories/PurgeCode.h"
+#include "store/CategoryRecord.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/CategoryNameDialog.h"
 #include "ui/CategoryPurgeDialog.h"

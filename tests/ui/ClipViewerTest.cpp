@@ -177,6 +177,9 @@ TEST_F(ViewerFixture, PicturesShowTheImageViewerAndDisableTheTextCommands) {
         {u"Text"_s, rtfOf(u"hello"_s), false},
         {u"Metafile"_s, test::readFixture(u"images/lo-draw-shape.emf"_s), true},
         {u"Drop Files"_s, rtfOf(u"/tmp/a.txt\n"_s), false},
+        // The viewer takes the stored type as it stands: padded, it is no
+        // picture type.
+        {u" Bitmap"_s, rtfOf(u"padded"_s), false},
     };
     QSignalSpy pictureSignals(viewer, &ClipViewer::pictureShownChanged);
     for (const auto &c : cases) {
@@ -378,6 +381,8 @@ TEST_F(ViewerFixture, AnEditedClipIsStoredAsRtfWithItsSize) {
         {u"Text"_s, SaveAction, u"Text"_s},
         {u"RTF"_s, FocusLeaves, u"RTF"_s},
         {u"Drop Files"_s, SaveAction, u"Text"_s},
+        // Whereas a file list is recognised with blanks around its type.
+        {u" Drop Files "_s, FocusLeaves, u"Text"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type.toStdString());

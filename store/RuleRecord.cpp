@@ -1,4 +1,4 @@
-#include "capture/RuleRecord.h"
+#include "store/RuleRecord.h"
 
 #include "store/ClipStore.h"
 
