@@ -101,6 +101,11 @@ MainWindow::~MainWindow() {
     // The window is destroyed with the application when the session ends
     // without a close; the sequence must still run once.
     shutdown();
+    // The window closes itself after the members below are gone; a focused
+    // editor would then report losing the focus to a viewer that asks this
+    // window for its selection. The viewer goes first, while all is alive.
+    delete m_viewer;
+    m_viewer = nullptr;
 }
 
 // ---------------------------------------------------------------- building
