@@ -39,8 +39,8 @@ public:
     CategoryTree &tree() { return m_tree; }
 
     // Start-up and shutdown.
-    // The start-up purge over every category (the core runs PurgeRunner
-    // itself at start-up).
+    // Runs the purge over every category now; start-up does not call this
+    // (the core runs PurgeRunner itself).
     PurgeRunner::Result purgeAll();
     // Loads (or rebuilds) the tree, lists the selected node's clips (the
     // root's when none is selected), adds the welcome clip to a freshly
