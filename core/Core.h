@@ -41,7 +41,8 @@ struct CoreContext {
 // steps. Nothing here shows a widget.
 //
 // Life cycle: construct, attachWindow() once, startUp(), then events until
-// shutDown() (which runs once; the destructor runs it when nobody did).
+// shutDown() (which runs once; the main window's destructor runs it when
+// nobody did).
 class Core final : public QObject {
     Q_OBJECT
 public:

@@ -64,7 +64,7 @@ ClipViewer::ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &ho
 ClipViewer::~ClipViewer() {
     // Children are destroyed after this body; a focused editor or memo then
     // reports losing the focus, which must no longer reach this object (nor
-    // the store, which the main window may already have closed).
+    // the store, which the core's shutdown may already have closed).
     m_editor->disconnect(this);
     m_editorToolbar->disconnect(this);
     m_commentsEdit->removeEventFilter(this);

@@ -120,8 +120,8 @@ QAction *MainWindow::addCommand(const Command &command) {
 void MainWindow::buildCommands() {
     using E = CommandEnabling;
     const QKeySequence shiftDelete(Qt::SHIFT | Qt::Key_Delete);
-    // The two capture switches mirror each other: the command sets both
-    // marks, so neither toggles itself.
+    // The two capture switches mirror each other: both run toggleCapture(),
+    // which sets both marks from the held flag.
     const struct {
         QAction *MainWindow::*member;
         Command command;

@@ -39,9 +39,9 @@ struct CategoryContext;
 // The program's one window: the category tree, the clip list, the viewer
 // tabs, the menus, the toolbar and the three-panel status bar. It owns and
 // wires the widgets and the controllers behind them (categories, clip list,
-// delivery, tray); the application core owns the data and runs start-up and
-// shutdown, asking the window for its steps (CoreWindow). It hides to the
-// notification area and comes back.
+// delivery, dialogs, tray); the application core owns the data and runs
+// start-up and shutdown, asking the window for its steps (CoreWindow). It
+// hides to the notification area and comes back.
 //
 // Life cycle, driven by the launcher: construct (widgets only), the core's
 // startUp(), showInitially() (first show and first activation), then events
