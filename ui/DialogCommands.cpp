@@ -1,7 +1,7 @@
 #include "ui/DialogCommands.h"
 
-#include "categories/CategoryRecord.h"
 #include "core/Core.h"
+#include "store/CategoryRecord.h"
 #include "store/ClipRecord.h"
 #include "ui/AboutDialog.h"
 #include "ui/CategoryContext.h"
