@@ -24,6 +24,7 @@
 #include "ui/Guarded.h"
 #include "ui/Hint.h"
 #include "ui/MoveLastClip.h"
+#include "ui/PrintCommands.h"
 #include "ui/RulesEnabledAction.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
@@ -105,6 +106,18 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
         this);
     connect(m_viewer, &ClipViewer::saveAsRequested, m_output.get(),
             &ClipOutputCommands::saveShownClip);
+    m_printing = std::make_unique<PrintCommands>(
+        PrintContext{
+            .core = m_core,
+            .parent = this,
+            .list = *m_clipListView,
+            .viewer = *m_viewer,
+            .pageSetupFile = {},
+            .showError = [this](const QString &text) { showError(text); },
+            .askYesNo = m_context.askYesNo,
+        },
+        this);
+    connect(m_viewer, &ClipViewer::printRequested, m_printing.get(), &PrintCommands::print);
     buildMenus();
     buildToolbar();
     buildTray();
@@ -168,6 +181,26 @@ void MainWindow::buildCommands() {
         {&MainWindow::m_exportListAction,
          Command(s(u"exportListAction"), s(u"&Export Category List")).runs([this] {
              m_output->exportList();
+         })},
+        {&MainWindow::m_pageSetupAction,
+         Command(s(u"pageSetupAction"), s(u"Page Set&up ...")).runs([this] {
+             m_printing->pageSetup();
+         })},
+        {&MainWindow::m_printPreviewAction,
+         Command(s(u"printPreviewAction"), s(u"Print Pre&view ...")).runs([this] {
+             m_printing->preview();
+         })},
+        {&MainWindow::m_printAction, Command(s(u"printAction"), s(u"&Print ..."))
+                                         .key(QKeySequence(Qt::CTRL | Qt::Key_P))
+                                         .enabled(E::ClipSelected)
+                                         .runs([this] { m_printing->print(); })},
+        {&MainWindow::m_printSelectedAction,
+         Command(s(u"printSelectedAction"), s(u"P&rint Selected Clips"))
+             .enabled(E::ClipSelected)
+             .runs([this] { m_printing->printSelectedClips(); })},
+        {&MainWindow::m_popupPrintAction,
+         Command(s(u"popupPrintAction"), s(u"Print")).enabled(E::ClipSelected).runs([this] {
+             m_printing->printSelectedClips();
          })},
         {&MainWindow::m_backupAction,
          Command(s(u"backupAction"), s(u"&Backup Database")).runs([this] { backupDatabase(); })},
@@ -466,7 +499,8 @@ void MainWindow::buildMenus() {
     mergeMenu->menuAction()->setEnabled(false);
     m_clipCommands.append(mergeMenu->menuAction());
     addMenu(s(u"fileMenu"), s(u"&File"),
-            {viewer.saveAction(), m_saveAsAction, nullptr, mergeMenu->menuAction(), m_backupAction,
+            {viewer.saveAction(), m_saveAsAction, nullptr, m_pageSetupAction, m_printPreviewAction,
+             m_printAction, m_printSelectedAction, nullptr, mergeMenu->menuAction(), m_backupAction,
              m_exportListAction, nullptr, m_hideAction, nullptr, m_exitAction});
     addMenu(s(u"editMenu"), s(u"&Edit"),
             {viewer.undoAction(), nullptr, viewer.cutAction(), viewer.copyAction(),
@@ -499,8 +533,8 @@ void MainWindow::buildMenus() {
     m_clipListPopup->addActions(
         {m_delivery->copyClipAction(), m_popupDeleteAction, m_popupPropertiesAction});
     m_clipListPopup->addSeparator();
-    m_clipListPopup->addActions(
-        {m_popupSaveAsAction, m_popupMergeToClipAction, m_popupMergeToFileAction});
+    m_clipListPopup->addActions({m_popupPrintAction, m_popupSaveAsAction, m_popupMergeToClipAction,
+                                 m_popupMergeToFileAction});
     m_clipListPopup->addSeparator();
     m_clipListPopup->addAction(m_popupSelectAllAction);
     m_clipListView->setPopupMenu(m_clipListPopup);

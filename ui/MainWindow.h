@@ -27,6 +27,7 @@ class ClipListController;
 class ClipListModel;
 class ClipListView;
 class ClipOutputCommands;
+class PrintCommands;
 class ClipViewer;
 class Command;
 class Core;
@@ -103,6 +104,7 @@ public:
     ClipViewer &viewer() { return *m_viewer; }
     DialogCommands &dialogs() { return *m_dialogs; }
     ClipOutputCommands &output() { return *m_output; }
+    PrintCommands &printing() { return *m_printing; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -214,6 +216,11 @@ private:
     QAction *m_popupMergeToClipAction = nullptr;
     QAction *m_popupMergeToFileAction = nullptr;
     QAction *m_exportListAction = nullptr;
+    QAction *m_pageSetupAction = nullptr;
+    QAction *m_printPreviewAction = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_printSelectedAction = nullptr;
+    QAction *m_popupPrintAction = nullptr;
     QAction *m_backupAction = nullptr;
     QAction *m_hideAction = nullptr;
     QAction *m_exitAction = nullptr;
@@ -255,6 +262,7 @@ private:
     std::unique_ptr<DeliveryController> m_delivery;
     std::unique_ptr<DialogCommands> m_dialogs;
     std::unique_ptr<ClipOutputCommands> m_output;
+    std::unique_ptr<PrintCommands> m_printing;
     TrayController *m_tray = nullptr;
     UrlLauncher m_urlLauncher;
 };
