@@ -4,6 +4,7 @@
 #include "tools/OutputFile.h"
 
 #include <QFileInfo>
+#include <QtEndian>
 
 namespace vb {
 
@@ -12,14 +13,10 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 QByteArray utf16WithMark(const QString &text) {
-    QByteArray bytes;
-    bytes.reserve(2 + text.size() * 2);
-    bytes.append("\xFF\xFE", 2);
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        bytes.append(static_cast<char>(unit & 0xFF));
-        bytes.append(static_cast<char>(unit >> 8));
-    }
+    QByteArray bytes(2 + text.size() * 2, Qt::Uninitialized);
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFE';
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data() + 2);
     return bytes;
 }
 
@@ -76,6 +73,8 @@ ListExporter::Format ListExporter::formatFor(const QString &fileName) {
 }
 
 QString ListExporter::withoutMarkup(const QString &text) {
+    if (!text.contains(u'<'))
+        return text;
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;
@@ -119,8 +118,10 @@ QByteArray ListExporter::listFile(const ListExportSource &source) {
             if (cell.isEmpty())
                 continue;
             QString clean = withoutMarkup(cell);
-            clean.replace(u'\r', u'\t');
-            clean.replace(u'\n', u'\b');
+            if (clean.contains(u'\r') || clean.contains(u'\n')) {
+                clean.replace(u'\r', u'\t');
+                clean.replace(u'\n', u'\b');
+            }
             text += QString::number(column) + u',' + QString::number(row) + u',' +
                     QString::number(column == 0 ? source.iconIndex(row) : -1) + u',' + clean +
                     kCrLf;
