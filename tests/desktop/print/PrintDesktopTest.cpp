@@ -122,7 +122,7 @@ protected:
             .printDialog = [this](QWidget *, QPrinter &,
                                   int) -> std::optional<PrintCommands::PrintRequest> {
                 ++printDialogs;
-                return PrintCommands::PrintRequest{};
+                return PrintCommands::PrintRequest{.from = 0, .to = 0, .copies = copies};
             },
             .showPreview = {},
             .showPageSetup = {},
@@ -171,6 +171,7 @@ protected:
     QStringList questions;
     bool answerYes = true;
     int printDialogs = 0;
+    int copies = 1;
 };
 
 QByteArray numberedText(int lines) {
@@ -208,18 +209,20 @@ TEST_F(PrintDesktopFixture, ATwoPageTextClipPrintsWithHeaderFooterAndPageNumbers
     EXPECT_TRUE(pages[1].contains(u"Line 80 of the long clip"_s));
 }
 
-TEST_F(PrintDesktopFixture, APictureClipPrintsAsOnePageWithTheImage) {
+TEST_F(PrintDesktopFixture, APictureClipPrintsAsOnePageWithTheImageOneJobPerCopy) {
     QImage image(160, 90, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
     addClip(u"picture"_s, u"Bitmap"_s, BmpCodec::encode(image));
     listAndSelect({u"picture"_s});
     showFirstSelected();
     ASSERT_TRUE(window->viewer().isShowingPicture());
+    copies = 2;
     window->printing().print();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    const QStringList pdfs = waitForPdfs(1);
-    ASSERT_EQ(pdfs.size(), 1);
+    const QStringList pdfs = waitForPdfs(2);
+    ASSERT_EQ(pdfs.size(), 2);
     EXPECT_EQ(pageCountOf(pdfs[0]), 1);
+    EXPECT_EQ(pageCountOf(pdfs[1]), 1);
     const QStringList images =
         run(u"pdfimages"_s, {u"-list"_s, pdfs[0]}).split(u'\n', Qt::SkipEmptyParts);
     // A header of two lines, then one line per image.
