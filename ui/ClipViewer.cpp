@@ -232,6 +232,15 @@ void ClipViewer::buildPopup() {
     m_viewerPopup->addAction(m_popupPasteAction);
     m_viewerPopup->addAction(m_popupUndoAction);
     m_viewerPopup->addAction(m_wordWrapAction);
+    m_popupSaveAsAction = m_viewerPopup->addAction(u"Save &As..."_s);
+    m_popupSaveAsAction->setObjectName(u"popupSaveAsAction"_s);
+    connect(m_popupSaveAsAction, &QAction::triggered, this, &ClipViewer::saveAsRequested);
+}
+
+ShownPicture ClipViewer::shownPicture() const {
+    if (!m_showingPicture)
+        return {};
+    return ShownPicture{m_picture.toImage(), m_imageCache.metafile()};
 }
 
 // ---------------------------------------------------------------- settings

@@ -2,6 +2,7 @@
 
 #include "store/HeldSettings.h"
 #include "store/ImageCache.h"
+#include "tools/ClipSaver.h"
 #include "ui/ViewerHost.h"
 
 #include <QFont>
@@ -124,6 +125,9 @@ public:
     bool editorEntered() const { return m_editorEntered; }
     // The clip whose content the viewer holds, if any.
     std::optional<ViewerClip> shownClip() const { return m_shown; }
+    // The picture the Clip tab shows (null while it shows none), with a
+    // metafile's own bytes.
+    ShownPicture shownPicture() const;
     QTextEdit *editor() const;
     QPlainTextEdit *comments() const { return m_commentsEdit; }
     QMenu *viewerPopup() const { return m_viewerPopup; }
@@ -152,6 +156,8 @@ Q_SIGNALS:
     // The viewer was emptied: "&Launch URL" and its button are disabled.
     void viewerEmptied();
     void printRequested();
+    // The pop-up's "Save &As...".
+    void saveAsRequested();
     void fullViewRequested();
     // Copy or Cut with the editor not entered, or the pop-up's Copy with no
     // text selected: the main window copies (and for Cut deletes) the clip.
@@ -219,6 +225,7 @@ private:
     QAction *m_popupCopyAction = nullptr;
     QAction *m_popupPasteAction = nullptr;
     QAction *m_popupUndoAction = nullptr;
+    QAction *m_popupSaveAsAction = nullptr;
 
     ImageCache m_imageCache;
     QPixmap m_picture;

@@ -14,6 +14,7 @@
 #include "ui/ClipListController.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
+#include "ui/ClipOutputCommands.h"
 #include "ui/ClipViewer.h"
 #include "ui/ColorValue.h"
 #include "ui/Command.h"
@@ -23,6 +24,7 @@
 #include "ui/Guarded.h"
 #include "ui/Hint.h"
 #include "ui/MoveLastClip.h"
+#include "ui/PrintCommands.h"
 #include "ui/RulesEnabledAction.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
@@ -91,6 +93,31 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
             .showError = [this](const QString &text) { showError(text); },
         },
         this);
+    m_output = std::make_unique<ClipOutputCommands>(
+        ClipOutputContext{
+            .core = m_core,
+            .parent = this,
+            .list = *m_clipListView,
+            .listDelegate = m_listDelegate,
+            .viewer = *m_viewer,
+            .categories = *m_categories,
+            .showError = [this](const QString &text) { showError(text); },
+        },
+        this);
+    connect(m_viewer, &ClipViewer::saveAsRequested, m_output.get(),
+            &ClipOutputCommands::saveShownClip);
+    m_printing = std::make_unique<PrintCommands>(
+        PrintContext{
+            .core = m_core,
+            .parent = this,
+            .list = *m_clipListView,
+            .viewer = *m_viewer,
+            .pageSetupFile = {},
+            .showError = [this](const QString &text) { showError(text); },
+            .askYesNo = m_context.askYesNo,
+        },
+        this);
+    connect(m_viewer, &ClipViewer::printRequested, m_printing.get(), &PrintCommands::print);
     buildMenus();
     buildToolbar();
     buildTray();
@@ -127,6 +154,54 @@ void MainWindow::buildCommands() {
         Command command;
     } table[] = {
         // File
+        {&MainWindow::m_saveAsAction,
+         Command(s(u"saveAsAction"), s(u"Save &As ...")).enabled(E::ClipSelected).runs([this] {
+             m_output->saveShownClip();
+         })},
+        {&MainWindow::m_popupSaveAsAction,
+         Command(s(u"popupSaveAsAction"), s(u"Save As")).enabled(E::ClipSelected).runs([this] {
+             m_output->saveShownClip();
+         })},
+        {&MainWindow::m_mergeToClipAction,
+         Command(s(u"mergeToClipAction"), s(u"To New &Clip")).runs([this] {
+             m_output->mergeSelectedClips(false);
+         })},
+        {&MainWindow::m_mergeToFileAction,
+         Command(s(u"mergeToFileAction"), s(u"To &File")).runs([this] {
+             m_output->mergeSelectedClips(true);
+         })},
+        {&MainWindow::m_popupMergeToClipAction,
+         Command(s(u"popupMergeToClipAction"), s(u"&Merge to Clip"))
+             .enabled(E::ClipSelected)
+             .runs([this] { m_output->mergeSelectedClips(false); })},
+        {&MainWindow::m_popupMergeToFileAction,
+         Command(s(u"popupMergeToFileAction"), s(u"Merge to &File"))
+             .enabled(E::ClipSelected)
+             .runs([this] { m_output->mergeSelectedClips(true); })},
+        {&MainWindow::m_exportListAction,
+         Command(s(u"exportListAction"), s(u"&Export Category List")).runs([this] {
+             m_output->exportList();
+         })},
+        {&MainWindow::m_pageSetupAction,
+         Command(s(u"pageSetupAction"), s(u"Page Set&up ...")).runs([this] {
+             m_printing->pageSetup();
+         })},
+        {&MainWindow::m_printPreviewAction,
+         Command(s(u"printPreviewAction"), s(u"Print Pre&view ...")).runs([this] {
+             m_printing->preview();
+         })},
+        {&MainWindow::m_printAction, Command(s(u"printAction"), s(u"&Print ..."))
+                                         .key(QKeySequence(Qt::CTRL | Qt::Key_P))
+                                         .enabled(E::ClipSelected)
+                                         .runs([this] { m_printing->print(); })},
+        {&MainWindow::m_printSelectedAction,
+         Command(s(u"printSelectedAction"), s(u"P&rint Selected Clips"))
+             .enabled(E::ClipSelected)
+             .runs([this] { m_printing->printSelectedClips(); })},
+        {&MainWindow::m_popupPrintAction,
+         Command(s(u"popupPrintAction"), s(u"Print")).enabled(E::ClipSelected).runs([this] {
+             m_printing->printSelectedClips();
+         })},
         {&MainWindow::m_backupAction,
          Command(s(u"backupAction"), s(u"&Backup Database")).runs([this] { backupDatabase(); })},
         {&MainWindow::m_hideAction,
@@ -417,9 +492,16 @@ void MainWindow::buildMenus() {
     };
     ClipViewer &viewer = *m_viewer;
     CategoryController &categories = *m_categories;
+    // "&Merge Clips" is enabled with a selected clip; its entries always are.
+    auto *mergeMenu = new QMenu(s(u"&Merge Clips"), this);
+    mergeMenu->setObjectName(s(u"mergeMenu"));
+    mergeMenu->addActions({m_mergeToClipAction, m_mergeToFileAction});
+    mergeMenu->menuAction()->setEnabled(false);
+    m_clipCommands.append(mergeMenu->menuAction());
     addMenu(s(u"fileMenu"), s(u"&File"),
-            {viewer.saveAction(), nullptr, m_backupAction, nullptr, m_hideAction, nullptr,
-             m_exitAction});
+            {viewer.saveAction(), m_saveAsAction, nullptr, m_pageSetupAction, m_printPreviewAction,
+             m_printAction, m_printSelectedAction, nullptr, mergeMenu->menuAction(), m_backupAction,
+             m_exportListAction, nullptr, m_hideAction, nullptr, m_exitAction});
     addMenu(s(u"editMenu"), s(u"&Edit"),
             {viewer.undoAction(), nullptr, viewer.cutAction(), viewer.copyAction(),
              viewer.pasteAction(), m_deleteAction, m_selectAllAction, nullptr,
@@ -451,6 +533,9 @@ void MainWindow::buildMenus() {
     m_clipListPopup->addActions(
         {m_delivery->copyClipAction(), m_popupDeleteAction, m_popupPropertiesAction});
     m_clipListPopup->addSeparator();
+    m_clipListPopup->addActions({m_popupPrintAction, m_popupSaveAsAction, m_popupMergeToClipAction,
+                                 m_popupMergeToFileAction});
+    m_clipListPopup->addSeparator();
     m_clipListPopup->addAction(m_popupSelectAllAction);
     m_clipListView->setPopupMenu(m_clipListPopup);
 }
@@ -471,28 +556,33 @@ void MainWindow::buildToolbar() {
         QStyle::StandardPixmap pixmap;
         const char16_t *objectName;
         const char16_t *hint;
-    } buttons[] = {
-        {m_viewer->copyAction(), QStyle::SP_FileIcon, u"copyButton",
-         u"Copy|Copy clip or selected text"},
-        {m_viewer->fontAction(), QStyle::SP_FileDialogContentsView, u"fontButton",
-         u"Font|Modify properties of clip font"},
-        {nullptr, {}, nullptr, nullptr},
-        {m_categories->newCategoryAction(), QStyle::SP_FileDialogNewFolder, u"newCategoryButton",
-         u"New Category|Create a new category"},
-        {m_propertiesAction, QStyle::SP_FileDialogInfoView, u"propertiesButton",
-         u"Clip Properties|Display/Edit Clip properties"},
-        {m_rulesAction, QStyle::SP_FileDialogDetailedView, u"rulesButton",
-         u"Filters and Rules|Edit filters and rules"},
-        {m_categories->emptyTrashAction(), QStyle::SP_TrashIcon, u"emptyTrashButton",
-         u"Empty Trash|Empty Trash folder"},
-        {m_launchUrlAction, QStyle::SP_DriveNetIcon, u"launchUrlButton",
-         u"Launch URL|Choose browser in options"},
-    };
-    m_toolbar->addAction(m_deleteClipButton);
-    for (const auto &entry : buttons) {
+    } leadingButtons[] =
+        {
+            {m_saveAsAction, QStyle::SP_DialogSaveButton, u"saveAsButton",
+             u"Save As|Save selected clip to file"},
+            {nullptr, {}, nullptr, nullptr},
+        },
+      buttons[] = {
+          {m_viewer->copyAction(), QStyle::SP_FileIcon, u"copyButton",
+           u"Copy|Copy clip or selected text"},
+          {m_viewer->fontAction(), QStyle::SP_FileDialogContentsView, u"fontButton",
+           u"Font|Modify properties of clip font"},
+          {nullptr, {}, nullptr, nullptr},
+          {m_categories->newCategoryAction(), QStyle::SP_FileDialogNewFolder, u"newCategoryButton",
+           u"New Category|Create a new category"},
+          {m_propertiesAction, QStyle::SP_FileDialogInfoView, u"propertiesButton",
+           u"Clip Properties|Display/Edit Clip properties"},
+          {m_rulesAction, QStyle::SP_FileDialogDetailedView, u"rulesButton",
+           u"Filters and Rules|Edit filters and rules"},
+          {m_categories->emptyTrashAction(), QStyle::SP_TrashIcon, u"emptyTrashButton",
+           u"Empty Trash|Empty Trash folder"},
+          {m_launchUrlAction, QStyle::SP_DriveNetIcon, u"launchUrlButton",
+           u"Launch URL|Choose browser in options"},
+      };
+    const auto addButton = [this](const auto &entry) {
         if (!entry.command) {
             m_toolbar->addSeparator();
-            continue;
+            return;
         }
         QAction *command = entry.command;
         auto *button = new QAction(style()->standardIcon(entry.pixmap), command->text(), m_toolbar);
@@ -503,7 +593,12 @@ void MainWindow::buildToolbar() {
                 [button, command] { button->setEnabled(command->isEnabled()); });
         connect(button, &QAction::triggered, command, &QAction::trigger);
         m_toolbar->addAction(button);
-    }
+    };
+    for (const auto &entry : leadingButtons)
+        addButton(entry);
+    m_toolbar->addAction(m_deleteClipButton);
+    for (const auto &entry : buttons)
+        addButton(entry);
     if (QAction *copy = m_toolbar->findChild<QAction *>(s(u"copyButton")))
         copy->setIcon(QIcon::fromTheme(s(u"edit-copy"), copy->icon()));
 }

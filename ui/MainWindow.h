@@ -26,6 +26,8 @@ class CategoryTreeView;
 class ClipListController;
 class ClipListModel;
 class ClipListView;
+class ClipOutputCommands;
+class PrintCommands;
 class ClipViewer;
 class Command;
 class Core;
@@ -101,6 +103,8 @@ public:
     DeliveryController &delivery() { return *m_delivery; }
     ClipViewer &viewer() { return *m_viewer; }
     DialogCommands &dialogs() { return *m_dialogs; }
+    ClipOutputCommands &output() { return *m_output; }
+    PrintCommands &printing() { return *m_printing; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -205,6 +209,18 @@ private:
     QMenu *m_clipListPopup = nullptr;
 
     // Commands (built from the table in buildCommands()).
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_popupSaveAsAction = nullptr;
+    QAction *m_mergeToClipAction = nullptr;
+    QAction *m_mergeToFileAction = nullptr;
+    QAction *m_popupMergeToClipAction = nullptr;
+    QAction *m_popupMergeToFileAction = nullptr;
+    QAction *m_exportListAction = nullptr;
+    QAction *m_pageSetupAction = nullptr;
+    QAction *m_printPreviewAction = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_printSelectedAction = nullptr;
+    QAction *m_popupPrintAction = nullptr;
     QAction *m_backupAction = nullptr;
     QAction *m_hideAction = nullptr;
     QAction *m_exitAction = nullptr;
@@ -245,6 +261,8 @@ private:
     std::unique_ptr<ClipListController> m_clipList;
     std::unique_ptr<DeliveryController> m_delivery;
     std::unique_ptr<DialogCommands> m_dialogs;
+    std::unique_ptr<ClipOutputCommands> m_output;
+    std::unique_ptr<PrintCommands> m_printing;
     TrayController *m_tray = nullptr;
     UrlLauncher m_urlLauncher;
 };

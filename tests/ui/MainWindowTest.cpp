@@ -717,10 +717,10 @@ TEST_F(ClipFaultsFixture, TheViewerDrivesLaunchUrlAndItemProperties) {
     EXPECT_TRUE(properties->isEnabled());
     window->resetViewer();
     EXPECT_FALSE(launch->isEnabled());
-    // The editor toolbar offers no button that does nothing.
+    // The editor toolbar's print button prints the shown clip.
     auto *print = window->findChild<QAction *>(u"editorPrintButton"_s);
     ASSERT_NE(print, nullptr);
-    EXPECT_FALSE(print->isVisible());
+    EXPECT_TRUE(print->isVisible());
 }
 
 TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
