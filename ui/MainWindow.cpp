@@ -24,6 +24,7 @@
 #include "ui/Hint.h"
 #include "ui/MoveLastClip.h"
 #include "ui/RulesEnabledAction.h"
+#include "ui/ScreenCaptureCommands.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
 
@@ -200,6 +201,14 @@ void MainWindow::buildCommands() {
         // Not stored: off at every start.
         {&MainWindow::m_launchOnSelectAction,
          Command(s(u"launchOnSelectAction"), s(u"Launch &URL on Select")).checkable()},
+        {&MainWindow::m_captureScreenAction,
+         Command(s(u"captureScreenAction"), s(u"Capture Screen"))
+             .key(QKeySequence(Qt::SHIFT | Qt::Key_F12))
+             .runs([this] { m_screenCapture->captureScreen(); })},
+        {&MainWindow::m_captureScreenAreaAction,
+         Command(s(u"captureScreenAreaAction"), s(u"Capture Screen Area"))
+             .key(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F12))
+             .runs([this] { m_screenCapture->captureScreenArea(); })},
         {&MainWindow::m_optionsAction,
          Command(s(u"optionsAction"), s(u"&Options ...")).runs([this] {
              m_dialogs->openOptions();
@@ -223,6 +232,14 @@ void MainWindow::buildCommands() {
         {&MainWindow::m_trayOptionsAction,
          Command(s(u"trayOptionsAction"), s(u"Options ...")).runs([this] {
              m_dialogs->openOptions();
+         })},
+        {&MainWindow::m_trayCaptureScreenAction,
+         Command(s(u"trayCaptureScreenAction"), s(u"Capture Screen")).runs([this] {
+             m_screenCapture->captureScreen();
+         })},
+        {&MainWindow::m_trayCaptureScreenAreaAction,
+         Command(s(u"trayCaptureScreenAreaAction"), s(u"Capture Screen Area")).runs([this] {
+             m_screenCapture->captureScreenArea();
          })},
         {&MainWindow::m_trayExitAction,
          Command(s(u"trayExitAction"), s(u"Exit Vellumbox")).runs([this] { exitProgram(); })},
@@ -438,7 +455,8 @@ void MainWindow::buildMenus() {
             {m_propertiesAction, m_rulesAction, categories.emptyTrashAction(), nullptr,
              m_launchUrlAction, nullptr, m_filterSelectedAction, nullptr, m_captureAction,
              m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
-             m_launchOnSelectAction, nullptr, m_optionsAction});
+             m_launchOnSelectAction, nullptr, m_captureScreenAction, m_captureScreenAreaAction,
+             nullptr, m_optionsAction});
     QMenu *help = addMenu(s(u"helpMenu"), s(u"&Help"), {m_reconnectAction});
     m_reconnectSeparator = help->addSeparator();
     help->addAction(m_aboutAction);
@@ -512,8 +530,9 @@ void MainWindow::buildTray() {
     m_tray = new TrayController(
         this, m_trayShowAction,
         {m_trayCaptureAction, m_delivery->trayRelayPasteAction(), m_trayOptionsAction,
-         m_categories->traySetDefaultAction(), nullptr, m_trayExitAction, nullptr,
-         m_trayMoveClipAction, m_delivery->trayRecentClipsAction()},
+         m_categories->traySetDefaultAction(), nullptr, m_trayCaptureScreenAction,
+         m_trayCaptureScreenAreaAction, nullptr, m_trayExitAction, nullptr, m_trayMoveClipAction,
+         m_delivery->trayRecentClipsAction()},
         TrayController::Hooks{
             .trayAvailable = m_context.trayAvailable,
             .activateWindow =
@@ -521,6 +540,13 @@ void MainWindow::buildTray() {
                     m_core.platform().windows.activateWindow(static_cast<WindowHandle>(winId()));
                 },
             .dialogOpen = [this] { return m_dialogs->isOptionsOrAboutOpen(); },
+        },
+        this);
+    m_screenCapture = new ScreenCaptureCommands(
+        m_core.platform(), m_core.flags(),
+        ScreenCaptureCommands::Hooks{
+            .hideMainWindow = [this] { hideToTray(); },
+            .showMainWindow = [this] { m_tray->bringWindowBackFromIcon(); },
         },
         this);
 }

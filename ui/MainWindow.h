@@ -32,6 +32,7 @@ class Core;
 class DeliveryController;
 class DialogCommands;
 class MoveLastClip;
+class ScreenCaptureCommands;
 class TrayController;
 class UrlCellDelegate;
 struct CategoryContext;
@@ -101,6 +102,7 @@ public:
     DeliveryController &delivery() { return *m_delivery; }
     ClipViewer &viewer() { return *m_viewer; }
     DialogCommands &dialogs() { return *m_dialogs; }
+    ScreenCaptureCommands &screenCapture() { return *m_screenCapture; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -224,6 +226,8 @@ private:
     QAction *m_rulesEnabledAction = nullptr;
     QAction *m_appendAction = nullptr;
     QAction *m_launchOnSelectAction = nullptr;
+    QAction *m_captureScreenAction = nullptr;
+    QAction *m_captureScreenAreaAction = nullptr;
     QAction *m_optionsAction = nullptr;
     QAction *m_reconnectAction = nullptr;
     QAction *m_reconnectSeparator = nullptr;
@@ -231,6 +235,8 @@ private:
     QAction *m_trayShowAction = nullptr;
     QAction *m_trayCaptureAction = nullptr;
     QAction *m_trayOptionsAction = nullptr;
+    QAction *m_trayCaptureScreenAction = nullptr;
+    QAction *m_trayCaptureScreenAreaAction = nullptr;
     QAction *m_trayExitAction = nullptr;
     QAction *m_trayMoveClipAction = nullptr;
     // The commands enabled while a clip is selected.
@@ -246,6 +252,7 @@ private:
     std::unique_ptr<DeliveryController> m_delivery;
     std::unique_ptr<DialogCommands> m_dialogs;
     TrayController *m_tray = nullptr;
+    ScreenCaptureCommands *m_screenCapture = nullptr;
     UrlLauncher m_urlLauncher;
 };
 

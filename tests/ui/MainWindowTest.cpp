@@ -734,7 +734,8 @@ TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
                                     u"-"_s, u"&Launch URL"_s, u"-"_s, u"Filte&r Selected Clips"_s,
                                     u"-"_s, u"Capture O&n"_s, u"&Rules Enabled"_s,
                                     u"&RelayPaste On"_s, u"&Append Clips"_s,
-                                    u"Launch &URL on Select"_s, u"-"_s, u"&Options ..."_s}));
+                                    u"Launch &URL on Select"_s, u"-"_s, u"Capture Screen"_s,
+                                    u"Capture Screen Area"_s, u"-"_s, u"&Options ..."_s}));
 }
 
 TEST_F(MainWindowFixture, TheRuleEditorCanCreateACategoryFromTheMainWindow) {
