@@ -25,9 +25,8 @@ QRegion outlineBand(QPoint start, QPoint end) {
 
 AreaSelectionWindow::AreaSelectionWindow(const QImage &frozen, const QRect &geometry,
                                          QWidget *parent)
-    : QWidget(parent,
-              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                  Qt::X11BypassWindowManagerHint)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::X11BypassWindowManagerHint)
     , m_frozen(frozen) {
     setObjectName(QStringLiteral("areaSelectionWindow"));
     setWindowTitle(QStringLiteral("Vellumbox Capture Area"));

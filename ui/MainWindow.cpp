@@ -22,9 +22,11 @@
 #include "ui/DialogCommands.h"
 #include "ui/Guarded.h"
 #include "ui/Hint.h"
+#include "ui/ManualEntry.h"
 #include "ui/MoveLastClip.h"
 #include "ui/RulesEnabledAction.h"
 #include "ui/ScreenCaptureCommands.h"
+#include "ui/SpellingCommands.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
 
@@ -41,6 +43,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -90,8 +93,13 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
             .viewer = *m_viewer,
             .delivery = *m_delivery,
             .showError = [this](const QString &text) { showError(text); },
+            .chooseSpellLanguage = [this](QWidget *parent) { m_spelling->chooseLanguage(parent); },
         },
         this);
+    m_spelling = new SpellingCommands(
+        m_core.platform().settingsKey, [this] { return m_core.dataDirectory(); },
+        *m_viewer->editor(), this);
+    m_textCommands.append(m_spellCheckAction);
     buildMenus();
     buildToolbar();
     buildTray();
@@ -128,6 +136,9 @@ void MainWindow::buildCommands() {
         Command command;
     } table[] = {
         // File
+        {&MainWindow::m_newEntryAction, Command(s(u"newEntryAction"), s(u"&New (Manual Entry)"))
+                                            .key(QKeySequence(Qt::CTRL | Qt::Key_N))
+                                            .runs([this] { newManualEntry(); })},
         {&MainWindow::m_backupAction,
          Command(s(u"backupAction"), s(u"&Backup Database")).runs([this] { backupDatabase(); })},
         {&MainWindow::m_hideAction,
@@ -185,6 +196,9 @@ void MainWindow::buildCommands() {
              .key(QKeySequence(Qt::CTRL | Qt::Key_L))
              .enabled(E::Own)
              .runs([this] { m_clipList->launchSelectedClipUrl(); })},
+        {&MainWindow::m_spellCheckAction, Command(s(u"spellCheckAction"), s(u"&Spell Check Clip"))
+                                              .enabled(E::ClipSelected)
+                                              .runs([this] { m_spelling->checkEditor(); })},
         {&MainWindow::m_filterSelectedAction,
          Command(s(u"filterSelectedAction"), s(u"Filte&r Selected Clips"))
              .hint(s(u"|Process Category Transfer Filters"))
@@ -435,8 +449,8 @@ void MainWindow::buildMenus() {
     ClipViewer &viewer = *m_viewer;
     CategoryController &categories = *m_categories;
     addMenu(s(u"fileMenu"), s(u"&File"),
-            {viewer.saveAction(), nullptr, m_backupAction, nullptr, m_hideAction, nullptr,
-             m_exitAction});
+            {m_newEntryAction, nullptr, viewer.saveAction(), nullptr, m_backupAction, nullptr,
+             m_hideAction, nullptr, m_exitAction});
     addMenu(s(u"editMenu"), s(u"&Edit"),
             {viewer.undoAction(), nullptr, viewer.cutAction(), viewer.copyAction(),
              viewer.pasteAction(), m_deleteAction, m_selectAllAction, nullptr,
@@ -453,8 +467,8 @@ void MainWindow::buildMenus() {
             &CategoryController::updateCommandStates);
     addMenu(s(u"toolsMenu"), s(u"&Tools"),
             {m_propertiesAction, m_rulesAction, categories.emptyTrashAction(), nullptr,
-             m_launchUrlAction, nullptr, m_filterSelectedAction, nullptr, m_captureAction,
-             m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
+             m_launchUrlAction, nullptr, m_spellCheckAction, m_filterSelectedAction, nullptr,
+             m_captureAction, m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
              m_launchOnSelectAction, nullptr, m_captureScreenAction, m_captureScreenAreaAction,
              nullptr, m_optionsAction});
     QMenu *help = addMenu(s(u"helpMenu"), s(u"&Help"), {m_reconnectAction});
@@ -490,6 +504,10 @@ void MainWindow::buildToolbar() {
         const char16_t *objectName;
         const char16_t *hint;
     } buttons[] = {
+        {m_newEntryAction, QStyle::SP_FileIcon, u"newEntryButton",
+         u"New Entry|Creates a new manual entry"},
+        {nullptr, {}, nullptr, nullptr},
+        {m_deleteClipButton, {}, nullptr, nullptr},
         {m_viewer->copyAction(), QStyle::SP_FileIcon, u"copyButton",
          u"Copy|Copy clip or selected text"},
         {m_viewer->fontAction(), QStyle::SP_FileDialogContentsView, u"fontButton",
@@ -505,9 +523,15 @@ void MainWindow::buildToolbar() {
          u"Empty Trash|Empty Trash folder"},
         {m_launchUrlAction, QStyle::SP_DriveNetIcon, u"launchUrlButton",
          u"Launch URL|Choose browser in options"},
+        {m_spellCheckAction, QStyle::SP_DialogApplyButton, u"spellCheckButton",
+         u"Spell Check|Spell Check Clip"},
     };
-    m_toolbar->addAction(m_deleteClipButton);
     for (const auto &entry : buttons) {
+        // A command made for the toolbar (with its own hint) stands as it is.
+        if (entry.command && !entry.objectName) {
+            m_toolbar->addAction(entry.command);
+            continue;
+        }
         if (!entry.command) {
             m_toolbar->addSeparator();
             continue;
@@ -576,6 +600,8 @@ void MainWindow::settingsLoaded() {
                                      : QStringLiteral("RelayPaste Off"));
     setCaptureChecked(!held.captureOff);
     m_viewer->applySettings(held);
+    m_spelling->setLiveChecking(m_core.settings().get(QStringLiteral("livespelling")) ==
+                                QStringLiteral("-1"));
     // The RelayPaste marks, and the picker hotkey as the settings now say.
     m_delivery->settingsLoaded();
 }
@@ -756,6 +782,24 @@ void MainWindow::backupDatabase() {
         const QString folder = m_core.backUp();
         showInformation(Backup::confirmationText(m_core.dataDirectory(), folder));
     });
+}
+
+void MainWindow::newManualEntry() {
+    if (!m_core.isStoreReady())
+        return;
+    qint64 categoryId = m_clipListModel->categoryId();
+    if (categoryId <= 0)
+        categoryId = defaultCategoryId();
+    // A typed entry is a clip of its own, never appended to the last one.
+    const bool appendMode = std::exchange(m_appendMode, false);
+    const bool stored =
+        guarded([this, categoryId] { ManualEntry::create(m_core, categoryId, windowTitle()); });
+    m_appendMode = appendMode;
+    if (!stored)
+        return;
+    m_clipList->showSelectedClip();
+    m_viewer->showTab(0);
+    m_viewer->editor()->setFocus();
 }
 
 void MainWindow::toggleFullPane() {

@@ -33,6 +33,7 @@ class DeliveryController;
 class DialogCommands;
 class MoveLastClip;
 class ScreenCaptureCommands;
+class SpellingCommands;
 class TrayController;
 class UrlCellDelegate;
 struct CategoryContext;
@@ -80,6 +81,9 @@ public:
     WindowLayout currentLayout() const;
 
     // -- commands --
+    // "&New (Manual Entry)": a new empty Text clip in the listed category,
+    // in the editor with the focus.
+    void newManualEntry();
     void backupDatabase();
     // Hides the window to the notification area (minimised where there is none).
     void hideToTray();
@@ -103,6 +107,7 @@ public:
     ClipViewer &viewer() { return *m_viewer; }
     DialogCommands &dialogs() { return *m_dialogs; }
     ScreenCaptureCommands &screenCapture() { return *m_screenCapture; }
+    SpellingCommands &spelling() { return *m_spelling; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -207,6 +212,7 @@ private:
     QMenu *m_clipListPopup = nullptr;
 
     // Commands (built from the table in buildCommands()).
+    QAction *m_newEntryAction = nullptr;
     QAction *m_backupAction = nullptr;
     QAction *m_hideAction = nullptr;
     QAction *m_exitAction = nullptr;
@@ -221,6 +227,7 @@ private:
     QAction *m_popupPropertiesAction = nullptr;
     QAction *m_rulesAction = nullptr;
     QAction *m_launchUrlAction = nullptr;
+    QAction *m_spellCheckAction = nullptr;
     QAction *m_filterSelectedAction = nullptr;
     QAction *m_captureAction = nullptr;
     QAction *m_rulesEnabledAction = nullptr;
@@ -253,6 +260,7 @@ private:
     std::unique_ptr<DialogCommands> m_dialogs;
     TrayController *m_tray = nullptr;
     ScreenCaptureCommands *m_screenCapture = nullptr;
+    SpellingCommands *m_spelling = nullptr;
     UrlLauncher m_urlLauncher;
 };
 

@@ -83,12 +83,12 @@ QImage X11Screen::grab(const QRect &area) {
             std::memcpy(target, line, size_t(rowBytes));
         } else if (format.bitsPerPixel == 32) {
             for (int x = 0; x < wanted.width(); ++x)
-                reinterpret_cast<quint32 *>(target)[x] = qbswap(
-                    *reinterpret_cast<const quint32 *>(line + qsizetype(x) * 4));
+                reinterpret_cast<quint32 *>(target)[x] =
+                    qbswap(*reinterpret_cast<const quint32 *>(line + qsizetype(x) * 4));
         } else {
             for (int x = 0; x < wanted.width(); ++x)
-                reinterpret_cast<quint16 *>(target)[x] = qbswap(
-                    *reinterpret_cast<const quint16 *>(line + qsizetype(x) * 2));
+                reinterpret_cast<quint16 *>(target)[x] =
+                    qbswap(*reinterpret_cast<const quint16 *>(line + qsizetype(x) * 2));
         }
     }
     // Depth 24 leaves the top byte undefined; RGB32 wants it opaque.

@@ -65,8 +65,10 @@ TEST_F(ScreenGrabberTest, AnAreaDraggedInAnyDirectionSelectsTheSamePixels) {
     const QPoint bottomRight = topLeft + QPoint(area.width(), area.height());
     const QPoint topRight(bottomRight.x(), topLeft.y());
     const QPoint bottomLeft(topLeft.x(), bottomRight.y());
-    const std::pair<QPoint, QPoint> drags[] = {
-        {topLeft, bottomRight}, {bottomRight, topLeft}, {topRight, bottomLeft}, {bottomLeft, topRight}};
+    const std::pair<QPoint, QPoint> drags[] = {{topLeft, bottomRight},
+                                               {bottomRight, topLeft},
+                                               {topRight, bottomLeft},
+                                               {bottomLeft, topRight}};
     for (const auto &drag : drags) {
         SCOPED_TRACE(testing::Message() << drag.first.x() << "," << drag.first.y() << " to "
                                         << drag.second.x() << "," << drag.second.y());
@@ -78,8 +80,8 @@ TEST_F(ScreenGrabberTest, AnAreaDraggedInAnyDirectionSelectsTheSamePixels) {
         ASSERT_TRUE(clipboardPicture());
         EXPECT_EQ(clipboardPicture()->convertToFormat(QImage::Format_RGB32), expected);
         EXPECT_EQ(frozenSeen, twoMonitors());
-        EXPECT_EQ(events, (QList<std::string>{"minimize", "wait 500", "select", "wait 500",
-                                              "restore"}));
+        EXPECT_EQ(events,
+                  (QList<std::string>{"minimize", "wait 500", "select", "wait 500", "restore"}));
     }
 }
 
@@ -111,8 +113,8 @@ TEST_F(ScreenGrabberTest, AnUnreadableScreenStillBringsTheWindowsBack) {
     EXPECT_TRUE(grabber.captureScreen().isNull());
     EXPECT_TRUE(grabber.captureArea().isNull());
     EXPECT_EQ(desktop.clipboard().writeCount(), 0);
-    EXPECT_EQ(events, (QList<std::string>{"minimize", "wait 500", "restore", "minimize",
-                                          "wait 500", "restore"}));
+    EXPECT_EQ(events, (QList<std::string>{"minimize", "wait 500", "restore", "minimize", "wait 500",
+                                          "restore"}));
 }
 
 } // namespace

@@ -35,9 +35,9 @@ void sendMouse(QWidget *to, QEvent::Type type, QPoint at, Qt::MouseButton button
 }
 
 // Drags from `from` to `to` with the left button in the area window once it
-// opens (a click when both are the same).
-void dragWhenAreaWindowOpens(QPoint from, QPoint to) {
-    QTimer::singleShot(20, [from, to] {
+// opens (a click when both are the same); looks for it every 10 ms.
+void dragWhenAreaWindowOpens(QPoint from, QPoint to, int triesLeft = 500) {
+    QTimer::singleShot(10, [from, to, triesLeft] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *area = qobject_cast<AreaSelectionWindow *>(widget);
             if (!area || !area->isVisible())
@@ -48,7 +48,10 @@ void dragWhenAreaWindowOpens(QPoint from, QPoint to) {
             sendMouse(area, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
             return;
         }
-        ADD_FAILURE() << "the area window did not open";
+        if (triesLeft > 0)
+            dragWhenAreaWindowOpens(from, to, triesLeft - 1);
+        else
+            ADD_FAILURE() << "the area window did not open";
     });
 }
 
@@ -152,10 +155,8 @@ TEST(AreaSelectionWindowTest, ItCoversTheVirtualScreenAndShowsTheStillPicture) {
     const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, frozen);
     // A right-button release does not end the selection.
-    sendMouse(&window, QEvent::MouseButtonPress, QPoint(10, 10), Qt::RightButton,
-              Qt::RightButton);
-    sendMouse(&window, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::RightButton,
-              Qt::NoButton);
+    sendMouse(&window, QEvent::MouseButtonPress, QPoint(10, 10), Qt::RightButton, Qt::RightButton);
+    sendMouse(&window, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::RightButton, Qt::NoButton);
     EXPECT_EQ(window.startCorner(), QPoint(10, 10));
     EXPECT_TRUE(window.isVisible());
 }

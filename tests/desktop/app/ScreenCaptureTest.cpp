@@ -163,8 +163,10 @@ TEST_F(ScreenCaptureOnTwoMonitors, AnAreaDraggedInEachDirectionGivesTheSamePixel
     const QPoint bottomRight = topLeft + QPoint(area.width(), area.height());
     const QPoint topRight(bottomRight.x(), topLeft.y());
     const QPoint bottomLeft(topLeft.x(), bottomRight.y());
-    const std::pair<QPoint, QPoint> drags[] = {
-        {topLeft, bottomRight}, {bottomRight, topLeft}, {topRight, bottomLeft}, {bottomLeft, topRight}};
+    const std::pair<QPoint, QPoint> drags[] = {{topLeft, bottomRight},
+                                               {bottomRight, topLeft},
+                                               {topRight, bottomLeft},
+                                               {bottomLeft, topRight}};
     int stored = 0;
     for (const auto &[from, to] : drags) {
         SCOPED_TRACE(testing::Message() << "from " << from.x() << "," << from.y() << " to "
@@ -190,8 +192,8 @@ TEST_F(ScreenCaptureOnTwoMonitors, AnAreaDraggedInEachDirectionGivesTheSamePixel
 
     // A click without a drag ends the selection and stores nothing.
     press(u"ctrl+shift+F12"_s);
-    ASSERT_TRUE(pollPainting(
-        [] { return !visibleWindow(u"^Vellumbox Capture Area$"_s).isEmpty(); }));
+    ASSERT_TRUE(
+        pollPainting([] { return !visibleWindow(u"^Vellumbox Capture Area$"_s).isEmpty(); }));
     runPainting(u"xdotool"_s, {u"mousemove"_s, u"300"_s, u"300"_s, u"click"_s, u"1"_s});
     ASSERT_TRUE(pollPainting([] {
         return visibleWindow(u"^Vellumbox Capture Area$"_s).isEmpty() &&
