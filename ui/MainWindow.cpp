@@ -171,10 +171,13 @@ void MainWindow::buildCommands() {
          })},
         // View
         {&MainWindow::m_hotkeyItemsOnlyAction,
-         Command(s(u"hotkeyItemsOnlyAction"), s(u"&HotKey Items Only")).checkable().runs([this] {
-             m_clipList->toggleHotkeyItemsOnly();
-             m_hotkeyItemsOnlyAction->setChecked(m_clipList->hotkeyItemsOnly());
-         })},
+         Command(s(u"hotkeyItemsOnlyAction"), s(u"&HotKey Items Only"))
+             .hint(s(u"|Show only clips with hotkeys"))
+             .checkable()
+             .runs([this] {
+                 m_clipList->toggleHotkeyItemsOnly();
+                 m_hotkeyItemsOnlyAction->setChecked(m_clipList->hotkeyItemsOnly());
+             })},
         {&MainWindow::m_fullPaneAction, Command(s(u"fullPaneAction"), s(u"&Full Pane View"))
                                             .key(QKeySequence(Qt::Key_F11))
                                             .checkable()
@@ -208,10 +211,10 @@ void MainWindow::buildCommands() {
          Command(s(u"captureAction"), s(u"Capture O&n")).checkable(true).runs([this] {
              toggleCapture();
          })},
-        {&MainWindow::m_appendAction,
-         Command(s(u"appendAction"), s(u"&Append Clips")).checkable().runs([this] {
-             toggleAppendMode();
-         })},
+        {&MainWindow::m_appendAction, Command(s(u"appendAction"), s(u"&Append Clips"))
+                                          .hint(s(u"Append new clips together"))
+                                          .checkable()
+                                          .runs([this] { toggleAppendMode(); })},
         // Not stored: off at every start.
         {&MainWindow::m_launchOnSelectAction,
          Command(s(u"launchOnSelectAction"), s(u"Launch &URL on Select")).checkable()},

@@ -68,8 +68,7 @@ SpellCheckDialog::SpellCheckDialog(SpellChecker &checker, QTextEdit &editor, QWi
                   &SpellCheckDialog::ignore),
         addButton(QStringLiteral("I&gnore All"), QStringLiteral("ignoreAllButton"),
                   &SpellCheckDialog::ignoreAll),
-        addButton(QStringLiteral("&Add"), QStringLiteral("addButton"),
-                  &SpellCheckDialog::addWord),
+        addButton(QStringLiteral("&Add"), QStringLiteral("addButton"), &SpellCheckDialog::addWord),
     };
     buttons->addStretch();
     addButton(QStringLiteral("Close"), QStringLiteral("closeButton"), &QDialog::reject);
@@ -96,8 +95,9 @@ void SpellCheckDialog::findNext(int from) {
     if (m_word.isEmpty()) {
         m_unknown->clear();
         m_changeTo->clear();
-        m_status->setText(m_checker.hasDictionary() ? CompleteText
-                                                    : QStringLiteral("No dictionary is installed."));
+        m_status->setText(m_checker.hasDictionary()
+                              ? CompleteText
+                              : QStringLiteral("No dictionary is installed."));
         Q_EMIT completed();
         return;
     }

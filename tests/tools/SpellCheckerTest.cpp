@@ -69,8 +69,8 @@ TEST(SpellCheckerWords, WordsAreLetterRunsWithoutDigits) {
     QStringList words;
     for (const auto &span : SpellChecker::wordsIn(text))
         words << text.mid(span.start, span.length);
-    EXPECT_EQ(words, (QStringList{u"Hello"_s, u"wrold"_s, u"don't"_s, u"café"_s, u"au"_s,
-                                  u"lait"_s}));
+    EXPECT_EQ(words,
+              (QStringList{u"Hello"_s, u"wrold"_s, u"don't"_s, u"café"_s, u"au"_s, u"lait"_s}));
 }
 
 } // namespace
