@@ -72,11 +72,13 @@ void ScreenCaptureCommands::run(const std::function<QImage()> &grab) {
 }
 
 void ScreenCaptureCommands::minimizeOtherWindows() {
-    // The main window is hidden by the command; any other window of the
-    // program on the screen (a modeless dialog) leaves it too.
+    // The main window is hidden by the command (or, without a notification
+    // area, minimised: withdrawing it as well would let the window manager
+    // place it anew when it comes back); any other window of the program on
+    // the screen (a modeless dialog) leaves it too.
     m_hiddenWindows.clear();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && !qobject_cast<QMenu *>(widget) &&
+        if (widget->isVisible() && !widget->isMinimized() && !qobject_cast<QMenu *>(widget) &&
             widget->windowType() != Qt::ToolTip) {
             m_hiddenWindows.append(widget);
             widget->hide();
