@@ -51,6 +51,7 @@ void DialogCommands::openOptions() {
         .showInformation = m_context.window.showInformation,
         .showError = m_context.window.showError,
         .clearWebAddresses = {},
+        .chooseSpellLanguage = m_context.chooseSpellLanguage,
     };
     m_optionsOpen = true;
     m_context.delivery.unregisterPickerHotkey();

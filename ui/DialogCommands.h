@@ -31,6 +31,8 @@ struct DialogContext {
     ClipViewer &viewer;
     DeliveryController &delivery;
     std::function<void(const QString &text)> showError;
+    // Opens the spelling language choice (Options' spelling "Options...").
+    std::function<void(QWidget *parent)> chooseSpellLanguage = {};
 };
 
 // The main window's commands that open a dialog: Options, Filters / Rules,

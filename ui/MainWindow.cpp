@@ -23,9 +23,12 @@
 #include "ui/DialogCommands.h"
 #include "ui/Guarded.h"
 #include "ui/Hint.h"
+#include "ui/ManualEntry.h"
 #include "ui/MoveLastClip.h"
 #include "ui/PrintCommands.h"
 #include "ui/RulesEnabledAction.h"
+#include "ui/ScreenCaptureCommands.h"
+#include "ui/SpellingCommands.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
 
@@ -42,6 +45,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -91,6 +95,7 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
             .viewer = *m_viewer,
             .delivery = *m_delivery,
             .showError = [this](const QString &text) { showError(text); },
+            .chooseSpellLanguage = [this](QWidget *parent) { m_spelling->chooseLanguage(parent); },
         },
         this);
     m_output = std::make_unique<ClipOutputCommands>(
@@ -118,6 +123,10 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
         },
         this);
     connect(m_viewer, &ClipViewer::printRequested, m_printing.get(), &PrintCommands::print);
+    m_spelling = new SpellingCommands(
+        m_core.platform().settingsKey, [this] { return m_core.dataDirectory(); },
+        *m_viewer->editor(), this);
+    m_textCommands.append(m_spellCheckAction);
     buildMenus();
     buildToolbar();
     buildTray();
@@ -202,6 +211,9 @@ void MainWindow::buildCommands() {
          Command(s(u"popupPrintAction"), s(u"Print")).enabled(E::ClipSelected).runs([this] {
              m_printing->printSelectedClips();
          })},
+        {&MainWindow::m_newEntryAction, Command(s(u"newEntryAction"), s(u"&New (Manual Entry)"))
+                                            .key(QKeySequence(Qt::CTRL | Qt::Key_N))
+                                            .runs([this] { newManualEntry(); })},
         {&MainWindow::m_backupAction,
          Command(s(u"backupAction"), s(u"&Backup Database")).runs([this] { backupDatabase(); })},
         {&MainWindow::m_hideAction,
@@ -234,10 +246,13 @@ void MainWindow::buildCommands() {
          })},
         // View
         {&MainWindow::m_hotkeyItemsOnlyAction,
-         Command(s(u"hotkeyItemsOnlyAction"), s(u"&HotKey Items Only")).checkable().runs([this] {
-             m_clipList->toggleHotkeyItemsOnly();
-             m_hotkeyItemsOnlyAction->setChecked(m_clipList->hotkeyItemsOnly());
-         })},
+         Command(s(u"hotkeyItemsOnlyAction"), s(u"&HotKey Items Only"))
+             .hint(s(u"|Show only clips with hotkeys"))
+             .checkable()
+             .runs([this] {
+                 m_clipList->toggleHotkeyItemsOnly();
+                 m_hotkeyItemsOnlyAction->setChecked(m_clipList->hotkeyItemsOnly());
+             })},
         {&MainWindow::m_fullPaneAction, Command(s(u"fullPaneAction"), s(u"&Full Pane View"))
                                             .key(QKeySequence(Qt::Key_F11))
                                             .checkable()
@@ -259,6 +274,9 @@ void MainWindow::buildCommands() {
              .key(QKeySequence(Qt::CTRL | Qt::Key_L))
              .enabled(E::Own)
              .runs([this] { m_clipList->launchSelectedClipUrl(); })},
+        {&MainWindow::m_spellCheckAction, Command(s(u"spellCheckAction"), s(u"&Spell Check Clip"))
+                                              .enabled(E::ClipSelected)
+                                              .runs([this] { m_spelling->checkEditor(); })},
         {&MainWindow::m_filterSelectedAction,
          Command(s(u"filterSelectedAction"), s(u"Filte&r Selected Clips"))
              .hint(s(u"|Process Category Transfer Filters"))
@@ -268,13 +286,21 @@ void MainWindow::buildCommands() {
          Command(s(u"captureAction"), s(u"Capture O&n")).checkable(true).runs([this] {
              toggleCapture();
          })},
-        {&MainWindow::m_appendAction,
-         Command(s(u"appendAction"), s(u"&Append Clips")).checkable().runs([this] {
-             toggleAppendMode();
-         })},
+        {&MainWindow::m_appendAction, Command(s(u"appendAction"), s(u"&Append Clips"))
+                                          .hint(s(u"Append new clips together"))
+                                          .checkable()
+                                          .runs([this] { toggleAppendMode(); })},
         // Not stored: off at every start.
         {&MainWindow::m_launchOnSelectAction,
          Command(s(u"launchOnSelectAction"), s(u"Launch &URL on Select")).checkable()},
+        {&MainWindow::m_captureScreenAction,
+         Command(s(u"captureScreenAction"), s(u"Capture Screen"))
+             .key(QKeySequence(Qt::SHIFT | Qt::Key_F12))
+             .runs([this] { m_screenCapture->captureScreen(); })},
+        {&MainWindow::m_captureScreenAreaAction,
+         Command(s(u"captureScreenAreaAction"), s(u"Capture Screen Area"))
+             .key(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F12))
+             .runs([this] { m_screenCapture->captureScreenArea(); })},
         {&MainWindow::m_optionsAction,
          Command(s(u"optionsAction"), s(u"&Options ...")).runs([this] {
              m_dialogs->openOptions();
@@ -298,6 +324,14 @@ void MainWindow::buildCommands() {
         {&MainWindow::m_trayOptionsAction,
          Command(s(u"trayOptionsAction"), s(u"Options ...")).runs([this] {
              m_dialogs->openOptions();
+         })},
+        {&MainWindow::m_trayCaptureScreenAction,
+         Command(s(u"trayCaptureScreenAction"), s(u"Capture Screen")).runs([this] {
+             m_screenCapture->captureScreen();
+         })},
+        {&MainWindow::m_trayCaptureScreenAreaAction,
+         Command(s(u"trayCaptureScreenAreaAction"), s(u"Capture Screen Area")).runs([this] {
+             m_screenCapture->captureScreenArea();
          })},
         {&MainWindow::m_trayExitAction,
          Command(s(u"trayExitAction"), s(u"Exit Vellumbox")).runs([this] { exitProgram(); })},
@@ -499,9 +533,10 @@ void MainWindow::buildMenus() {
     mergeMenu->menuAction()->setEnabled(false);
     m_clipCommands.append(mergeMenu->menuAction());
     addMenu(s(u"fileMenu"), s(u"&File"),
-            {viewer.saveAction(), m_saveAsAction, nullptr, m_pageSetupAction, m_printPreviewAction,
-             m_printAction, m_printSelectedAction, nullptr, mergeMenu->menuAction(), m_backupAction,
-             m_exportListAction, nullptr, m_hideAction, nullptr, m_exitAction});
+            {m_newEntryAction, nullptr, viewer.saveAction(), m_saveAsAction, nullptr,
+             m_pageSetupAction, m_printPreviewAction, m_printAction, m_printSelectedAction, nullptr,
+             mergeMenu->menuAction(), m_backupAction, m_exportListAction, nullptr, m_hideAction,
+             nullptr, m_exitAction});
     addMenu(s(u"editMenu"), s(u"&Edit"),
             {viewer.undoAction(), nullptr, viewer.cutAction(), viewer.copyAction(),
              viewer.pasteAction(), m_deleteAction, m_selectAllAction, nullptr,
@@ -518,9 +553,10 @@ void MainWindow::buildMenus() {
             &CategoryController::updateCommandStates);
     addMenu(s(u"toolsMenu"), s(u"&Tools"),
             {m_propertiesAction, m_rulesAction, categories.emptyTrashAction(), nullptr,
-             m_launchUrlAction, nullptr, m_filterSelectedAction, nullptr, m_captureAction,
-             m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
-             m_launchOnSelectAction, nullptr, m_optionsAction});
+             m_launchUrlAction, nullptr, m_spellCheckAction, m_filterSelectedAction, nullptr,
+             m_captureAction, m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
+             m_launchOnSelectAction, nullptr, m_captureScreenAction, m_captureScreenAreaAction,
+             nullptr, m_optionsAction});
     QMenu *help = addMenu(s(u"helpMenu"), s(u"&Help"), {m_reconnectAction});
     m_reconnectSeparator = help->addSeparator();
     help->addAction(m_aboutAction);
@@ -556,33 +592,41 @@ void MainWindow::buildToolbar() {
         QStyle::StandardPixmap pixmap;
         const char16_t *objectName;
         const char16_t *hint;
-    } leadingButtons[] =
-        {
-            {m_saveAsAction, QStyle::SP_DialogSaveButton, u"saveAsButton",
-             u"Save As|Save selected clip to file"},
-            {nullptr, {}, nullptr, nullptr},
-        },
-      buttons[] = {
-          {m_viewer->copyAction(), QStyle::SP_FileIcon, u"copyButton",
-           u"Copy|Copy clip or selected text"},
-          {m_viewer->fontAction(), QStyle::SP_FileDialogContentsView, u"fontButton",
-           u"Font|Modify properties of clip font"},
-          {nullptr, {}, nullptr, nullptr},
-          {m_categories->newCategoryAction(), QStyle::SP_FileDialogNewFolder, u"newCategoryButton",
-           u"New Category|Create a new category"},
-          {m_propertiesAction, QStyle::SP_FileDialogInfoView, u"propertiesButton",
-           u"Clip Properties|Display/Edit Clip properties"},
-          {m_rulesAction, QStyle::SP_FileDialogDetailedView, u"rulesButton",
-           u"Filters and Rules|Edit filters and rules"},
-          {m_categories->emptyTrashAction(), QStyle::SP_TrashIcon, u"emptyTrashButton",
-           u"Empty Trash|Empty Trash folder"},
-          {m_launchUrlAction, QStyle::SP_DriveNetIcon, u"launchUrlButton",
-           u"Launch URL|Choose browser in options"},
-      };
-    const auto addButton = [this](const auto &entry) {
+    } buttons[] = {
+        {m_newEntryAction, QStyle::SP_FileIcon, u"newEntryButton",
+         u"New Entry|Creates a new manual entry"},
+        {m_saveAsAction, QStyle::SP_DialogSaveButton, u"saveAsButton",
+         u"Save As|Save selected clip to file"},
+        {m_printAction, QStyle::SP_FileDialogListView, u"printButton", u"Print|Print current clip"},
+        {nullptr, {}, nullptr, nullptr},
+        {m_deleteClipButton, {}, nullptr, nullptr},
+        {m_viewer->copyAction(), QStyle::SP_FileIcon, u"copyButton",
+         u"Copy|Copy clip or selected text"},
+        {m_viewer->fontAction(), QStyle::SP_FileDialogContentsView, u"fontButton",
+         u"Font|Modify properties of clip font"},
+        {nullptr, {}, nullptr, nullptr},
+        {m_categories->newCategoryAction(), QStyle::SP_FileDialogNewFolder, u"newCategoryButton",
+         u"New Category|Create a new category"},
+        {m_propertiesAction, QStyle::SP_FileDialogInfoView, u"propertiesButton",
+         u"Clip Properties|Display/Edit Clip properties"},
+        {m_rulesAction, QStyle::SP_FileDialogDetailedView, u"rulesButton",
+         u"Filters and Rules|Edit filters and rules"},
+        {m_categories->emptyTrashAction(), QStyle::SP_TrashIcon, u"emptyTrashButton",
+         u"Empty Trash|Empty Trash folder"},
+        {m_launchUrlAction, QStyle::SP_DriveNetIcon, u"launchUrlButton",
+         u"Launch URL|Choose browser in options"},
+        {m_spellCheckAction, QStyle::SP_DialogApplyButton, u"spellCheckButton",
+         u"Spell Check|Spell Check Clip"},
+    };
+    for (const auto &entry : buttons) {
+        // A command made for the toolbar (with its own hint) stands as it is.
+        if (entry.command && !entry.objectName) {
+            m_toolbar->addAction(entry.command);
+            continue;
+        }
         if (!entry.command) {
             m_toolbar->addSeparator();
-            return;
+            continue;
         }
         QAction *command = entry.command;
         auto *button = new QAction(style()->standardIcon(entry.pixmap), command->text(), m_toolbar);
@@ -593,12 +637,7 @@ void MainWindow::buildToolbar() {
                 [button, command] { button->setEnabled(command->isEnabled()); });
         connect(button, &QAction::triggered, command, &QAction::trigger);
         m_toolbar->addAction(button);
-    };
-    for (const auto &entry : leadingButtons)
-        addButton(entry);
-    m_toolbar->addAction(m_deleteClipButton);
-    for (const auto &entry : buttons)
-        addButton(entry);
+    }
     if (QAction *copy = m_toolbar->findChild<QAction *>(s(u"copyButton")))
         copy->setIcon(QIcon::fromTheme(s(u"edit-copy"), copy->icon()));
 }
@@ -607,8 +646,9 @@ void MainWindow::buildTray() {
     m_tray = new TrayController(
         this, m_trayShowAction,
         {m_trayCaptureAction, m_delivery->trayRelayPasteAction(), m_trayOptionsAction,
-         m_categories->traySetDefaultAction(), nullptr, m_trayExitAction, nullptr,
-         m_trayMoveClipAction, m_delivery->trayRecentClipsAction()},
+         m_categories->traySetDefaultAction(), nullptr, m_trayCaptureScreenAction,
+         m_trayCaptureScreenAreaAction, nullptr, m_trayExitAction, nullptr, m_trayMoveClipAction,
+         m_delivery->trayRecentClipsAction()},
         TrayController::Hooks{
             .trayAvailable = m_context.trayAvailable,
             .activateWindow =
@@ -616,6 +656,13 @@ void MainWindow::buildTray() {
                     m_core.platform().windows.activateWindow(static_cast<WindowHandle>(winId()));
                 },
             .dialogOpen = [this] { return m_dialogs->isOptionsOrAboutOpen(); },
+        },
+        this);
+    m_screenCapture = new ScreenCaptureCommands(
+        m_core.platform(), m_core.flags(),
+        ScreenCaptureCommands::Hooks{
+            .hideMainWindow = [this] { hideToTray(); },
+            .showMainWindow = [this] { m_tray->bringWindowBackFromIcon(); },
         },
         this);
 }
@@ -645,6 +692,8 @@ void MainWindow::settingsLoaded() {
                                      : QStringLiteral("RelayPaste Off"));
     setCaptureChecked(!held.captureOff);
     m_viewer->applySettings(held);
+    m_spelling->setLiveChecking(m_core.settings().get(QStringLiteral("livespelling")) ==
+                                QStringLiteral("-1"));
     // The RelayPaste marks, and the picker hotkey as the settings now say.
     m_delivery->settingsLoaded();
 }
@@ -825,6 +874,24 @@ void MainWindow::backupDatabase() {
         const QString folder = m_core.backUp();
         showInformation(Backup::confirmationText(m_core.dataDirectory(), folder));
     });
+}
+
+void MainWindow::newManualEntry() {
+    if (!m_core.isStoreReady())
+        return;
+    qint64 categoryId = m_clipListModel->categoryId();
+    if (categoryId <= 0)
+        categoryId = defaultCategoryId();
+    // A typed entry is a clip of its own, never appended to the last one.
+    const bool appendMode = std::exchange(m_appendMode, false);
+    const bool stored =
+        guarded([this, categoryId] { ManualEntry::create(m_core, categoryId, windowTitle()); });
+    m_appendMode = appendMode;
+    if (!stored)
+        return;
+    m_clipList->showSelectedClip();
+    m_viewer->showTab(0);
+    m_viewer->editor()->setFocus();
 }
 
 void MainWindow::toggleFullPane() {

@@ -34,6 +34,8 @@ class Core;
 class DeliveryController;
 class DialogCommands;
 class MoveLastClip;
+class ScreenCaptureCommands;
+class SpellingCommands;
 class TrayController;
 class UrlCellDelegate;
 struct CategoryContext;
@@ -81,6 +83,9 @@ public:
     WindowLayout currentLayout() const;
 
     // -- commands --
+    // "&New (Manual Entry)": a new empty Text clip in the listed category,
+    // in the editor with the focus.
+    void newManualEntry();
     void backupDatabase();
     // Hides the window to the notification area (minimised where there is none).
     void hideToTray();
@@ -105,6 +110,8 @@ public:
     DialogCommands &dialogs() { return *m_dialogs; }
     ClipOutputCommands &output() { return *m_output; }
     PrintCommands &printing() { return *m_printing; }
+    ScreenCaptureCommands &screenCapture() { return *m_screenCapture; }
+    SpellingCommands &spelling() { return *m_spelling; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -221,6 +228,7 @@ private:
     QAction *m_printAction = nullptr;
     QAction *m_printSelectedAction = nullptr;
     QAction *m_popupPrintAction = nullptr;
+    QAction *m_newEntryAction = nullptr;
     QAction *m_backupAction = nullptr;
     QAction *m_hideAction = nullptr;
     QAction *m_exitAction = nullptr;
@@ -235,11 +243,14 @@ private:
     QAction *m_popupPropertiesAction = nullptr;
     QAction *m_rulesAction = nullptr;
     QAction *m_launchUrlAction = nullptr;
+    QAction *m_spellCheckAction = nullptr;
     QAction *m_filterSelectedAction = nullptr;
     QAction *m_captureAction = nullptr;
     QAction *m_rulesEnabledAction = nullptr;
     QAction *m_appendAction = nullptr;
     QAction *m_launchOnSelectAction = nullptr;
+    QAction *m_captureScreenAction = nullptr;
+    QAction *m_captureScreenAreaAction = nullptr;
     QAction *m_optionsAction = nullptr;
     QAction *m_reconnectAction = nullptr;
     QAction *m_reconnectSeparator = nullptr;
@@ -247,6 +258,8 @@ private:
     QAction *m_trayShowAction = nullptr;
     QAction *m_trayCaptureAction = nullptr;
     QAction *m_trayOptionsAction = nullptr;
+    QAction *m_trayCaptureScreenAction = nullptr;
+    QAction *m_trayCaptureScreenAreaAction = nullptr;
     QAction *m_trayExitAction = nullptr;
     QAction *m_trayMoveClipAction = nullptr;
     // The commands enabled while a clip is selected.
@@ -264,6 +277,8 @@ private:
     std::unique_ptr<ClipOutputCommands> m_output;
     std::unique_ptr<PrintCommands> m_printing;
     TrayController *m_tray = nullptr;
+    ScreenCaptureCommands *m_screenCapture = nullptr;
+    SpellingCommands *m_spelling = nullptr;
     UrlLauncher m_urlLauncher;
 };
 

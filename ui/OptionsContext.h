@@ -51,6 +51,9 @@ struct OptionsContext {
     std::function<void(QWidget *parent, const QString &text)> showError;
     // Empties the web tab's list of visited addresses.
     std::function<void()> clearWebAddresses;
+    // The spelling language choice (the button next to live checking); the
+    // button is disabled when empty.
+    std::function<void(QWidget *parent)> chooseSpellLanguage = {};
 };
 
 } // namespace vb

@@ -731,10 +731,11 @@ TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
     for (const QAction *action : tools->actions())
         entries << (action->isSeparator() ? u"-"_s : action->text());
     EXPECT_EQ(entries, (QStringList{u"&Item Properties"_s, u"&Filters / Rules"_s, u"&Empty Trash"_s,
-                                    u"-"_s, u"&Launch URL"_s, u"-"_s, u"Filte&r Selected Clips"_s,
-                                    u"-"_s, u"Capture O&n"_s, u"&Rules Enabled"_s,
-                                    u"&RelayPaste On"_s, u"&Append Clips"_s,
-                                    u"Launch &URL on Select"_s, u"-"_s, u"&Options ..."_s}));
+                                    u"-"_s, u"&Launch URL"_s, u"-"_s, u"&Spell Check Clip"_s,
+                                    u"Filte&r Selected Clips"_s, u"-"_s, u"Capture O&n"_s,
+                                    u"&Rules Enabled"_s, u"&RelayPaste On"_s, u"&Append Clips"_s,
+                                    u"Launch &URL on Select"_s, u"-"_s, u"Capture Screen"_s,
+                                    u"Capture Screen Area"_s, u"-"_s, u"&Options ..."_s}));
 }
 
 TEST_F(MainWindowFixture, TheRuleEditorCanCreateACategoryFromTheMainWindow) {
