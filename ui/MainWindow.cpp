@@ -20,6 +20,7 @@
 #include "ui/CommentsPrompt.h"
 #include "ui/DeliveryController.h"
 #include "ui/DialogCommands.h"
+#include "ui/EmailClipCommand.h"
 #include "ui/Guarded.h"
 #include "ui/Hint.h"
 #include "ui/MoveLastClip.h"
@@ -91,6 +92,8 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
             .showError = [this](const QString &text) { showError(text); },
         },
         this);
+    m_emailClip = std::make_unique<EmailClipCommand>(m_core, *m_clipList, *m_viewer, this,
+                                                     m_context.showInformation);
     buildMenus();
     buildToolbar();
     buildTray();
@@ -129,6 +132,12 @@ void MainWindow::buildCommands() {
         // File
         {&MainWindow::m_backupAction,
          Command(s(u"backupAction"), s(u"&Backup Database")).runs([this] { backupDatabase(); })},
+        {&MainWindow::m_emailAction, Command(s(u"emailAction"), s(u"Send Clip by Emai&l..."))
+                                         .enabled(E::ClipSelected)
+                                         .runs([this] { m_emailClip->run(); })},
+        {&MainWindow::m_popupEmailAction, Command(s(u"popupEmailAction"), s(u"Send Clip by &Email"))
+                                              .enabled(E::ClipSelected)
+                                              .runs([this] { m_emailClip->run(); })},
         {&MainWindow::m_hideAction,
          Command(s(u"hideAction"), s(u"&Hide Vellumbox")).runs([this] { hideToTray(); })},
         {&MainWindow::m_exitAction,
@@ -418,8 +427,8 @@ void MainWindow::buildMenus() {
     ClipViewer &viewer = *m_viewer;
     CategoryController &categories = *m_categories;
     addMenu(s(u"fileMenu"), s(u"&File"),
-            {viewer.saveAction(), nullptr, m_backupAction, nullptr, m_hideAction, nullptr,
-             m_exitAction});
+            {viewer.saveAction(), nullptr, m_backupAction, nullptr, m_emailAction, nullptr,
+             m_hideAction, nullptr, m_exitAction});
     addMenu(s(u"editMenu"), s(u"&Edit"),
             {viewer.undoAction(), nullptr, viewer.cutAction(), viewer.copyAction(),
              viewer.pasteAction(), m_deleteAction, m_selectAllAction, nullptr,
@@ -451,6 +460,8 @@ void MainWindow::buildMenus() {
     m_clipListPopup->addActions(
         {m_delivery->copyClipAction(), m_popupDeleteAction, m_popupPropertiesAction});
     m_clipListPopup->addSeparator();
+    m_clipListPopup->addAction(m_popupEmailAction);
+    m_clipListPopup->addSeparator();
     m_clipListPopup->addAction(m_popupSelectAllAction);
     m_clipListView->setPopupMenu(m_clipListPopup);
 }
@@ -472,6 +483,9 @@ void MainWindow::buildToolbar() {
         const char16_t *objectName;
         const char16_t *hint;
     } buttons[] = {
+        {m_emailAction, QStyle::SP_DialogYesButton, u"emailButton",
+         u"Email Clip|Send Clip by Email"},
+        {nullptr, {}, nullptr, nullptr},
         {m_viewer->copyAction(), QStyle::SP_FileIcon, u"copyButton",
          u"Copy|Copy clip or selected text"},
         {m_viewer->fontAction(), QStyle::SP_FileDialogContentsView, u"fontButton",
@@ -488,8 +502,9 @@ void MainWindow::buildToolbar() {
         {m_launchUrlAction, QStyle::SP_DriveNetIcon, u"launchUrlButton",
          u"Launch URL|Choose browser in options"},
     };
-    m_toolbar->addAction(m_deleteClipButton);
     for (const auto &entry : buttons) {
+        if (entry.command == m_viewer->copyAction())
+            m_toolbar->addAction(m_deleteClipButton);
         if (!entry.command) {
             m_toolbar->addSeparator();
             continue;

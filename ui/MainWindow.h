@@ -31,6 +31,7 @@ class Command;
 class Core;
 class DeliveryController;
 class DialogCommands;
+class EmailClipCommand;
 class MoveLastClip;
 class TrayController;
 class UrlCellDelegate;
@@ -207,6 +208,8 @@ private:
     // Commands (built from the table in buildCommands()).
     QAction *m_backupAction = nullptr;
     QAction *m_hideAction = nullptr;
+    QAction *m_emailAction = nullptr;
+    QAction *m_popupEmailAction = nullptr;
     QAction *m_exitAction = nullptr;
     QAction *m_deleteAction = nullptr;
     QAction *m_popupDeleteAction = nullptr;
@@ -245,6 +248,7 @@ private:
     std::unique_ptr<ClipListController> m_clipList;
     std::unique_ptr<DeliveryController> m_delivery;
     std::unique_ptr<DialogCommands> m_dialogs;
+    std::unique_ptr<EmailClipCommand> m_emailClip;
     TrayController *m_tray = nullptr;
     UrlLauncher m_urlLauncher;
 };
