@@ -24,8 +24,8 @@ QString ClipMail::body() {
 }
 
 std::optional<MailAttachment> ClipMail::writeAttachment(const QString &dataDirectory,
-                                                       const QString &fileName,
-                                                       const QByteArray &bytes) {
+                                                        const QString &fileName,
+                                                        const QByteArray &bytes) {
     const QString path = QDir(dataDirectory).filePath(fileName);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())

@@ -20,9 +20,8 @@ public:
     static QString body();
     // Writes `bytes` as `fileName` ("clip.rtf" or "clip.bmp") into the data
     // directory, replacing an earlier one; nothing when it cannot be written.
-    static std::optional<MailAttachment> writeAttachment(const QString &dataDirectory,
-                                                         const QString &fileName,
-                                                         const QByteArray &bytes);
+    static std::optional<MailAttachment>
+    writeAttachment(const QString &dataDirectory, const QString &fileName, const QByteArray &bytes);
     static MailMessage compose(const QString &sender, const MailRecipients &recipients,
                                const MailAttachment &attachment);
 };

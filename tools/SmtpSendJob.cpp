@@ -32,7 +32,8 @@ bool SmtpSendJob::start(const SmtpAccount &account, const MailMessage &message,
         };
         observer.cancelRequested = [cancel] { return cancel->load(); };
         const SmtpSender::Result result = SmtpSender::send(account, message, limits, observer);
-        QMetaObject::invokeMethod(this, [this, result] { finish(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { finish(result); }, Qt::QueuedConnection);
     });
     return true;
 }

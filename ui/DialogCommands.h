@@ -31,6 +31,8 @@ struct DialogContext {
     ClipViewer &viewer;
     DeliveryController &delivery;
     std::function<void(const QString &text)> showError;
+    // "Delete Web History" empties the web tab's address list.
+    std::function<void()> clearWebAddresses = {};
 };
 
 // The main window's commands that open a dialog: Options, Filters / Rules,

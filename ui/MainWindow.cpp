@@ -27,6 +27,8 @@
 #include "ui/RulesEnabledAction.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
+#include "ui/WebBrowserTab.h"
+#include "ui/WebCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,10 +92,16 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
             .viewer = *m_viewer,
             .delivery = *m_delivery,
             .showError = [this](const QString &text) { showError(text); },
+            .clearWebAddresses =
+                [this] {
+                    if (m_web && m_web->tab())
+                        m_web->tab()->clearAddressList();
+                },
         },
         this);
     m_emailClip = std::make_unique<EmailClipCommand>(m_core, *m_clipList, *m_viewer, this,
                                                      m_context.showInformation);
+    buildWebTab();
     buildMenus();
     buildToolbar();
     buildTray();
@@ -193,6 +201,13 @@ void MainWindow::buildCommands() {
              .key(QKeySequence(Qt::CTRL | Qt::Key_L))
              .enabled(E::Own)
              .runs([this] { m_clipList->launchSelectedClipUrl(); })},
+        {&MainWindow::m_viewHtmlAction,
+         Command(s(u"viewHtmlAction"), s(u"View as &HTML")).enabled(E::ClipSelected).runs([this] {
+             m_web->viewAsHtml();
+         })},
+        {&MainWindow::m_postBookmarkAction, Command(s(u"postBookmarkAction"), s(u"Post &Bookmark"))
+                                                .enabled(E::ClipSelected)
+                                                .runs([this] { m_web->postBookmark(); })},
         {&MainWindow::m_filterSelectedAction,
          Command(s(u"filterSelectedAction"), s(u"Filte&r Selected Clips"))
              .hint(s(u"|Process Category Transfer Filters"))
@@ -410,6 +425,38 @@ void MainWindow::buildDelivery() {
     });
 }
 
+void MainWindow::buildWebTab() {
+    m_web = std::make_unique<WebCommands>(WebCommandsContext{
+        .core = m_core,
+        .viewer = *m_viewer,
+        .list = *m_clipListView,
+        .model = *m_clipListModel,
+        .launcher = m_urlLauncher,
+        .parent = this,
+        .showInformation = [this](const QString &text) { showInformation(text); },
+        .launchUrl = [this](const QString &address) { launchUrl(address); },
+    });
+    m_textCommands.append(m_viewHtmlAction);
+    connect(m_web.get(), &WebCommands::fullViewRequested, this, &MainWindow::toggleFullPane);
+    const auto dropBrowserCommands = [this] {
+        m_clipCommands.removeAll(m_viewHtmlAction);
+        m_textCommands.removeAll(m_viewHtmlAction);
+        m_viewHtmlAction->setEnabled(false);
+    };
+    connect(m_web.get(), &WebCommands::browserLost, this, dropBrowserCommands);
+    if (WebBrowserTab *tab = m_web->tab()) {
+        // Launch Clip URL follows the clip's address as Launch URL does.
+        QAction *launchLocal = tab->launchClipUrlAction();
+        connect(m_launchUrlAction, &QAction::changed, launchLocal,
+                [this, launchLocal] { launchLocal->setEnabled(m_launchUrlAction->isEnabled()); });
+    } else {
+        dropBrowserCommands();
+    }
+    // The viewer pop-up's last entry.
+    m_viewer->viewerPopup()->addSeparator();
+    m_viewer->viewerPopup()->addAction(m_viewHtmlAction);
+}
+
 void MainWindow::buildMenus() {
     // nullptr stands for a separator.
     const auto addMenu = [this](const QString &objectName, const QString &caption,
@@ -445,8 +492,8 @@ void MainWindow::buildMenus() {
             &CategoryController::updateCommandStates);
     addMenu(s(u"toolsMenu"), s(u"&Tools"),
             {m_propertiesAction, m_rulesAction, categories.emptyTrashAction(), nullptr,
-             m_launchUrlAction, nullptr, m_filterSelectedAction, nullptr, m_captureAction,
-             m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
+             m_launchUrlAction, m_viewHtmlAction, nullptr, m_filterSelectedAction, nullptr,
+             m_captureAction, m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
              m_launchOnSelectAction, nullptr, m_optionsAction});
     QMenu *help = addMenu(s(u"helpMenu"), s(u"&Help"), {m_reconnectAction});
     m_reconnectSeparator = help->addSeparator();
@@ -461,6 +508,7 @@ void MainWindow::buildMenus() {
         {m_delivery->copyClipAction(), m_popupDeleteAction, m_popupPropertiesAction});
     m_clipListPopup->addSeparator();
     m_clipListPopup->addAction(m_popupEmailAction);
+    m_clipListPopup->addAction(m_postBookmarkAction);
     m_clipListPopup->addSeparator();
     m_clipListPopup->addAction(m_popupSelectAllAction);
     m_clipListView->setPopupMenu(m_clipListPopup);

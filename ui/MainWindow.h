@@ -32,6 +32,7 @@ class Core;
 class DeliveryController;
 class DialogCommands;
 class EmailClipCommand;
+class WebCommands;
 class MoveLastClip;
 class TrayController;
 class UrlCellDelegate;
@@ -162,6 +163,7 @@ private:
     void buildCategoryPane();
     void buildClipList();
     void buildDelivery();
+    void buildWebTab();
     void buildMenus();
     void buildToolbar();
     void buildTray();
@@ -222,6 +224,8 @@ private:
     QAction *m_popupPropertiesAction = nullptr;
     QAction *m_rulesAction = nullptr;
     QAction *m_launchUrlAction = nullptr;
+    QAction *m_viewHtmlAction = nullptr;
+    QAction *m_postBookmarkAction = nullptr;
     QAction *m_filterSelectedAction = nullptr;
     QAction *m_captureAction = nullptr;
     QAction *m_rulesEnabledAction = nullptr;
@@ -249,6 +253,7 @@ private:
     std::unique_ptr<DeliveryController> m_delivery;
     std::unique_ptr<DialogCommands> m_dialogs;
     std::unique_ptr<EmailClipCommand> m_emailClip;
+    std::unique_ptr<WebCommands> m_web;
     TrayController *m_tray = nullptr;
     UrlLauncher m_urlLauncher;
 };

@@ -166,7 +166,8 @@ void SendClipDialog::send() {
         setStatus(u"The clip could not be written to a file in the data folder."_s);
         return;
     }
-    const MailMessage message = ClipMail::compose(m_setup.sender.trimmed(), *recipients, *attachment);
+    const MailMessage message =
+        ClipMail::compose(m_setup.sender.trimmed(), *recipients, *attachment);
     const SmtpAccount account{*server, m_setup.user, m_setup.password};
     m_sendButton->setEnabled(false);
     m_job->start(account, message, m_setup.limits);

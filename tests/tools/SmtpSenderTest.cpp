@@ -1,6 +1,6 @@
+#include "tools/SmtpSender.h"
 #include "tools/ClipMail.h"
 #include "tools/MailAddressList.h"
-#include "tools/SmtpSender.h"
 #include "tools/SmtpServerAddress.h"
 
 #include "support/SmtpTestServer.h"
@@ -174,8 +174,7 @@ TEST_F(SmtpSenderTest, DeliversTheClipOverStartTlsWithLogin) {
                                              "A clipping sent directly from Vellumbox"));
         EXPECT_TRUE(parts[1].headers.value("content-type").startsWith(clip.contentType));
         EXPECT_EQ(parts[1].headers.value("content-transfer-encoding"), "base64");
-        EXPECT_EQ(test::headerParameter(parts[1].headers.value("content-disposition"),
-                                        "filename"),
+        EXPECT_EQ(test::headerParameter(parts[1].headers.value("content-disposition"), "filename"),
                   clip.fileName.toLatin1());
         EXPECT_EQ(QByteArray::fromBase64(parts[1].body), clip.bytes);
         // The whole message was counted, and the client said what it did.
@@ -193,13 +192,12 @@ TEST_F(SmtpSenderTest, UsesStartTlsWheneverOfferedAndSendsToEveryRecipient) {
     SmtpTestServer server(true);
     ASSERT_TRUE(server.isRunning());
     m_limits = trusting(server);
-    const SmtpSender::Result result =
-        send(server, u"clip.rtf"_s, "{\\rtf1 x}", {}, {},
-             u"a@example.com, B <b@example.org>; c@example.net"_s);
+    const SmtpSender::Result result = send(server, u"clip.rtf"_s, "{\\rtf1 x}", {}, {},
+                                           u"a@example.com, B <b@example.org>; c@example.net"_s);
     ASSERT_EQ(result.outcome, Outcome::Sent) << result.detail.toStdString();
-    EXPECT_EQ(server.envelopes(),
-              QStringList(
-                  {u"tls sender@example.com -> a@example.com,b@example.org,c@example.net"_s}));
+    EXPECT_EQ(
+        server.envelopes(),
+        QStringList({u"tls sender@example.com -> a@example.com,b@example.org,c@example.net"_s}));
 }
 
 TEST_F(SmtpSenderTest, NeverSendsCredentialsInClear) {
