@@ -12,8 +12,8 @@ namespace vb {
 class BookmarkPost {
 public:
     static QString missingUserText();
-    static QString address(const QString &postingAddress, const QString &user,
-                           const QString &url, const QString &title, const QString &notes);
+    static QString address(const QString &postingAddress, const QString &user, const QString &url,
+                           const QString &title, const QString &notes);
 };
 
 } // namespace vb

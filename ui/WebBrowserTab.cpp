@@ -68,19 +68,19 @@ void WebBrowserTab::buildToolbar() {
     m_toolbar->setIconSize(QSize(16, 16));
     const auto add = [this](const QString &name, QStyle::StandardPixmap icon, const QString &hint,
                             auto slot) {
-        QAction *action = m_toolbar->addAction(style()->standardIcon(icon), hint.section(u'|', 0, 0));
+        QAction *action =
+            m_toolbar->addAction(style()->standardIcon(icon), hint.section(u'|', 0, 0));
         action->setObjectName(name);
         setHint(action, hint);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    m_launchClipUrl = add(u"launchLocalAction"_s, QStyle::SP_DriveNetIcon,
-                          u"Launch Clip URL|Launch Clip URL"_s,
-                          [this] { Q_EMIT launchClipUrlRequested(); });
+    m_launchClipUrl =
+        add(u"launchLocalAction"_s, QStyle::SP_DriveNetIcon, u"Launch Clip URL|Launch Clip URL"_s,
+            [this] { Q_EMIT launchClipUrlRequested(); });
     m_launchClipUrl->setEnabled(false);
     add(u"backAction"_s, QStyle::SP_ArrowBack, u"Back|Previous Page"_s, [this] { back(); });
-    add(u"forwardAction"_s, QStyle::SP_ArrowForward, u"Forward|Next Page"_s,
-        [this] { forward(); });
+    add(u"forwardAction"_s, QStyle::SP_ArrowForward, u"Forward|Next Page"_s, [this] { forward(); });
 
     m_addressBox = new QComboBox;
     m_addressBox->setObjectName(u"addressBox"_s);

@@ -76,10 +76,9 @@ void WebCommands::viewAsHtml() {
     if (!isBrowserAvailable())
         return;
     const QString comments = m_context.viewer.comments()->toPlainText();
-    const QString source =
-        !comments.isEmpty() && comments.contains(u"HTML"_s, Qt::CaseInsensitive)
-            ? comments
-            : m_context.viewer.editor()->toPlainText().replace(u'\n', u"\r\n"_s);
+    const QString source = !comments.isEmpty() && comments.contains(u"HTML"_s, Qt::CaseInsensitive)
+                               ? comments
+                               : m_context.viewer.editor()->toPlainText().replace(u'\n', u"\r\n"_s);
     m_tab->showUntrustedHtml(source);
     if (m_tab)
         m_context.viewer.showTab(ClipViewer::WebTab);

@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QTcpSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -105,7 +105,8 @@ TEST_F(WebTabTest, NavigatesAndKeepsTheAddressBoxAndHistory) {
     // The first show creates the browser, writes the start page and opens it.
     ASSERT_TRUE(tab.isBrowserCreated());
     ASSERT_TRUE(finished(tab, done, 1));
-    const QString start = QUrl::fromLocalFile(QDir(m_data.path()).filePath(u"index.html"_s)).toString();
+    const QString start =
+        QUrl::fromLocalFile(QDir(m_data.path()).filePath(u"index.html"_s)).toString();
     EXPECT_TRUE(QFile::exists(QDir(m_data.path()).filePath(u"index.html"_s)));
     EXPECT_EQ(tab.addressText(), start);
     EXPECT_EQ(historyLines(), QStringList({start}));
@@ -145,8 +146,8 @@ TEST_F(WebTabTest, AddressBoxRulesAndRefusedSchemes) {
     EXPECT_EQ(box->lineEdit()->cursorPosition(), 11);
     box->setEditText(u"www.example.com"_s);
     EXPECT_EQ(box->currentText(), u"www.example.com"_s);
-    for (const QString &address : {u"steam://run/1"_s, u"javascript:alert(1)"_s,
-                                   u"data:text/html,<b>x</b>"_s, u""_s})
+    for (const QString &address :
+         {u"steam://run/1"_s, u"javascript:alert(1)"_s, u"data:text/html,<b>x</b>"_s, u""_s})
         EXPECT_FALSE(tab.navigate(address)) << address.toStdString();
     // Nothing refused created the browser.
     EXPECT_FALSE(tab.isBrowserCreated());
