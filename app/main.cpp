@@ -56,9 +56,6 @@ int main(int argc, char **argv) {
     if (answeredInformationRequest(argc, argv))
         return 0;
 
-    // The web tab's engine shares the window's OpenGL contexts; this must be
-    // said before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     vb::VellumboxApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumbox"));
     QApplication::setApplicationVersion(QStringLiteral(VB_VERSION));

@@ -2,23 +2,19 @@
 
 #include "tools/WebStartPage.h"
 #include "ui/Hint.h"
-#include "ui/LocalOnlyRequests.h"
-#include "ui/WebPage.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibrary>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 namespace vb {
 
@@ -54,12 +50,7 @@ WebBrowserTab::~WebBrowserTab() {
     // choice; nothing may navigate any more.
     m_addressBox->disconnect(this);
     m_addressBox->lineEdit()->disconnect(this);
-    // The view goes before its pages, the pages before their profile.
-    delete m_view;
-    m_view = nullptr;
-    delete m_page;
-    delete m_untrustedPage;
-    delete m_untrustedProfile;
+    m_browser.reset();
 }
 
 void WebBrowserTab::buildToolbar() {
@@ -111,7 +102,17 @@ void WebBrowserTab::buildToolbar() {
         [this] { Q_EMIT fullViewRequested(); });
 }
 
-bool WebBrowserTab::engineInstalled() {
+namespace {
+
+QString engineModulePath() {
+    const QString beside =
+        QDir(QCoreApplication::applicationDirPath()).filePath(u"vb_browser.so"_s);
+    if (QFileInfo::exists(beside))
+        return beside;
+    return QStringLiteral(VB_BROWSER_MODULE);
+}
+
+bool engineProcessInstalled() {
     const QByteArray custom = qgetenv("QTWEBENGINE_PROCESS_PATH");
     if (!custom.isEmpty())
         return QFileInfo(QString::fromLocal8Bit(custom)).isExecutable();
@@ -120,28 +121,41 @@ bool WebBrowserTab::engineInstalled() {
         .isExecutable();
 }
 
+} // namespace
+
+bool WebBrowserTab::engineInstalled() {
+    return QFileInfo::exists(engineModulePath()) && engineProcessInstalled();
+}
+
+CreateBrowserView WebBrowserTab::loadEngine() {
+    if (!engineProcessInstalled())
+        return nullptr;
+    // Kept loaded for the rest of the run: the engine cannot be unloaded.
+    static QLibrary module(engineModulePath());
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    return reinterpret_cast<CreateBrowserView>(module.resolve("vb_create_browser_view"));
+}
+
 bool WebBrowserTab::ensureBrowser() {
-    if (m_view)
+    if (m_browser)
         return true;
     if (m_failed)
         return false;
-    if (!engineInstalled()) {
+    const CreateBrowserView create = loadEngine();
+    BrowserView::Events events;
+    events.loadStarted = [this] { setStatus(u"Loading..."_s); };
+    events.loadProgress = [this](int percent) { setStatus(u"Loading... %1%"_s.arg(percent)); };
+    events.loadFinished = [this](bool ok) { loadFinished(ok); };
+    events.untrustedLoaded = [this](bool ok) { Q_EMIT navigationFinished(ok); };
+    events.allowNavigation = [](const QUrl &url) { return isAllowedAddress(url); };
+    m_browser.reset(create ? create(events) : nullptr);
+    if (!m_browser) {
         m_failed = true;
         Q_EMIT unavailable();
         return false;
     }
-    m_view = new QWebEngineView;
-    m_view->setObjectName(u"webView"_s);
-    m_page = new WebPage(QWebEngineProfile::defaultProfile(), m_view);
-    m_page->setParent(nullptr);
-    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    m_view->setPage(m_page);
     m_layout->removeItem(m_layout->itemAt(1));
-    m_layout->insertWidget(1, m_view, 1);
-    connect(m_view, &QWebEngineView::loadStarted, this, [this] { setStatus(u"Loading..."_s); });
-    connect(m_view, &QWebEngineView::loadProgress, this,
-            [this](int percent) { setStatus(u"Loading... %1%"_s.arg(percent)); });
-    connect(m_view, &QWebEngineView::loadFinished, this, &WebBrowserTab::loadFinished);
+    m_layout->insertWidget(1, m_browser->widget(), 1);
     reloadAddressList();
     const QString start = WebStartPage::ensure(m_dataDirectory);
     if (!start.isEmpty())
@@ -167,7 +181,7 @@ QString WebBrowserTab::addressText() const {
 }
 
 QString WebBrowserTab::currentAddress() const {
-    return m_view ? m_view->url().toString() : QString();
+    return m_browser ? m_browser->url().toString() : QString();
 }
 
 bool WebBrowserTab::isAllowedAddress(const QUrl &url) {
@@ -188,44 +202,18 @@ bool WebBrowserTab::navigate(const QString &address) {
     }
     if (!ensureBrowser())
         return false;
-    useTrustedPage();
-    m_view->load(url);
+    m_browser->load(url);
     return true;
 }
 
-void WebBrowserTab::useTrustedPage() {
-    if (m_view->page() != m_page)
-        m_view->setPage(m_page);
-}
-
 void WebBrowserTab::showUntrustedHtml(const QString &html) {
-    if (!ensureBrowser())
-        return;
-    if (!m_untrustedPage) {
-        // An off-the-record profile of its own: nothing it shows can load
-        // from the network or the disk, or reach the ordinary pages' cookies.
-        m_untrustedProfile = new QWebEngineProfile;
-        m_untrustedProfile->setUrlRequestInterceptor(new LocalOnlyRequests(m_untrustedProfile));
-        m_untrustedPage = new WebPage(m_untrustedProfile);
-        QWebEngineSettings *settings = m_untrustedPage->settings();
-        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        connect(m_untrustedPage, &QWebEnginePage::loadFinished, this,
-                [this](bool ok) { Q_EMIT navigationFinished(ok); });
-    }
-    if (m_view->page() != m_untrustedPage)
-        m_view->setPage(m_untrustedPage);
-    m_untrustedPage->setHtml(html, QUrl(u"about:blank"_s));
+    if (ensureBrowser())
+        m_browser->showUntrustedHtml(html);
 }
 
 void WebBrowserTab::loadFinished(bool ok) {
-    if (m_view->page() != m_page) {
-        return;
-    }
     setStatus(ok ? u"Done"_s : u"Not loaded"_s);
-    const QString address = m_view->url().toString();
+    const QString address = m_browser->url().toString();
     m_addressBox->setEditText(address);
     if (ok && !address.isEmpty() && m_history.add(address))
         reloadAddressList();
@@ -247,27 +235,23 @@ void WebBrowserTab::clearAddressList() {
 }
 
 void WebBrowserTab::back() {
-    if (m_view) {
-        useTrustedPage();
-        m_view->back();
-    }
+    if (m_browser)
+        m_browser->back();
 }
 
 void WebBrowserTab::forward() {
-    if (m_view) {
-        useTrustedPage();
-        m_view->forward();
-    }
+    if (m_browser)
+        m_browser->forward();
 }
 
 void WebBrowserTab::stop() {
-    if (m_view)
-        m_view->stop();
+    if (m_browser)
+        m_browser->stop();
 }
 
 void WebBrowserTab::reload() {
-    if (m_view)
-        m_view->reload();
+    if (m_browser)
+        m_browser->reload();
 }
 
 } // namespace vb

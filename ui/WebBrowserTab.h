@@ -1,20 +1,21 @@
 #pragma once
 
 #include "tools/AddressHistory.h"
+#include "ui/BrowserView.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QToolBar;
 class QVBoxLayout;
-class QWebEngineProfile;
-class QWebEngineView;
 
 namespace vb {
 
-class WebPage;
+class BrowserView;
 
 // The viewer's "Web Browser" tab: a toolbar (Launch Clip URL, Back,
 // Forward, the address box, Stop, Refresh, full view), the browser and a
@@ -43,7 +44,7 @@ public:
 
     // Creates the browser if it is not there yet; false when it cannot be.
     bool ensureBrowser();
-    bool isBrowserCreated() const { return m_view != nullptr; }
+    bool isBrowserCreated() const { return m_browser != nullptr; }
     bool isAvailable() const { return !m_failed; }
 
     // Opens `address` (web, file or about:blank only); false when refused.
@@ -60,7 +61,7 @@ public:
     QString currentAddress() const;
     QComboBox *addressBox() const { return m_addressBox; }
     QAction *launchClipUrlAction() const { return m_launchClipUrl; }
-    QWebEngineView *view() const { return m_view; }
+    BrowserView *browser() const { return m_browser.get(); }
     // "Delete Web History": the list empties (the file is gone already).
     void clearAddressList();
     // The history file's lines into the address box's list.
@@ -82,7 +83,8 @@ private:
     void buildToolbar();
     void loadFinished(bool ok);
     void setStatus(const QString &text);
-    void useTrustedPage();
+    // The engine module's entry point; nothing when it cannot be loaded.
+    static CreateBrowserView loadEngine();
 
     QString m_dataDirectory;
     AddressHistory m_history;
@@ -91,10 +93,7 @@ private:
     QComboBox *m_addressBox = nullptr;
     QLabel *m_status = nullptr;
     QVBoxLayout *m_layout = nullptr;
-    QWebEngineView *m_view = nullptr;
-    WebPage *m_page = nullptr;
-    QWebEngineProfile *m_untrustedProfile = nullptr;
-    WebPage *m_untrustedPage = nullptr;
+    std::unique_ptr<BrowserView> m_browser;
     bool m_failed = false;
 };
 

@@ -2,6 +2,7 @@
 // local `python3 -m http.server` on 127.0.0.1.
 #include "ui/WebBrowserTab.h"
 
+#include "ui/BrowserView.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ protected:
     // Waits for the next finished navigation.
     static bool finished(WebBrowserTab &tab, QSignalSpy &spy, int count) {
         return QTest::qWaitFor([&] { return spy.count() >= count; }, 30000) &&
-               !tab.view()->url().isEmpty();
+               !tab.browser()->url().isEmpty();
     }
 
     QTemporaryDir m_data;
@@ -114,10 +114,10 @@ TEST_F(WebTabTest, NavigatesAndKeepsTheAddressBoxAndHistory) {
     ASSERT_TRUE(tab.navigate(server.url(u"a.html"_s)));
     ASSERT_TRUE(finished(tab, done, 2));
     EXPECT_EQ(tab.addressText(), server.url(u"a.html"_s));
-    EXPECT_EQ(tab.view()->title(), u"Page A"_s);
+    EXPECT_EQ(tab.browser()->title(), u"Page A"_s);
     ASSERT_TRUE(tab.navigate(server.url(u"b.html"_s)));
     ASSERT_TRUE(finished(tab, done, 3));
-    EXPECT_EQ(tab.view()->title(), u"Page B"_s);
+    EXPECT_EQ(tab.browser()->title(), u"Page B"_s);
 
     tab.back();
     ASSERT_TRUE(finished(tab, done, 4));
@@ -134,7 +134,7 @@ TEST_F(WebTabTest, NavigatesAndKeepsTheAddressBoxAndHistory) {
     tab.addressBox()->setEditText(server.url(u"a.html"_s));
     QTest::keyClick(tab.addressBox()->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(finished(tab, done, 6));
-    EXPECT_EQ(tab.view()->title(), u"Page A"_s);
+    EXPECT_EQ(tab.browser()->title(), u"Page A"_s);
     EXPECT_EQ(historyLines().size(), 3);
 }
 
@@ -165,18 +165,18 @@ TEST_F(WebTabTest, ClipHtmlRunsNoScriptAndLoadsNothingFromElsewhere) {
                           u"<img src=\"%1\"></body></html>"_s.arg(server.url(u"pixel.png"_s)));
     ASSERT_TRUE(finished(tab, done, 2));
     QString text;
-    tab.view()->page()->toPlainText([&text](const QString &plain) { text = plain; });
+    tab.browser()->toPlainText([&text](const QString &plain) { text = plain; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
     EXPECT_TRUE(text.contains(u"clip text"_s));
     QTest::qWait(500);
-    EXPECT_EQ(tab.view()->title(), u"clip"_s);
+    EXPECT_EQ(tab.browser()->title(), u"clip"_s);
     EXPECT_FALSE(server.log().contains(u"pixel.png"_s)) << server.log().toStdString();
     // A clip shown this way is no visit.
     EXPECT_EQ(historyLines().size(), 1);
     // The ordinary pages run scripts and load as before.
     ASSERT_TRUE(tab.navigate(server.url(u"a.html"_s)));
     ASSERT_TRUE(finished(tab, done, 3));
-    EXPECT_EQ(tab.view()->title(), u"Page A"_s);
+    EXPECT_EQ(tab.browser()->title(), u"Page A"_s);
 }
 
 TEST_F(WebTabTest, ABrowserThatCannotBeCreatedReportsItOnce) {
@@ -205,7 +205,6 @@ int main(int argc, char **argv) {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

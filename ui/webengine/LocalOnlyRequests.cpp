@@ -1,4 +1,4 @@
-#include "ui/LocalOnlyRequests.h"
+#include "ui/webengine/LocalOnlyRequests.h"
 
 namespace vb {
 
