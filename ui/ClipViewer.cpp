@@ -439,8 +439,25 @@ void ClipViewer::updateForCurrentTab(bool byUser) {
     } else {
         m_editorToolbar->hide();
         Q_EMIT reformatButtonDisabled();
+        if (m_webTab && m_viewerTabs->currentWidget() == m_webTab)
+            Q_EMIT webTabShown();
     }
     updateFontActionState();
+}
+
+void ClipViewer::addWebTab(QWidget *page) {
+    m_webTab = page;
+    m_viewerTabs->addTab(page, u"Web Browser"_s);
+}
+
+void ClipViewer::removeWebTab() {
+    if (!m_webTab)
+        return;
+    if (m_viewerTabs->currentWidget() == m_webTab)
+        showTab(ClipTab);
+    m_viewerTabs->removeTab(m_viewerTabs->indexOf(m_webTab));
+    m_webTab->hide();
+    m_webTab = nullptr;
 }
 
 void ClipViewer::toggleClipAndComments() {

@@ -47,7 +47,7 @@ class SettingsStore;
 class ClipViewer final : public QWidget {
     Q_OBJECT
 public:
-    enum Tab { ClipTab = 0, CommentsTab = 1 };
+    enum Tab { ClipTab = 0, CommentsTab = 1, WebTab = 2 };
 
     // Asks for a font starting from `initial`; nothing when cancelled.
     using FontDialogHook =
@@ -80,6 +80,10 @@ public:
     // Brings a tab to the front as a program call: the tab change runs, the
     // clip is not shown again.
     void showTab(int index);
+    // The third tab, "Web Browser" (the window creates it); removed again
+    // when the browser cannot run.
+    void addWebTab(QWidget *page);
+    void removeWebTab();
     // "&Toggle Clip/Comments": Clip goes to Comments, Comments to Clip.
     void toggleClipAndComments();
     // Saves a pending edit if the editor has the focus; then, unless list
@@ -158,6 +162,8 @@ Q_SIGNALS:
     void printRequested();
     // The pop-up's "Save &As...".
     void saveAsRequested();
+    // The "Web Browser" tab came to the front.
+    void webTabShown();
     void fullViewRequested();
     // Copy or Cut with the editor not entered, or the pop-up's Copy with no
     // text selected: the main window copies (and for Cut deletes) the clip.
@@ -211,6 +217,7 @@ private:
     QWidget *m_imageCanvas = nullptr;
     QLabel *m_pictureLabel = nullptr;
     QPlainTextEdit *m_commentsEdit = nullptr;
+    QWidget *m_webTab = nullptr;
     QMenu *m_viewerPopup = nullptr;
 
     // Menu actions.

@@ -41,7 +41,7 @@ void DialogCommands::openOptions() {
         .trashCategoryId = categories.trashCategoryId().value_or(0),
         .dataDirectory = core.dataDirectory(),
         .executablePath = m_context.window.executablePath,
-        .haveWebBrowser = false,
+        .haveWebBrowser = core.isWebBrowserAvailable(),
         .treeAutoExpand = held.autoExpand,
         .rootExpandedAtStart = categories.rootExpandedAtStart(),
         .imageScaleMode = held.imageScale,
@@ -50,7 +50,7 @@ void DialogCommands::openOptions() {
         .chooseColor = {},
         .showInformation = m_context.window.showInformation,
         .showError = m_context.window.showError,
-        .clearWebAddresses = {},
+        .clearWebAddresses = m_context.clearWebAddresses,
         .chooseSpellLanguage = m_context.chooseSpellLanguage,
     };
     m_optionsOpen = true;

@@ -21,6 +21,7 @@
 #include "ui/CommentsPrompt.h"
 #include "ui/DeliveryController.h"
 #include "ui/DialogCommands.h"
+#include "ui/EmailClipCommand.h"
 #include "ui/Guarded.h"
 #include "ui/Hint.h"
 #include "ui/ManualEntry.h"
@@ -31,6 +32,8 @@
 #include "ui/SpellingCommands.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
+#include "ui/WebBrowserTab.h"
+#include "ui/WebCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,6 +98,11 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
             .viewer = *m_viewer,
             .delivery = *m_delivery,
             .showError = [this](const QString &text) { showError(text); },
+            .clearWebAddresses =
+                [this] {
+                    if (m_web && m_web->tab())
+                        m_web->tab()->clearAddressList();
+                },
             .chooseSpellLanguage = [this](QWidget *parent) { m_spelling->chooseLanguage(parent); },
         },
         this);
@@ -127,6 +135,9 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
         m_core.platform().settingsKey, [this] { return m_core.dataDirectory(); },
         *m_viewer->editor(), this);
     m_textCommands.append(m_spellCheckAction);
+    m_emailClip = std::make_unique<EmailClipCommand>(m_core, *m_clipList, *m_viewer, this,
+                                                     m_context.showInformation);
+    buildWebTab();
     buildMenus();
     buildToolbar();
     buildTray();
@@ -216,6 +227,12 @@ void MainWindow::buildCommands() {
                                             .runs([this] { newManualEntry(); })},
         {&MainWindow::m_backupAction,
          Command(s(u"backupAction"), s(u"&Backup Database")).runs([this] { backupDatabase(); })},
+        {&MainWindow::m_emailAction, Command(s(u"emailAction"), s(u"Send Clip by Emai&l..."))
+                                         .enabled(E::ClipSelected)
+                                         .runs([this] { m_emailClip->run(); })},
+        {&MainWindow::m_popupEmailAction, Command(s(u"popupEmailAction"), s(u"Send Clip by &Email"))
+                                              .enabled(E::ClipSelected)
+                                              .runs([this] { m_emailClip->run(); })},
         {&MainWindow::m_hideAction,
          Command(s(u"hideAction"), s(u"&Hide Vellumbox")).runs([this] { hideToTray(); })},
         {&MainWindow::m_exitAction,
@@ -277,6 +294,13 @@ void MainWindow::buildCommands() {
         {&MainWindow::m_spellCheckAction, Command(s(u"spellCheckAction"), s(u"&Spell Check Clip"))
                                               .enabled(E::ClipSelected)
                                               .runs([this] { m_spelling->checkEditor(); })},
+        {&MainWindow::m_viewHtmlAction,
+         Command(s(u"viewHtmlAction"), s(u"View as &HTML")).enabled(E::ClipSelected).runs([this] {
+             m_web->viewAsHtml();
+         })},
+        {&MainWindow::m_postBookmarkAction, Command(s(u"postBookmarkAction"), s(u"Post &Bookmark"))
+                                                .enabled(E::ClipSelected)
+                                                .runs([this] { m_web->postBookmark(); })},
         {&MainWindow::m_filterSelectedAction,
          Command(s(u"filterSelectedAction"), s(u"Filte&r Selected Clips"))
              .hint(s(u"|Process Category Transfer Filters"))
@@ -510,6 +534,38 @@ void MainWindow::buildDelivery() {
     });
 }
 
+void MainWindow::buildWebTab() {
+    m_web = std::make_unique<WebCommands>(WebCommandsContext{
+        .core = m_core,
+        .viewer = *m_viewer,
+        .list = *m_clipListView,
+        .model = *m_clipListModel,
+        .launcher = m_urlLauncher,
+        .parent = this,
+        .showInformation = [this](const QString &text) { showInformation(text); },
+        .launchUrl = [this](const QString &address) { launchUrl(address); },
+    });
+    m_textCommands.append(m_viewHtmlAction);
+    connect(m_web.get(), &WebCommands::fullViewRequested, this, &MainWindow::toggleFullPane);
+    const auto dropBrowserCommands = [this] {
+        m_clipCommands.removeAll(m_viewHtmlAction);
+        m_textCommands.removeAll(m_viewHtmlAction);
+        m_viewHtmlAction->setEnabled(false);
+    };
+    connect(m_web.get(), &WebCommands::browserLost, this, dropBrowserCommands);
+    if (WebBrowserTab *tab = m_web->tab()) {
+        // Launch Clip URL follows the clip's address as Launch URL does.
+        QAction *launchLocal = tab->launchClipUrlAction();
+        connect(m_launchUrlAction, &QAction::changed, launchLocal,
+                [this, launchLocal] { launchLocal->setEnabled(m_launchUrlAction->isEnabled()); });
+    } else {
+        dropBrowserCommands();
+    }
+    // The viewer pop-up's last entry.
+    m_viewer->viewerPopup()->addSeparator();
+    m_viewer->viewerPopup()->addAction(m_viewHtmlAction);
+}
+
 void MainWindow::buildMenus() {
     // nullptr stands for a separator.
     const auto addMenu = [this](const QString &objectName, const QString &caption,
@@ -535,8 +591,8 @@ void MainWindow::buildMenus() {
     addMenu(s(u"fileMenu"), s(u"&File"),
             {m_newEntryAction, nullptr, viewer.saveAction(), m_saveAsAction, nullptr,
              m_pageSetupAction, m_printPreviewAction, m_printAction, m_printSelectedAction, nullptr,
-             mergeMenu->menuAction(), m_backupAction, m_exportListAction, nullptr, m_hideAction,
-             nullptr, m_exitAction});
+             mergeMenu->menuAction(), m_backupAction, m_exportListAction, nullptr, m_emailAction,
+             nullptr, m_hideAction, nullptr, m_exitAction});
     addMenu(s(u"editMenu"), s(u"&Edit"),
             {viewer.undoAction(), nullptr, viewer.cutAction(), viewer.copyAction(),
              viewer.pasteAction(), m_deleteAction, m_selectAllAction, nullptr,
@@ -552,11 +608,26 @@ void MainWindow::buildMenus() {
     connect(categoriesMenu, &QMenu::aboutToShow, m_categories.get(),
             &CategoryController::updateCommandStates);
     addMenu(s(u"toolsMenu"), s(u"&Tools"),
-            {m_propertiesAction, m_rulesAction, categories.emptyTrashAction(), nullptr,
-             m_launchUrlAction, nullptr, m_spellCheckAction, m_filterSelectedAction, nullptr,
-             m_captureAction, m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
-             m_launchOnSelectAction, nullptr, m_captureScreenAction, m_captureScreenAreaAction,
-             nullptr, m_optionsAction});
+            {m_propertiesAction,
+             m_rulesAction,
+             categories.emptyTrashAction(),
+             nullptr,
+             m_launchUrlAction,
+             m_viewHtmlAction,
+             nullptr,
+             m_spellCheckAction,
+             m_filterSelectedAction,
+             nullptr,
+             m_captureAction,
+             m_rulesEnabledAction,
+             m_delivery->relayPasteAction(),
+             m_appendAction,
+             m_launchOnSelectAction,
+             nullptr,
+             m_captureScreenAction,
+             m_captureScreenAreaAction,
+             nullptr,
+             m_optionsAction});
     QMenu *help = addMenu(s(u"helpMenu"), s(u"&Help"), {m_reconnectAction});
     m_reconnectSeparator = help->addSeparator();
     help->addAction(m_aboutAction);
@@ -570,7 +641,8 @@ void MainWindow::buildMenus() {
         {m_delivery->copyClipAction(), m_popupDeleteAction, m_popupPropertiesAction});
     m_clipListPopup->addSeparator();
     m_clipListPopup->addActions({m_popupPrintAction, m_popupSaveAsAction, m_popupMergeToClipAction,
-                                 m_popupMergeToFileAction});
+                                 m_popupMergeToFileAction, m_popupEmailAction,
+                                 m_postBookmarkAction});
     m_clipListPopup->addSeparator();
     m_clipListPopup->addAction(m_popupSelectAllAction);
     m_clipListView->setPopupMenu(m_clipListPopup);
@@ -598,6 +670,8 @@ void MainWindow::buildToolbar() {
         {m_saveAsAction, QStyle::SP_DialogSaveButton, u"saveAsButton",
          u"Save As|Save selected clip to file"},
         {m_printAction, QStyle::SP_FileDialogListView, u"printButton", u"Print|Print current clip"},
+        {m_emailAction, QStyle::SP_DialogYesButton, u"emailButton",
+         u"Email Clip|Send Clip by Email"},
         {nullptr, {}, nullptr, nullptr},
         {m_deleteClipButton, {}, nullptr, nullptr},
         {m_viewer->copyAction(), QStyle::SP_FileIcon, u"copyButton",

@@ -33,6 +33,8 @@ class Command;
 class Core;
 class DeliveryController;
 class DialogCommands;
+class EmailClipCommand;
+class WebCommands;
 class MoveLastClip;
 class ScreenCaptureCommands;
 class SpellingCommands;
@@ -172,6 +174,7 @@ private:
     void buildCategoryPane();
     void buildClipList();
     void buildDelivery();
+    void buildWebTab();
     void buildMenus();
     void buildToolbar();
     void buildTray();
@@ -231,6 +234,8 @@ private:
     QAction *m_newEntryAction = nullptr;
     QAction *m_backupAction = nullptr;
     QAction *m_hideAction = nullptr;
+    QAction *m_emailAction = nullptr;
+    QAction *m_popupEmailAction = nullptr;
     QAction *m_exitAction = nullptr;
     QAction *m_deleteAction = nullptr;
     QAction *m_popupDeleteAction = nullptr;
@@ -244,6 +249,8 @@ private:
     QAction *m_rulesAction = nullptr;
     QAction *m_launchUrlAction = nullptr;
     QAction *m_spellCheckAction = nullptr;
+    QAction *m_viewHtmlAction = nullptr;
+    QAction *m_postBookmarkAction = nullptr;
     QAction *m_filterSelectedAction = nullptr;
     QAction *m_captureAction = nullptr;
     QAction *m_rulesEnabledAction = nullptr;
@@ -276,6 +283,8 @@ private:
     std::unique_ptr<DialogCommands> m_dialogs;
     std::unique_ptr<ClipOutputCommands> m_output;
     std::unique_ptr<PrintCommands> m_printing;
+    std::unique_ptr<EmailClipCommand> m_emailClip;
+    std::unique_ptr<WebCommands> m_web;
     TrayController *m_tray = nullptr;
     ScreenCaptureCommands *m_screenCapture = nullptr;
     SpellingCommands *m_spelling = nullptr;
