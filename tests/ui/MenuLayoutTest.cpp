@@ -208,6 +208,9 @@ TEST_F(MenuLayoutTest, PopupsToolbarAndTrayHoldEveryEntryInOrder) {
            pending(u"&Merge to Clip"_s),
            pending(u"Merge to &File"_s),
            pending(u"Send Clip by &Email"_s),
+           // Posting a bookmark has no menu entry of its own in the table;
+           // the clip list's pop-up is where it is offered.
+           {u"Post &Bookmark"_s},
            kSeparator,
            {u"Se&lect All"_s}});
     check(u"viewer pop-up"_s, h.window->viewer().viewerPopup()->actions(),
