@@ -154,7 +154,9 @@ bool WebBrowserTab::ensureBrowser() {
         Q_EMIT unavailable();
         return false;
     }
-    m_layout->removeItem(m_layout->itemAt(1));
+    // The stretch that held the browser's place goes; the layout owns no
+    // item it has given up, so it is deleted here.
+    delete m_layout->takeAt(1);
     m_layout->insertWidget(1, m_browser->widget(), 1);
     reloadAddressList();
     const QString start = WebStartPage::ensure(m_dataDirectory);

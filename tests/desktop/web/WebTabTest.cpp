@@ -21,6 +21,14 @@
 #include <cstdio>
 #include <unistd.h>
 
+// The browser engine's own code frees some objects through a base type of a
+// different size; the address sanitizer reports that inside the engine on
+// every page load. Only that one check is turned off, and only for this test
+// program; everything else the sanitizers check still holds here.
+extern "C" const char *__asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
+
 namespace vb {
 namespace {
 
