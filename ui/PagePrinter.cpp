@@ -18,6 +18,19 @@ PagePrinter::~PagePrinter() {
         m_painter->end();
 }
 
+void PagePrinter::drawDocumentPage(QPainter &painter, QTextDocument &document, const QRectF &body,
+                                   int page) {
+    painter.save();
+    painter.translate(body.topLeft());
+    painter.setClipRect(QRectF(0, 0, body.width(), body.height()));
+    painter.translate(0, -page * body.height());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, page * body.height(), body.width(), body.height());
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
 double PagePrinter::layoutDpi() {
     static const double dpi = QPicture().logicalDpiY();
     return dpi;
@@ -145,15 +158,7 @@ void PagePrinter::layoutText(const QTextDocument &document) {
             newPage();
         QPainter &painter = canvas();
         drawHeaderAndFooter(painter, page + 1);
-        painter.save();
-        painter.translate(body.topLeft());
-        painter.setClipRect(QRectF(0, 0, body.width(), body.height()));
-        painter.translate(0, -page * body.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, page * body.height(), body.width(), body.height());
-        context.palette.setColor(QPalette::Text, Qt::black);
-        copy->documentLayout()->draw(&painter, context);
-        painter.restore();
+        drawDocumentPage(painter, *copy, body, page);
     }
     endDoc();
 }

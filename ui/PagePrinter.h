@@ -4,9 +4,12 @@
 
 #include <QList>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPicture>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -70,6 +73,10 @@ public:
     const QPicture &page(int index) const { return m_pages.at(index); }
     // Recording units per inch.
     static double layoutDpi();
+    // Draws page `page` (0-based) of `document`, laid out at `body`'s size,
+    // into `body` on `painter`, in black.
+    static void drawDocumentPage(QPainter &painter, QTextDocument &document, const QRectF &body,
+                                 int page);
 
     // Replays pages `from` to `to` (1-based, inclusive) on `printer` as one
     // job. Returns an empty text, or the failure to show.

@@ -182,14 +182,27 @@ bool PrintCommands::pageSetup() {
 
 // ---------------------------------------------------------------- selected clips
 
-QString PrintCommands::printDocument(const QTextDocument &document) {
+QString PrintCommands::startJob(QPainter &painter) {
     QPrinter &printer = *m_printer;
     printer.setDocName(kTitle);
     printer.setFullPage(true);
-    QPainter painter;
     if (!painter.begin(&printer))
         return QStringLiteral("The printer \"%1\" cannot start the print job.")
             .arg(printer.printerName());
+    return {};
+}
+
+QString PrintCommands::finishJob(QPainter &painter) {
+    return painter.end()
+               ? QString()
+               : QStringLiteral("The print job on \"%1\" failed.").arg(m_printer->printerName());
+}
+
+QString PrintCommands::printDocument(const QTextDocument &document) {
+    QPrinter &printer = *m_printer;
+    QPainter painter;
+    if (QString failure = startJob(painter); !failure.isEmpty())
+        return failure;
     const double dpiX = printer.logicalDpiX();
     const double dpiY = printer.logicalDpiY();
     // The page rectangle: an inch in from the top left, three quarters of an
@@ -205,29 +218,16 @@ QString PrintCommands::printDocument(const QTextDocument &document) {
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             printer.newPage();
-        painter.save();
-        painter.translate(body.topLeft());
-        painter.setClipRect(QRectF(0, 0, body.width(), body.height()));
-        painter.translate(0, -page * body.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, page * body.height(), body.width(), body.height());
-        context.palette.setColor(QPalette::Text, Qt::black);
-        copy->documentLayout()->draw(&painter, context);
-        painter.restore();
+        PagePrinter::drawDocumentPage(painter, *copy, body, page);
     }
-    return painter.end()
-               ? QString()
-               : QStringLiteral("The print job on \"%1\" failed.").arg(printer.printerName());
+    return finishJob(painter);
 }
 
 QString PrintCommands::printPicture(const QImage &image, const QStringList &comments) {
     QPrinter &printer = *m_printer;
-    printer.setDocName(kTitle);
-    printer.setFullPage(true);
     QPainter painter;
-    if (!painter.begin(&printer))
-        return QStringLiteral("The printer \"%1\" cannot start the print job.")
-            .arg(printer.printerName());
+    if (QString failure = startJob(painter); !failure.isEmpty())
+        return failure;
     const double dpiX = printer.logicalDpiX();
     const double dpiY = printer.logicalDpiY();
     // One printer dot per picture pixel.
@@ -243,9 +243,7 @@ QString PrintCommands::printPicture(const QImage &image, const QStringList &comm
             painter.drawText(QPointF(dpiX, top + i * metrics.height() * 4 / 3 + metrics.ascent()),
                              comments[i]);
     }
-    return painter.end()
-               ? QString()
-               : QStringLiteral("The print job on \"%1\" failed.").arg(printer.printerName());
+    return finishJob(painter);
 }
 
 void PrintCommands::printSelectedClips() {

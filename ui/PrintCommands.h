@@ -16,6 +16,8 @@ class QTextDocument;
 class QTreeView;
 class QWidget;
 
+class QPainter;
+
 namespace vb {
 
 class ClipViewer;
@@ -83,6 +85,11 @@ public:
 private:
     std::optional<PrintRequest> askPrint(int pageCount);
     // One job for a text clip, pages as the printer breaks them.
+    // Names the job and begins `painter` on the printer; an empty text, or
+    // the failure to show.
+    QString startJob(QPainter &painter);
+    // Ends the job begun by startJob(); an empty text, or the failure.
+    QString finishJob(QPainter &painter);
     QString printDocument(const QTextDocument &document);
     QString printPicture(const QImage &image, const QStringList &comments);
     void loadDefaults();
