@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -569,6 +570,53 @@ TEST_F(ClipListFixture, FilterSelectedClipsFilesRowsWhereTheirRuleSays) {
     EXPECT_EQ(categoryOf(u"four"_s), defaultId); // no "t": no rule, stays
     EXPECT_EQ(names(), (QStringList{u"four"_s, u"one"_s, u"Welcome to Vellumbox"_s}));
     EXPECT_EQ(window->statusText(3), u"Vellumbox - 3 items     "_s);
+}
+
+// The web tab's engine turns out to be unusable only when the tab is first
+// shown: the tab goes and View as HTML stays off for every clip after.
+TEST_F(MainWindowFixture, ABrowserThatCannotStartTakesTheWebTabAndViewAsHtmlAway) {
+    const QByteArray savedPath = qgetenv("QTWEBENGINE_PROCESS_PATH");
+    qputenv("QTWEBENGINE_PROCESS_PATH", "/bin/true");
+    auto window = start();
+    const qint64 defaultId = window->categories().defaultCategoryId().value();
+    test::insertClip(window->core().store(), defaultId, u"first"_s);
+    test::insertClip(window->core().store(), defaultId, u"second"_s);
+    window->fillClipList(defaultId);
+    auto *list = window->findChild<QTreeView *>(u"clipListView"_s);
+    auto *tabs = window->findChild<QTabWidget *>(u"viewerTabs"_s);
+    auto *viewHtml = window->findChild<QAction *>(u"viewHtmlAction"_s);
+    ASSERT_EQ(tabs->count(), 3);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    EXPECT_TRUE(viewHtml->isEnabled());
+
+    qputenv("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+    tabs->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    if (savedPath.isEmpty())
+        qunsetenv("QTWEBENGINE_PROCESS_PATH");
+    else
+        qputenv("QTWEBENGINE_PROCESS_PATH", savedPath);
+
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_FALSE(viewHtml->isEnabled());
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(viewHtml->isEnabled());
+}
+
+TEST_F(ClipListFixture, SendingWithoutAnAddressOrServerOnlyExplainsWhatIsMissing) {
+    list->setCurrentIndex(list->model()->index(0, 0));
+    auto *email = window->findChild<QAction *>(u"emailAction"_s);
+    ASSERT_TRUE(email->isEnabled());
+    email->trigger();
+    ASSERT_EQ(informations.size(), 1);
+    EXPECT_TRUE(informations[0].startsWith(u"You need to set your email address and SMTP server"_s))
+        << informations[0].toStdString();
+    const QWidgetList shown = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](const QWidget *widget) {
+        return widget->isVisible() && widget->inherits("QDialog");
+    }));
 }
 
 } // namespace

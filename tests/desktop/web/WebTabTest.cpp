@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -185,6 +186,48 @@ TEST_F(WebTabTest, ClipHtmlRunsNoScriptAndLoadsNothingFromElsewhere) {
     ASSERT_TRUE(tab.navigate(server.url(u"a.html"_s)));
     ASSERT_TRUE(finished(tab, done, 3));
     EXPECT_EQ(tab.browser()->title(), u"Page A"_s);
+}
+
+// A server that sends a page's first bytes and then nothing, holding the
+// connection open: the tab keeps saying it is loading, the window keeps
+// answering, and Stop ends the load as not loaded.
+TEST_F(WebTabTest, APageThatNeverFinishesIsStoppedByStop) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> held;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            held.append(socket);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                              "Content-Length: 1000000\r\n\r\n<html><body>the start");
+            });
+        }
+    });
+    WebBrowserTab tab(m_data.path());
+    QSignalSpy done(&tab, &WebBrowserTab::navigationFinished);
+    tab.resize(800, 600);
+    tab.show();
+    ASSERT_TRUE(finished(tab, done, 1));
+
+    const QString address = u"http://127.0.0.1:%1/slow.html"_s.arg(server.serverPort());
+    ASSERT_TRUE(tab.navigate(address));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !held.isEmpty(); }, 10000));
+    // A while later it is still loading, and events still run.
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(1500);
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_TRUE(tab.statusText().startsWith(u"Loading"_s)) << tab.statusText().toStdString();
+
+    tab.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() >= 2; }, 10000));
+    EXPECT_FALSE(done.last().at(0).toBool());
+    EXPECT_EQ(tab.statusText(), u"Not loaded"_s);
+    // Nothing that did not finish goes into the history.
+    EXPECT_FALSE(historyLines().contains(address));
 }
 
 TEST_F(WebTabTest, ABrowserThatCannotBeCreatedReportsItOnce) {
