@@ -11,6 +11,12 @@
 // (the close sequence: layout and start count saved, database closed).
 // Idle memory is the process's resident and proportional set sizes a second
 // after its window showed, on the ordinary start (the web tab never opened).
+//
+// With an idle time in seconds as the third argument, the last ordinary
+// start is also left alone that long (after 5 s to settle) while its CPU
+// time and its threads' context switches are counted: a thread that sleeps
+// and wakes counts one switch per wake-up, so switches per second stand for
+// wake-ups per second.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -155,6 +162,52 @@ double timeShutdown(pid_t pid) {
     return ms;
 }
 
+// CPU time (user + system) in clock ticks.
+long long cpuTicks(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command name, which may hold blanks and parentheses.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+}
+
+// Context switches of each thread of the process, by thread id.
+std::map<QString, long long> contextSwitches(pid_t pid) {
+    std::map<QString, long long> byThread;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task) + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") ||
+                line.startsWith("nonvoluntary_ctxt_switches:"))
+                byThread[task] += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return byThread;
+}
+
+void measureIdle(pid_t pid, int seconds) {
+    sleep(5);
+    const long long ticksBefore = cpuTicks(pid);
+    const std::map<QString, long long> before = contextSwitches(pid);
+    sleep(static_cast<unsigned>(seconds));
+    const long long ticks = cpuTicks(pid) - ticksBefore;
+    // Threads started meanwhile count whole; those that ended are not seen.
+    long long switches = 0;
+    for (const auto &[thread, count] : contextSwitches(pid)) {
+        const auto earlier = before.find(thread);
+        switches += count - (earlier == before.end() ? 0 : earlier->second);
+    }
+    const double cpuSeconds =
+        static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::printf("idle %d s: CPU %.3f %% (%.2f s), %.1f wake-ups per second\n", seconds,
+                100.0 * cpuSeconds / seconds, cpuSeconds, static_cast<double>(switches) / seconds);
+}
+
 void report(const char *what, std::vector<double> values) {
     if (values.empty())
         return;
@@ -175,11 +228,12 @@ void reportMegabytes(const char *what, std::vector<double> values) {
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: startup_bench <path to vellumbox> [rounds]\n");
+        std::fprintf(stderr, "usage: startup_bench <path to vellumbox> [rounds [idle seconds]]\n");
         return 2;
     }
     const char *program = argv[1];
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    const int idleSeconds = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
     WindowWatcher watcher;
     Timings timings;
     for (int round = 0; round < rounds; ++round) {
@@ -200,6 +254,8 @@ int main(int argc, char **argv) {
             if (pass == 1) {
                 timings.idleRss.push_back(procKilobytes(pid, "status", "VmRSS"));
                 timings.idlePss.push_back(procKilobytes(pid, "smaps_rollup", "Pss"));
+                if (idleSeconds > 0 && round == rounds - 1)
+                    measureIdle(pid, idleSeconds);
             }
             const double ended = timeShutdown(pid);
             if (ended < 0) {

@@ -20,6 +20,42 @@ SourceProbe::SourceProbe(WindowSystem &windows, CaptureFlags &flags, const HeldS
     connect(&m_timer, &QTimer::timeout, this, &SourceProbe::tick);
 }
 
+SourceProbe::~SourceProbe() {
+    if (m_followsNotices)
+        m_windows.watchForeground({});
+}
+
+void SourceProbe::setTimerEnabled(bool enabled) {
+    m_running = enabled;
+    if (enabled && !m_watchAsked) {
+        m_watchAsked = true;
+        m_followsNotices = m_windows.watchForeground([this] { foregroundChanged(); });
+        // The window in front now, without waiting for the first change.
+        m_missedNotice = m_followsNotices;
+    }
+    if (enabled && m_missedNotice) {
+        m_missedNotice = false;
+        tick();
+    }
+    updateTimer();
+}
+
+void SourceProbe::updateTimer() {
+    const bool poll = m_running && (!m_followsNotices || !m_settings.altIE.isEmpty());
+    if (poll && !m_timer.isActive())
+        m_timer.start();
+    else if (!poll)
+        m_timer.stop();
+}
+
+void SourceProbe::foregroundChanged() {
+    if (!m_running) {
+        m_missedNotice = true;
+        return;
+    }
+    tick();
+}
+
 QString SourceProbe::ieWindowTitle() {
     return QStringLiteral("Microsoft Internet Explorer");
 }
@@ -38,6 +74,8 @@ QString SourceProbe::processExeFileName(WindowSystem &windows, WindowHandle wind
 }
 
 void SourceProbe::tick() {
+    // AltIE may have been set or cleared since the last look.
+    updateTimer();
     const WindowHandle window = m_windows.foregroundWindow();
     if (window == 0 || m_windows.isOwnWindow(window))
         return;

@@ -13,33 +13,44 @@ class WindowSystem;
 struct CaptureFlags;
 struct HeldSettings;
 
-// Keeps two things current in the background, on a 500 ms timer: the
-// RelayPaste target (the last window of another program that was in front,
-// shown in status panel 2 through the host) and, for a browser named by the
-// AltIE setting, the page address found in its child windows' texts
-// (CaptureFlags::browserUrl). Browsers are not asked for their address
-// here: the system offers no such conversation, so browserUrl changes only
-// through the window-text scan, and copies carry their own page addresses.
+// Keeps two things current in the background: the RelayPaste target (the
+// last window of another program that was in front, shown in status panel 2
+// through the host) and, for a browser named by the AltIE setting, the page
+// address found in its child windows' texts (CaptureFlags::browserUrl).
+// Browsers are not asked for their address here: the system offers no such
+// conversation, so browserUrl changes only through the window-text scan, and
+// copies carry their own page addresses.
 //
-// The capture's queue switches the timer off from the first change it
-// handles until the queue is empty.
+// It looks every 500 ms, unless the window system tells when the foreground
+// window changes: then it looks on each such notice and on no timer, so an
+// idle desktop costs it nothing. The AltIE scan follows the browser's title,
+// which no notice reports, so the timer runs whenever AltIE is set.
+//
+// The capture's queue switches the probe off from the first change it
+// handles until the queue is empty; a notice that came meanwhile is acted
+// on when it is switched on again.
 class SourceProbe : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int kIntervalMs = 500;
 
-    // Everything must outlive the probe. The timer does not run until
-    // start().
+    // Everything must outlive the probe. Nothing runs until start().
     SourceProbe(WindowSystem &windows, CaptureFlags &flags, const HeldSettings &settings,
                 CaptureHost &host, QObject *parent = nullptr);
+    ~SourceProbe() override;
 
-    void start() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
-    void setTimerEnabled(bool enabled) { enabled ? m_timer.start() : m_timer.stop(); }
-    bool isTimerEnabled() const { return m_timer.isActive(); }
+    void start() { setTimerEnabled(true); }
+    void stop() { setTimerEnabled(false); }
+    // Switches the probe on or off, whichever way it follows the desktop.
+    void setTimerEnabled(bool enabled);
+    bool isTimerEnabled() const { return m_running; }
+    // True when it follows the window system's notices instead of polling.
+    bool followsNotices() const { return m_followsNotices; }
+    // Whether its 500 ms timer is running at this moment.
+    bool isPolling() const { return m_timer.isActive(); }
 
-    // One timer tick.
+    // One look at the desktop.
     void tick();
 
     // The text a window title holds when the classic system browser shows a
@@ -60,12 +71,20 @@ public:
     static QString processExeFileName(WindowSystem &windows, WindowHandle window);
 
 private:
+    void foregroundChanged();
+    // Runs the timer while the probe is on and something needs polling.
+    void updateTimer();
+
     WindowSystem &m_windows;
     CaptureFlags &m_flags;
     const HeldSettings &m_settings;
     CaptureHost &m_host;
     QTimer m_timer;
     bool m_urlScanBusy = false;
+    bool m_running = false;
+    bool m_watchAsked = false;
+    bool m_followsNotices = false;
+    bool m_missedNotice = false;
 };
 
 } // namespace vb

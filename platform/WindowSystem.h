@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vb {
@@ -33,6 +34,14 @@ public:
     virtual QString processExecutable(qint64 processId) = 0;
     // True for windows of this process (where the program itself is in front).
     virtual bool isOwnWindow(WindowHandle window) = 0;
+    // Asks to be told when the foreground window may have changed: `changed`
+    // then runs from the event loop of the calling thread. False when this
+    // desktop cannot tell, and the caller has to look for itself from time
+    // to time. An empty function stops the notices.
+    virtual bool watchForeground(std::function<void()> changed) {
+        (void)changed;
+        return false;
+    }
 
     // Top-level windows in the system's order, topmost first.
     virtual QList<WindowHandle> topLevelWindows() = 0;

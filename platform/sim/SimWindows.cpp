@@ -1,5 +1,7 @@
 #include "platform/sim/SimWindows.h"
 
+#include <QTimer>
+
 #include <limits>
 
 namespace vb {
@@ -106,11 +108,28 @@ bool SimWindows::activateWindow(WindowHandle window) {
     return ok;
 }
 
+bool SimWindows::watchForeground(std::function<void()> changed) {
+    if (!m_foregroundNotices)
+        return false;
+    m_foregroundWatcher = std::move(changed);
+    return true;
+}
+
+void SimWindows::setForegroundWindow(WindowHandle topLevel) {
+    const bool changed = topLevel != m_foreground;
+    m_foreground = topLevel;
+    if (changed && m_foregroundWatcher)
+        QTimer::singleShot(0, &m_noticeContext, [this] {
+            if (m_foregroundWatcher)
+                m_foregroundWatcher();
+        });
+}
+
 void SimWindows::bringForward(WindowHandle window) {
     const WindowHandle topLevel = topLevelOf(window);
     m_stacking.removeOne(topLevel);
     m_stacking.prepend(topLevel);
-    m_foreground = topLevel;
+    setForegroundWindow(topLevel);
     // A top-level window keeps the focus where it last was inside it.
     Window &top = m_windows[topLevel];
     if (window != topLevel || top.focus == 0)
@@ -179,7 +198,7 @@ void SimWindows::destroyWindow(WindowHandle window) {
 
     if (topLevel == window) {
         if (m_foreground == window)
-            m_foreground = 0;
+            setForegroundWindow(0);
     } else if (Window *top = find(topLevel); top && gone.contains(top->focus)) {
         top->focus = topLevel;
     }

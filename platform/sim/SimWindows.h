@@ -3,6 +3,9 @@
 #include "platform/WindowSystem.h"
 
 #include <QHash>
+#include <QObject>
+
+#include <functional>
 
 namespace vb {
 
@@ -66,6 +69,9 @@ public:
     qint64 windowProcessId(WindowHandle window) override;
     QString processExecutable(qint64 processId) override;
     bool isOwnWindow(WindowHandle window) override;
+    // Answers as setForegroundNotices says (off by default: a desktop that
+    // cannot tell, as one without a window manager).
+    bool watchForeground(std::function<void()> changed) override;
     QList<WindowHandle> topLevelWindows() override { return m_stacking; }
     QList<WindowHandle> descendantWindows(WindowHandle window) override;
     void restoreWindow(WindowHandle window) override;
@@ -102,6 +108,9 @@ public:
     // When on, activateWindow answers false and changes nothing, and
     // restoring a window no longer brings it forward.
     void setActivationRefused(bool refused) { m_activationRefused = refused; }
+    // When on, the desktop tells a watcher each time the foreground window
+    // changes, from the event loop as a real window manager's notice comes.
+    void setForegroundNotices(bool on) { m_foregroundNotices = on; }
 
     qint64 ownProcessId() const { return m_ownProcessId; }
     WindowHandle applicationWindow() const { return m_applicationWindow; }
@@ -134,10 +143,15 @@ private:
     const Window *find(WindowHandle window) const;
     void collectDescendants(WindowHandle window, QList<WindowHandle> &into) const;
     void bringForward(WindowHandle window);
+    void setForegroundWindow(WindowHandle topLevel);
     const SimScreen &screenAt(QPoint at) const;
 
     QHash<WindowHandle, Window> m_windows;
     QList<WindowHandle> m_stacking; // top-level windows, topmost first
+    bool m_foregroundNotices = false;
+    std::function<void()> m_foregroundWatcher;
+    // Queued notices die with the desktop.
+    QObject m_noticeContext;
     QHash<qint64, QString> m_executables;
     QList<SimWindowCall> m_calls;
     QList<SimScreen> m_screens;

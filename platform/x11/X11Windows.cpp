@@ -101,6 +101,22 @@ bool X11Windows::windowManagerSupports(const QByteArray &hint) {
         .contains(m_connection.atom(hint));
 }
 
+bool X11Windows::watchForeground(std::function<void()> changed) {
+    if (!changed) {
+        m_activeWatcher.reset();
+        return true;
+    }
+    if (!windowManagerSupports("_NET_ACTIVE_WINDOW"))
+        return false;
+    m_activeWatcher = std::make_unique<ActiveWindowWatcher>(
+        m_displayName.isEmpty() ? nullptr : m_displayName.constData(), std::move(changed));
+    if (!m_activeWatcher->isValid()) {
+        m_activeWatcher.reset();
+        return false;
+    }
+    return true;
+}
+
 bool X11Windows::isManagedClient(xcb_window_t window) {
     // The window manager sets WM_STATE when it takes a window on; its client
     // lists follow at moments of its own choosing.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/WindowSystem.h"
+#include "platform/x11/ActiveWindowWatcher.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <QByteArray>
@@ -44,6 +45,10 @@ public:
     // /proc/<pid>/exe.
     QString processExecutable(qint64 processId) override;
     bool isOwnWindow(WindowHandle window) override;
+    // Through the window manager's _NET_ACTIVE_WINDOW hint; false without a
+    // window manager that keeps it (the input focus alone sends no notice a
+    // client can select on the root window).
+    bool watchForeground(std::function<void()> changed) override;
 
     // _NET_CLIENT_LIST_STACKING reversed, else the root's children reversed.
     QList<WindowHandle> topLevelWindows() override;
@@ -93,6 +98,7 @@ private:
     qint64 resourceProcessId(xcb_window_t window);
 
     XcbConnection m_connection;
+    std::unique_ptr<ActiveWindowWatcher> m_activeWatcher;
     xcb_window_t m_timeWindow = XCB_NONE; // ours, for server timestamps
     QByteArray m_displayName;
     std::unique_ptr<_XDisplay, DisplayCloser> m_xlib;

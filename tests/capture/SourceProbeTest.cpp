@@ -2,6 +2,8 @@
 
 #include "capture/SourceProbe.h"
 
+#include <QCoreApplication>
+
 using namespace vb;
 using namespace vb::test;
 using namespace Qt::Literals::StringLiterals;
@@ -82,6 +84,39 @@ TEST_F(SourceProbeTest, TimerIsOffWhileACaptureRuns) {
     copyText(u"timed"_s);
     EXPECT_FALSE(runningDuringCapture);
     EXPECT_TRUE(probe.isTimerEnabled());
+}
+
+// On a desktop that tells when the window in front changes, the probe looks
+// only then: no timer while the user stays put, none of its notices lost
+// while a capture has it switched off, and the timer back for AltIE's scan.
+TEST_F(SourceProbeTest, FollowsForegroundNoticesInsteadOfPolling) {
+    windows.setForegroundNotices(true);
+    SourceProbe noticed{desktop.windows(), flags, settings, host};
+    host.relayPasteOn = true;
+    noticed.start();
+    EXPECT_TRUE(noticed.followsNotices());
+    EXPECT_FALSE(noticed.isPolling());
+    EXPECT_EQ(flags.relayPasteTarget, editor) << "the window in front at start";
+
+    const WindowHandle other = window(u"Other"_s);
+    windows.setForeground(other);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(flags.relayPasteTarget, other);
+
+    noticed.setTimerEnabled(false);
+    windows.setForeground(editor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(flags.relayPasteTarget, other);
+    noticed.setTimerEnabled(true);
+    EXPECT_EQ(flags.relayPasteTarget, editor) << "the change made while switched off";
+
+    settings.altIE = u"Surfer"_s;
+    windows.setForeground(other);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(noticed.isPolling());
+    settings.altIE.clear();
+    noticed.tick();
+    EXPECT_FALSE(noticed.isPolling());
 }
 
 TEST_F(SourceProbeTest, ExecutableNameOfAWindow) {

@@ -219,6 +219,42 @@ TEST_F(WindowsTest, MakeWindowActiveBringsAnotherWindowForward) {
     EXPECT_TRUE(waitUntil([&] { return windows.foregroundWindow() == second.window(); }));
 }
 
+// The window manager's active-window hint is watched through notices: each
+// activation is told, and nothing comes once the watch is dropped.
+TEST_F(WindowsTest, ForegroundChangesAreToldByTheWindowManager) {
+    TextWindow first(windows, QStringLiteral("first watched window"));
+    TextWindow second(windows, QStringLiteral("second watched window"));
+    ASSERT_NE(first.window(), 0u);
+    ASSERT_NE(second.window(), 0u);
+    int notices = 0;
+    WindowHandle seen = 0;
+    ASSERT_TRUE(windows.watchForeground([&] {
+        ++notices;
+        seen = windows.foregroundWindow();
+    }));
+    ASSERT_TRUE(windows.activateWindow(first.window()));
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return seen == first.window();
+    }));
+    ASSERT_TRUE(windows.activateWindow(second.window()));
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return seen == second.window();
+    }));
+    EXPECT_GE(notices, 2);
+
+    ASSERT_TRUE(windows.watchForeground({}));
+    const int before = notices;
+    ASSERT_TRUE(windows.activateWindow(first.window()));
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return notices != before;
+        },
+        300));
+}
+
 TEST_F(WindowsTest, HandleFromTitleFindsVisibleWindowsByTheirExactTitle) {
     TextWindow shown(windows, QStringLiteral("Exact Title Window"));
     ASSERT_NE(shown.window(), 0u);
