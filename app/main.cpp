@@ -60,6 +60,8 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Vellumbox"));
     QApplication::setApplicationVersion(QStringLiteral(VB_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Torvex"));
+    // The installed desktop entry: desktops match the windows to its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vellumbox.Vellumbox"));
     // The window hides to the tray; only the close sequence ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -20,6 +20,10 @@ echo "== formatting (clang-format, as .clang-format says)"
 "$ROOT/scripts/check-format.sh"
 echo "== tests"
 ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
+echo "== package (packed from that build, installed, run, removed)"
+package_start=$(date +%s)
+"$ROOT/tests/package/install-test.sh" "$ROOT/build"
+echo "== package step took $(( $(date +%s) - package_start )) s"
 
 echo "== sanitizer build (ASan + UBSan)"
 cmake -S "$ROOT" -B "$ROOT/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -4,8 +4,8 @@
 
 namespace vb {
 
-// The program's own icon (window, tray, About box), drawn at run time so the
-// program needs no image files: a clipboard with a sheet of paper.
+// The program's own icon (window, tray, About box): the scalable icon the
+// package installs (data/icons), built into the program as a resource.
 QIcon appIcon();
 
 } // namespace vb

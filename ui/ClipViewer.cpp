@@ -43,6 +43,8 @@ namespace vb {
 
 namespace {
 
+// The viewer's tabs are this wide, or wider where the desktop's font makes a
+// caption longer (a cut caption cannot be read).
 constexpr int kTabWidth = 100;
 
 } // namespace
@@ -192,7 +194,7 @@ void ClipViewer::buildPanes() {
     m_viewerTabs = new QTabWidget;
     m_viewerTabs->setObjectName(u"viewerTabs"_s);
     m_viewerTabs->setStyleSheet(
-        u"QTabBar::tab { width: %1px; font-family: Arial; font-weight: bold; font-style: italic; }"_s
+        u"QTabBar::tab { min-width: %1px; font-family: Arial; font-weight: bold; font-style: italic; }"_s
             .arg(kTabWidth));
     m_viewerTabs->addTab(clipPage, u"Clip"_s);
     m_viewerTabs->addTab(m_commentsEdit, u"Comments"_s);

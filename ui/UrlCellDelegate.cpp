@@ -1,5 +1,7 @@
 #include "ui/UrlCellDelegate.h"
 
+#include "ui/ReadableColor.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QStyle>
@@ -22,8 +24,12 @@ void UrlCellDelegate::initStyleOption(QStyleOptionViewItem *option,
         return;
     option->font.setUnderline(true);
     // Selected rows keep the selection's text colour, so the link stays
-    // readable on the highlight.
-    option->palette.setColor(QPalette::Text, m_color);
+    // readable on the highlight. On a background the chosen colour does not
+    // read on (the stock blue on a dark desktop) the palette's link colour
+    // stands in.
+    option->palette.setColor(QPalette::Text,
+                             readableTextColor(m_color, option->palette.color(QPalette::Base),
+                                               option->palette.color(QPalette::Link)));
 }
 
 QSize UrlCellDelegate::sizeHint(const QStyleOptionViewItem &option,

@@ -104,11 +104,16 @@ void WebBrowserTab::buildToolbar() {
 
 namespace {
 
+// Beside the program (a build tree), then in the installed program's library
+// folder, then where this build put it (test programs of the build tree).
 QString engineModulePath() {
-    const QString beside =
-        QDir(QCoreApplication::applicationDirPath()).filePath(u"vb_browser.so"_s);
-    if (QFileInfo::exists(beside))
-        return beside;
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    for (const QString &candidate :
+         {programDir.filePath(u"vb_browser.so"_s),
+          programDir.filePath(QStringLiteral(VB_BROWSER_RELATIVE_DIR "/vb_browser.so"))}) {
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
+    }
     return QStringLiteral(VB_BROWSER_MODULE);
 }
 

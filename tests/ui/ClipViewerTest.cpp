@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
@@ -166,6 +167,22 @@ protected:
 };
 
 // ---------------------------------------------------------------- showing
+
+TEST_F(ViewerFixture, TabCaptionsAreNeverCutByALargerDesktopFont) {
+    QTabBar *bar = tabs->tabBar();
+    for (int size : {9, 22}) {
+        QFont font = tabs->font();
+        font.setPointSize(size);
+        tabs->setFont(font);
+        QCoreApplication::processEvents();
+        const QFontMetrics metrics(bar->font());
+        for (int i = 0; i < bar->count(); ++i) {
+            EXPECT_GE(bar->tabRect(i).width(), 100) << size << "pt";
+            EXPECT_GT(bar->tabRect(i).width(), metrics.horizontalAdvance(bar->tabText(i)))
+                << bar->tabText(i).toStdString() << " at " << size << "pt";
+        }
+    }
+}
 
 TEST_F(ViewerFixture, PicturesShowTheImageViewerAndDisableTheTextCommands) {
     const struct {

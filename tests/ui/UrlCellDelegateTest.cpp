@@ -1,9 +1,13 @@
 #include "ui/UrlCellDelegate.h"
 
+#include "ui/ReadableColor.h"
+
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,62 @@ TEST(UrlCellDelegate, LinksOffMakeTheColumnAnOrdinaryOne) {
     QSignalSpy clicks(list.delegate, &UrlCellDelegate::linkClicked);
     list.click(list.textStart(0));
     EXPECT_EQ(clicks.size(), 0);
+}
+
+// The strongest contrast any pixel of a cell's drawn text has with the
+// list's background: what a reader of that text sees at best.
+double bestTextContrast(LinkList &list, int row, int column) {
+    const QImage image = list.view.viewport()->grab().toImage();
+    const QColor base = list.view.palette().color(QPalette::Base);
+    const QRect cell = list.view.visualRect(list.model.index(row, column));
+    double best = 1.0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= std::min(cell.right(), cell.left() + 200); ++x)
+            best = std::max(best, contrastRatio(image.pixelColor(x, y), base));
+    return best;
+}
+
+TEST(UrlCellDelegate, TheStockLinkColourStaysReadableOnADarkPalette) {
+    LinkList list;
+    list.delegate->setLinkColor(QColor(0, 0, 255)); // the stock setting: pure blue
+    EXPECT_GT(bestTextContrast(list, 0, 1), 4.5) << "light palette";
+
+    QPalette dark = list.view.palette();
+    dark.setColor(QPalette::Base, QColor(0x23, 0x23, 0x23));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Link, QColor(0x6e, 0xb4, 0xff));
+    list.view.setPalette(dark);
+    EXPECT_GT(bestTextContrast(list, 0, 1), 4.5) << "dark palette";
+}
+
+struct ReadableCase {
+    const char *what;
+    QColor wanted, background, fallback;
+    QColor expected; // invalid: any colour that reads, of the wanted hue
+};
+
+TEST(ReadableColor, KeepsAReadableChoiceAndReplacesAnUnreadableOne) {
+    const QColor white(Qt::white), dark(0x23, 0x23, 0x23), blue(0, 0, 255),
+        lightBlue(0x6e, 0xb4, 0xff);
+    const ReadableCase cases[] = {
+        {"blue on white is kept", blue, white, lightBlue, blue},
+        {"blue on dark: the palette's link colour", blue, dark, lightBlue, lightBlue},
+        {"blue on dark, link colour dark too: a lighter blue", blue, dark, blue, QColor()},
+        {"yellow on white: the palette's link colour", QColor(Qt::yellow), white, blue, blue},
+        {"white on white, no link colour: a grey", white, white, QColor(), QColor()},
+    };
+    for (const ReadableCase &c : cases) {
+        const QColor drawn = readableTextColor(c.wanted, c.background, c.fallback);
+        if (c.expected.isValid()) {
+            EXPECT_EQ(drawn.name(), c.expected.name()) << c.what;
+            continue;
+        }
+        EXPECT_GE(contrastRatio(drawn, c.background), 4.5) << c.what;
+        if (c.wanted.hslHue() >= 0) {
+            EXPECT_NEAR(drawn.hslHue(), c.wanted.hslHue(), 2) << c.what;
+        }
+    }
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
 }
 
 } // namespace
