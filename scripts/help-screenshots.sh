@@ -102,11 +102,12 @@ copy_text() {
 copy_text "https://example.org/vellumbox/release-notes"
 copy_text "Meeting moved to Thursday 10:00, room 4.12. Please bring the printed agenda."
 copy_text "git log --oneline --since=yesterday | wc -l"
-copy_text "Plese check the recieved documnets before Friday and send them back to the ofice."
 if [ -f "$ROOT/tests/fixtures/images/lo-draw-shape.png" ]; then
     xclip -selection clipboard -t image/png -i "$ROOT/tests/fixtures/images/lo-draw-shape.png"
     sleep 1.5
 fi
+# Last, so it is the clip shown: a text with misspelt words for the
+# spelling dialog.
 copy_text "Plese check the recieved documnets before Friday and send them back to the ofice."
 
 # The main window, at a size that reads well, with the newest clip shown.
@@ -124,11 +125,11 @@ for page in general appearance internet advanced; do
 done
 keys Escape
 
-# The spelling dialog over the misspelt clip: Tools, up from the last entry
-# ("&Options ...") to "&Spell Check Clip".
+# The spelling dialog over the misspelt clip: Tools, Up once to wrap to the
+# last entry ("&Options ..."), then up to "&Spell Check Clip".
 activate "$main"
 keys alt+t
-keys End
+keys Up
 for _ in $(seq 1 9); do
     xdotool key Up
     sleep 0.1
