@@ -10,9 +10,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -60,6 +62,18 @@ QStringList linksOf(const QString &html) {
     for (auto it = link.globalMatch(html); it.hasNext();)
         links << it.next().captured(1);
     return links;
+}
+
+TEST(HelpPagesTest, TheInstalledFolderComesBeforeTheSourceTree) {
+    const QStringList folders = HelpPages::candidateFolders();
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(
+        folders.first().toStdString(),
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../share/vellumbox/help"_s)
+            .toStdString());
+    // A test program is never installed: the source tree's pages are found.
+    EXPECT_EQ(HelpPages::findFolder(), folders.last());
+    EXPECT_TRUE(QFileInfo::exists(folders.last() + u"/contents.html"_s));
 }
 
 TEST(HelpPagesTest, EveryTopicLeadsToAPage) {
