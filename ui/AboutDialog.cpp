@@ -2,6 +2,7 @@
 
 #include "platform/MemoryStatus.h"
 #include "ui/AppIcon.h"
+#include "ui/HelpTopics.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -39,6 +40,7 @@ AboutDialog::AboutDialog(const AboutFacts &facts, QWidget *parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(QStringLiteral("About Vellumbox"));
+    setHelpTopic(this, HelpTopic::About);
     setFixedSize(kWidth, kShortHeight);
 
     auto *icon = new QLabel(this);

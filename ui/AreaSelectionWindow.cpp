@@ -1,5 +1,7 @@
 #include "ui/AreaSelectionWindow.h"
 
+#include "ui/HelpTopics.h"
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMouseEvent>
@@ -30,6 +32,7 @@ AreaSelectionWindow::AreaSelectionWindow(const QImage &frozen, const QRect &geom
     , m_frozen(frozen) {
     setObjectName(QStringLiteral("areaSelectionWindow"));
     setWindowTitle(QStringLiteral("Vellumbox Capture Area"));
+    setHelpTopic(this, HelpTopic::ScreenArea);
     // Every pixel is painted from the still image; nothing is erased first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);

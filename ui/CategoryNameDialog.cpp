@@ -2,6 +2,7 @@
 
 #include "categories/CategoryTree.h"
 #include "ui/DialogPlacement.h"
+#include "ui/HelpTopics.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -21,6 +22,7 @@ CategoryNameDialog::CategoryNameDialog(const QString &name, QWidget *parent, Err
     : QDialog(parent)
     , m_showError(std::move(showError)) {
     setWindowTitle(u"Category Edit"_s);
+    setHelpTopic(this, HelpTopic::CategoryName);
     setObjectName(u"CategoryNameDialog"_s);
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(u"Category Name:"_s, this);

@@ -1,6 +1,7 @@
 #include "ui/CategoryPickerDialog.h"
 
 #include "categories/CategoryTreeModel.h"
+#include "ui/HelpTopics.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@ CategoryPickerDialog::CategoryPickerDialog(Mode mode, const CategoryTreeModel &t
     , m_mode(mode) {
     setObjectName(u"CategoryPickerDialog"_s);
     setWindowTitle(mode == Mode::MoveClip ? u"Move Last Clip to ..."_s : u"Set Default Category"_s);
+    setHelpTopic(this, HelpTopic::CategoryPicker);
     setModal(true);
     resize(150, 155);
     m_model = new CategoryTreeModel(this);

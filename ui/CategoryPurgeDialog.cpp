@@ -2,6 +2,7 @@
 
 #include "categories/PurgeCode.h"
 #include "ui/DialogPlacement.h"
+#include "ui/HelpTopics.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -21,6 +22,7 @@ CategoryPurgeDialog::CategoryPurgeDialog(ClipStore &store, qint64 categoryId, QW
     , m_store(store)
     , m_categoryId(categoryId) {
     setWindowTitle(u"Category Properties"_s);
+    setHelpTopic(this, HelpTopic::CategoryProperties);
     setObjectName(u"CategoryPurgeDialog"_s);
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(u"Purge Rules : "_s, this);

@@ -4,6 +4,7 @@
 #include "store/ClipType.h"
 #include "store/StoreError.h"
 #include "ui/DialogPlacement.h"
+#include "ui/HelpTopics.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +67,7 @@ ClipPropertiesDialog::ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWid
     , m_clipId(clipId)
     , m_hooks(std::move(hooks)) {
     setWindowTitle(u"Properties"_s);
+    setHelpTopic(this, HelpTopic::ClipProperties);
     setFixedSize(357, 383);
 
     m_tabs = new QTabWidget(this);

@@ -1,5 +1,7 @@
 #include "ui/CommentsPrompt.h"
 
+#include "ui/HelpTopics.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,6 +18,7 @@ const QString CommentsPrompt::PromptText =
 CommentsPrompt::CommentsPrompt(QWidget *parent)
     : QDialog(parent) {
     setWindowTitle(CaptionText);
+    setHelpTopic(this, HelpTopic::CommentsPrompt);
     setObjectName(QStringLiteral("CommentsPrompt"));
     // The prompt interrupts work in another program: keep it above every
     // window so it is not lost behind the one the user copied from.

@@ -23,6 +23,8 @@
 #include "ui/DialogCommands.h"
 #include "ui/EmailClipCommand.h"
 #include "ui/Guarded.h"
+#include "ui/HelpCommands.h"
+#include "ui/HelpTopics.h"
 #include "ui/Hint.h"
 #include "ui/ManualEntry.h"
 #include "ui/MoveLastClip.h"
@@ -80,6 +82,8 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
     setWindowTitle(QStringLiteral("Vellumbox"));
     setWindowIcon(appIcon());
     m_core.attachWindow(*this);
+    setHelpTopic(this, HelpTopic::MainWindow);
+    m_help = new HelpCommands(this);
     buildCommands();
     buildPanes();
     buildStatusBar();
@@ -330,6 +334,10 @@ void MainWindow::buildCommands() {
              m_dialogs->openOptions();
          })},
         // Help
+        {&MainWindow::m_helpContentsAction,
+         Command(s(u"helpContentsAction"), s(u"&Contents")).runs([this] {
+             m_help->showContents();
+         })},
         {&MainWindow::m_reconnectAction,
          Command(s(u"reconnectAction"), s(u"&Reconnect to Clipboard Chain")).runs([this] {
              m_core.monitor().reconnect();
@@ -628,7 +636,8 @@ void MainWindow::buildMenus() {
              m_captureScreenAreaAction,
              nullptr,
              m_optionsAction});
-    QMenu *help = addMenu(s(u"helpMenu"), s(u"&Help"), {m_reconnectAction});
+    QMenu *help =
+        addMenu(s(u"helpMenu"), s(u"&Help"), {m_helpContentsAction, nullptr, m_reconnectAction});
     m_reconnectSeparator = help->addSeparator();
     help->addAction(m_aboutAction);
     // Shown only while the old viewer chain is in use (start-up decides).
@@ -691,6 +700,9 @@ void MainWindow::buildToolbar() {
          u"Launch URL|Choose browser in options"},
         {m_spellCheckAction, QStyle::SP_DialogApplyButton, u"spellCheckButton",
          u"Spell Check|Spell Check Clip"},
+        {nullptr, {}, nullptr, nullptr},
+        {m_helpContentsAction, QStyle::SP_DialogHelpButton, u"helpButton",
+         u"Help|Show Help Contents"},
     };
     for (const auto &entry : buttons) {
         // A command made for the toolbar (with its own hint) stands as it is.

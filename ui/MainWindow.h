@@ -34,6 +34,7 @@ class Core;
 class DeliveryController;
 class DialogCommands;
 class EmailClipCommand;
+class HelpCommands;
 class WebCommands;
 class MoveLastClip;
 class ScreenCaptureCommands;
@@ -114,6 +115,7 @@ public:
     PrintCommands &printing() { return *m_printing; }
     ScreenCaptureCommands &screenCapture() { return *m_screenCapture; }
     SpellingCommands &spelling() { return *m_spelling; }
+    HelpCommands &help() { return *m_help; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -259,6 +261,7 @@ private:
     QAction *m_captureScreenAction = nullptr;
     QAction *m_captureScreenAreaAction = nullptr;
     QAction *m_optionsAction = nullptr;
+    QAction *m_helpContentsAction = nullptr;
     QAction *m_reconnectAction = nullptr;
     QAction *m_reconnectSeparator = nullptr;
     QAction *m_aboutAction = nullptr;
@@ -288,6 +291,7 @@ private:
     TrayController *m_tray = nullptr;
     ScreenCaptureCommands *m_screenCapture = nullptr;
     SpellingCommands *m_spelling = nullptr;
+    HelpCommands *m_help = nullptr;
     UrlLauncher m_urlLauncher;
 };
 

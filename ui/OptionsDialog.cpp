@@ -1,6 +1,7 @@
 #include "ui/OptionsDialog.h"
 
 #include "ui/ColorValue.h"
+#include "ui/HelpTopics.h"
 
 #include "categories/PurgeCode.h"
 #include "platform/SettingsKey.h"
@@ -127,7 +128,13 @@ OptionsDialog::OptionsDialog(OptionsContext context, QWidget *parent)
     m_pages->addTab(buildAppearancePage(), u"Appearance"_s);
     m_pages->addTab(buildInternetPage(), u"Internet"_s);
     m_pages->addTab(buildAdvancedPage(), u"Advanced"_s);
+    // F1 opens the help of the page in front, wherever the focus is.
+    const int pageTopics[] = {HelpTopic::OptionsGeneral, HelpTopic::OptionsAppearance,
+                              HelpTopic::OptionsInternet, HelpTopic::OptionsAdvanced};
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [this, pageTopics](int index) { setHelpTopic(this, pageTopics[index]); });
     m_pages->setCurrentIndex(0);
+    setHelpTopic(this, HelpTopic::OptionsGeneral);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(u"OK"_s, QDialogButtonBox::AcceptRole);

@@ -1,5 +1,6 @@
 #include "ui/PageSetupDialog.h"
 
+#include "ui/HelpTopics.h"
 #include "ui/PagePrinter.h"
 
 #include <QButtonGroup>
@@ -70,6 +71,7 @@ PageSetupDialog::PageSetupDialog(PagePrinter &pagePrinter, QPrinter *printer, QS
     , m_hooks(std::move(hooks)) {
     setObjectName(kGroup);
     setWindowTitle(QStringLiteral("Page Setup"));
+    setHelpTopic(this, HelpTopic::PageSetup);
     build();
     showValues();
 }

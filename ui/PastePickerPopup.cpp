@@ -1,6 +1,7 @@
 #include "ui/PastePickerPopup.h"
 
 #include "store/ClipNaming.h"
+#include "ui/HelpTopics.h"
 #include "ui/PickerPlacement.h"
 #include "ui/PickerPreview.h"
 
@@ -30,6 +31,7 @@ PastePickerPopup::PastePickerPopup(ClipStore &store, QWidget *parent)
     , m_store(store) {
     setObjectName(u"PastePickerPopup"_s);
     setWindowTitle(u"PastePicker"_s);
+    setHelpTopic(this, HelpTopic::PastePicker);
     setModal(true);
     setFixedSize(ClientSize);
 

@@ -1,5 +1,6 @@
 #include "ui/PrintPreviewWindow.h"
 
+#include "ui/HelpTopics.h"
 #include "ui/PagePrinter.h"
 #include "ui/PreviewCanvas.h"
 
@@ -47,6 +48,7 @@ PrintPreviewWindow::PrintPreviewWindow(const PagePrinter &printer, Hooks hooks, 
     , m_hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("PrintPreviewWindow"));
     setWindowTitle(QStringLiteral("Print Preview"));
+    setHelpTopic(this, HelpTopic::PrintPreview);
     setWindowState(Qt::WindowMaximized);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "ui/ReplacementPairsDialog.h"
 
 #include "ui/DialogButton.h"
+#include "ui/HelpTopics.h"
 #include "ui/RuleEditorCheck.h"
 
 #include <QDialogButtonBox>
@@ -23,6 +24,7 @@ ReplacementPairsDialog::ReplacementPairsDialog(const ReplacementPairs &pairs, QW
     : QDialog(parent)
     , m_hooks(std::move(hooks)) {
     setWindowTitle(u"Advanced String Replacement"_s);
+    setHelpTopic(this, HelpTopic::ReplacementPairs);
     setObjectName(u"ReplacementPairsDialog"_s);
 
     m_list = new QTreeWidget(this);

@@ -2,6 +2,7 @@
 
 #include "capture/RuleText.h"
 #include "ui/DialogButton.h"
+#include "ui/HelpTopics.h"
 #include "ui/ReplacementPairsDialog.h"
 #include "ui/RuleEditorCheck.h"
 
@@ -69,6 +70,7 @@ RuleEditorDialog::RuleEditorDialog(const RuleRecord &rule, const RuleCategories 
     , m_otherNames(otherNames)
     , m_hooks(std::move(hooks)) {
     setWindowTitle(u"Edit Rule"_s);
+    setHelpTopic(this, HelpTopic::RuleEditor);
     setObjectName(u"RuleEditorDialog"_s);
     const bool isNew = rule.name.isEmpty();
 

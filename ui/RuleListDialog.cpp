@@ -6,6 +6,7 @@
 #include "store/StoreError.h"
 #include "store/StoreTransaction.h"
 #include "ui/DialogButton.h"
+#include "ui/HelpTopics.h"
 #include "ui/RuleEditorDialog.h"
 
 #include <QGroupBox>
@@ -28,6 +29,7 @@ RuleListDialog::RuleListDialog(ClipStore &store, SettingsStore &settings,
     , m_categories(categories)
     , m_hooks(std::move(hooks)) {
     setWindowTitle(u"Rules / Filters"_s);
+    setHelpTopic(this, HelpTopic::RuleList);
     setObjectName(u"RuleListDialog"_s);
 
     // A category created from a rule dialog is offered to later ones too.

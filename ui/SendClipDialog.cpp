@@ -5,6 +5,7 @@
 #include "tools/SmtpSendJob.h"
 #include "tools/SmtpServerAddress.h"
 #include "ui/DialogPlacement.h"
+#include "ui/HelpTopics.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -51,6 +52,7 @@ SendClipDialog::SendClipDialog(SendClipSetup setup, QWidget *parent)
                 AddressHistory::Match::Anywhere) {
     setObjectName(u"sendClipDialog"_s);
     setWindowTitle(caption());
+    setHelpTopic(this, HelpTopic::Email);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
     auto *label = new QLabel(u"Send to this email address :"_s);

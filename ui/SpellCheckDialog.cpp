@@ -1,6 +1,7 @@
 #include "ui/SpellCheckDialog.h"
 
 #include "tools/SpellChecker.h"
+#include "ui/HelpTopics.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,6 +25,7 @@ SpellCheckDialog::SpellCheckDialog(SpellChecker &checker, QTextEdit &editor, QWi
     , m_editor(editor) {
     setObjectName(QStringLiteral("spellCheckDialog"));
     setWindowTitle(QStringLiteral("Spell Check"));
+    setHelpTopic(this, HelpTopic::SpellCheck);
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Not in dictionary:"), this), 0, 0);
     m_unknown = new QLineEdit(this);

@@ -2,6 +2,7 @@
 
 #include "platform/SettingsKey.h"
 #include "tools/SpellChecker.h"
+#include "ui/HelpTopics.h"
 #include "ui/SpellCheckDialog.h"
 #include "ui/SpellHighlighter.h"
 
@@ -81,6 +82,7 @@ void SpellingCommands::chooseLanguage(QWidget *parent) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("spellLanguageDialog"));
     dialog.setWindowTitle(QStringLiteral("Spelling Options"));
+    setHelpTopic(&dialog, HelpTopic::SpellingOptions);
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QStringLiteral("Dictionary language:"), &dialog));
     auto *languages = new QComboBox(&dialog);

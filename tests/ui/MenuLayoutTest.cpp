@@ -190,7 +190,7 @@ TEST_F(MenuLayoutTest, TheMenuBarHoldsEveryEntryInOrder) {
     // "&Reconnect to Clipboard Chain" and its separator show only while the
     // old viewer chain is in use.
     check(u"Help"_s, menu(u"helpMenu"_s)->actions(),
-          {pending(u"&Contents"_s), kSeparator, {u"&About Vellumbox"_s}});
+          {{u"&Contents"_s}, kSeparator, {u"&About Vellumbox"_s}});
 
     check(u"category tree pop-up"_s, h.window->categories().popupMenu()->actions(),
           categoryEntries);
@@ -258,7 +258,7 @@ TEST_F(MenuLayoutTest, PopupsToolbarAndTrayHoldEveryEntryInOrder) {
            pending(u"Reformat Clip"_s),
            {u"Spell Check"_s},
            kSeparator,
-           pending(u"Help"_s)},
+           {u"Help"_s}},
           true);
 }
 
