@@ -95,7 +95,8 @@ int CommandClient::run(const CommandRequest &request, std::FILE *out, std::FILE 
         return Refused;
     }
     QString error;
-    const std::optional<CommandResponse> response = CommandResponse::fromFrame(reader.frame(), error);
+    const std::optional<CommandResponse> response =
+        CommandResponse::fromFrame(reader.frame(), error);
     if (!response) {
         tell(err, QStringLiteral("the answer could not be read: %1").arg(error));
         return Refused;

@@ -40,7 +40,14 @@ struct CommandFrame {
 class CommandFrameReader {
 public:
     enum class State { Incomplete, Complete, Failed };
-    enum class Error { None, BadMagic, UnsupportedVersion, HeaderTooLarge, PayloadTooLarge, BadHeader };
+    enum class Error {
+        None,
+        BadMagic,
+        UnsupportedVersion,
+        HeaderTooLarge,
+        PayloadTooLarge,
+        BadHeader
+    };
 
     explicit CommandFrameReader(quint32 maxPayloadBytes);
 

@@ -125,8 +125,8 @@ CommandLine::Parsed CommandLine::parse(const QStringList &arguments) {
             if (hasNext && !next.startsWith(QLatin1String("--"))) {
                 const std::optional<qint64> limit = positiveNumber(next, true);
                 if (!limit)
-                    return invalid(QStringLiteral("--list takes a number of clips, not \"%1\"")
-                                       .arg(next));
+                    return invalid(
+                        QStringLiteral("--list takes a number of clips, not \"%1\"").arg(next));
                 parsed.request.limit = limit;
                 ++index;
             }

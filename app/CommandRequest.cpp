@@ -161,7 +161,8 @@ std::optional<CommandRequest> CommandRequest::fromFrame(const CommandFrame &fram
 
 CommandFrame CommandResponse::toFrame() const {
     CommandFrame frame;
-    frame.header.insert(QStringLiteral("status"), ok ? QStringLiteral("ok") : QStringLiteral("error"));
+    frame.header.insert(QStringLiteral("status"),
+                        ok ? QStringLiteral("ok") : QStringLiteral("error"));
     if (!ok)
         frame.header.insert(QStringLiteral("message"), message);
     frame.payload = output;

@@ -1,7 +1,7 @@
+#include "app/CommandServer.h"
 #include "app/CommandClient.h"
 #include "app/CommandFrame.h"
 #include "app/CommandHandler.h"
-#include "app/CommandServer.h"
 #include "app/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -26,7 +26,8 @@ public:
     CommandResponse handle(const CommandRequest &request) override {
         received.push_back(request);
         if (request.kind == CommandRequest::Kind::Read)
-            return CommandResponse::failure(QStringLiteral("there is no clip %1").arg(request.clipId));
+            return CommandResponse::failure(
+                QStringLiteral("there is no clip %1").arg(request.clipId));
         if (request.kind == CommandRequest::Kind::Add)
             return CommandResponse::success(QByteArray::number(request.text.size()) + '\n');
         return CommandResponse::success("42\n");

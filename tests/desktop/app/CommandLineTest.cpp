@@ -65,7 +65,9 @@ protected:
     }
 
     // The newest clip as --list prints it: id, type, name.
-    QList<QByteArray> newest() { return vellumbox({u"--list"_s, u"1"_s}).out.trimmed().split('\t'); }
+    QList<QByteArray> newest() {
+        return vellumbox({u"--list"_s, u"1"_s}).out.trimmed().split('\t');
+    }
 
     QByteArray clipboardText() {
         return runTool(u"xclip"_s, {u"-o"_s, u"-selection"_s, u"clipboard"_s}).toUtf8();
@@ -116,7 +118,8 @@ TEST_F(CommandLineOnTheDesktop, AddedTextsAreListedReadAndSearched) {
     // Listed as one line; JSON keeps the name as stored.
     const QList<QByteArray> listed = vellumbox({u"--list"_s, u"2"_s}).out.split('\n');
     ASSERT_GE(listed.size(), 2);
-    EXPECT_EQ(listed[0], pipedId.toLatin1() + "\tText\tfirst line  second line \xc3\xa9\xe2\x82\xac third");
+    EXPECT_EQ(listed[0],
+              pipedId.toLatin1() + "\tText\tfirst line  second line \xc3\xa9\xe2\x82\xac third");
     EXPECT_EQ(listed[1], id + "\tText\tHello from a script");
     const ClientRun json = vellumbox({u"--list"_s, u"1"_s, u"--json"_s});
     ASSERT_EQ(json.status, 0);
@@ -129,8 +132,10 @@ TEST_F(CommandLineOnTheDesktop, AddedTextsAreListedReadAndSearched) {
     // Search: the body's text, A-Z in either case, other letters exactly.
     ASSERT_EQ(vellumbox({u"--add"_s, u"\u00c9COLE des beaux-arts"_s}).status, 0);
     const QString ecole = QString::fromLatin1(newest().value(0));
-    EXPECT_EQ(vellumbox({u"--search"_s, u"hello FROM"_s}).out, id + "\tText\tHello from a script\n");
-    EXPECT_TRUE(vellumbox({u"--search"_s, u"\u00c9cole"_s}).out.startsWith(QByteArray(ecole.toLatin1() + "\t")));
+    EXPECT_EQ(vellumbox({u"--search"_s, u"hello FROM"_s}).out,
+              id + "\tText\tHello from a script\n");
+    EXPECT_TRUE(vellumbox({u"--search"_s, u"\u00c9cole"_s})
+                    .out.startsWith(QByteArray(ecole.toLatin1() + "\t")));
     EXPECT_TRUE(vellumbox({u"--search"_s, u"\u00e9cole"_s}).out.isEmpty());
     const ClientRun none = vellumbox({u"--search"_s, u"nowhere to be found"_s});
     EXPECT_EQ(none.status, 0);
@@ -222,17 +227,15 @@ TEST_F(CommandLineOnTheDesktop, ShowBringsAMinimisedWindowBack) {
     const ClientRun shown = vellumbox({u"--show"_s});
     ASSERT_EQ(shown.status, 0) << shown.err.toStdString();
     EXPECT_TRUE(pollUntil([] { return !visibleMainWindow().isEmpty(); }));
-    EXPECT_TRUE(pollUntil([&] {
-        return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == visibleMainWindow();
-    }));
+    EXPECT_TRUE(pollUntil(
+        [&] { return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == visibleMainWindow(); }));
 }
 
 TEST_F(CommandLineOnTheDesktop, ACommandSentDuringStartUpIsAnsweredOnceStartUpIsDone) {
     // Sent as soon as the program listens, long before its window is up.
     home.launch(program);
-    ASSERT_TRUE(pollUntil([&] {
-        return QFile::exists(home.path(u"runtime/Vellumbox_Single_Instance"_s));
-    }, 20000));
+    ASSERT_TRUE(pollUntil(
+        [&] { return QFile::exists(home.path(u"runtime/Vellumbox_Single_Instance"_s)); }, 20000));
     const ClientRun run = vellumbox({u"--count"_s});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_GE(run.out.trimmed().toLongLong(), 1);
