@@ -13,6 +13,7 @@
 #include "ui/DeliveryController.h"
 #include "ui/MainWindow.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,6 +56,12 @@ CommandResponse ScriptCommands::handle(const CommandRequest &request) {
     if (!m_core.isStoreReady())
         return CommandResponse::failure(
             QStringLiteral("the clip database is not open (see the message in the window)"));
+    // Storing and copy-back work in the capture's scratch holders, which a
+    // capture waiting on a dialog (the comments prompt) may still hold.
+    if ((request.kind == Kind::Add || request.kind == Kind::Copy) &&
+        QApplication::activeModalWidget())
+        return CommandResponse::failure(
+            QStringLiteral("a dialog is open in Vellumbox; close it and give the command again"));
     switch (request.kind) {
     case Kind::Count:
         return count();

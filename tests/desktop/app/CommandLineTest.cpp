@@ -219,6 +219,25 @@ TEST_F(CommandLineOnTheDesktop, AHugeTextIsRefusedAndTheProgramGoesOn) {
     EXPECT_EQ(count(), clips);
 }
 
+TEST_F(CommandLineOnTheDesktop, StoringWaitsUntilNoDialogIsOpen) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString window = visibleMainWindow();
+    runTool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
+    runTool(u"xdotool"_s, {u"key"_s, u"--delay"_s, u"100"_s, u"alt+t"_s, u"o"_s});
+    ASSERT_TRUE(pollUntil([] { return !visibleWindow(u"^Options$"_s).isEmpty(); }))
+        << "the Options dialog did not open";
+    const qint64 clips = count();
+    const ClientRun refused = vellumbox({u"--add"_s, u"while Options is open"_s});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains("dialog is open")) << refused.err.toStdString();
+    EXPECT_EQ(count(), clips) << "reading commands are answered meanwhile";
+
+    runTool(u"xdotool"_s, {u"key"_s, u"Escape"_s});
+    ASSERT_TRUE(pollUntil([] { return visibleWindow(u"^Options$"_s).isEmpty(); }));
+    EXPECT_EQ(vellumbox({u"--add"_s, u"once Options is closed"_s}).status, 0);
+    EXPECT_EQ(count(), clips + 1);
+}
+
 TEST_F(CommandLineOnTheDesktop, ShowBringsAMinimisedWindowBack) {
     ASSERT_NO_FATAL_FAILURE(start());
     const QString window = visibleMainWindow();

@@ -47,9 +47,9 @@ class TrayOnTheDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        tray.start(u"trayer"_s, {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s,
-                                 u"--widthtype"_s, u"request"_s, u"--height"_s, u"32"_s,
-                                 u"--SetDockType"_s, u"true"_s, u"--transparent"_s, u"false"_s});
+        tray.start(u"trayer"_s, {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s,
+                                 u"request"_s, u"--height"_s, u"32"_s, u"--SetDockType"_s,
+                                 u"true"_s, u"--transparent"_s, u"false"_s});
         ASSERT_TRUE(tray.waitForStarted(5000)) << "trayer is not installed (scripts/setup.sh)";
         ASSERT_TRUE(pollUntil([] { return !trayPanels().isEmpty(); })) << "no trayer panel";
         home.launch(program);
@@ -197,9 +197,11 @@ TEST_F(TrayOnTheDesktop, RelayPasteOptionsAndDefaultCategoryEntriesWork) {
     EXPECT_TRUE(pollUntil([] { return visibleWindow(u"^Set Default Category$"_s).isEmpty(); }));
 
     choose(MoveLastClip);
-    ASSERT_TRUE(pollUntil([] { return !visibleWindow(u"^Move Last Clip to \\.\\.\\.$"_s).isEmpty(); }));
+    ASSERT_TRUE(
+        pollUntil([] { return !visibleWindow(u"^Move Last Clip to \\.\\.\\.$"_s).isEmpty(); }));
     runTool(u"xdotool"_s, {u"key"_s, u"Escape"_s});
-    EXPECT_TRUE(pollUntil([] { return visibleWindow(u"^Move Last Clip to \\.\\.\\.$"_s).isEmpty(); }));
+    EXPECT_TRUE(
+        pollUntil([] { return visibleWindow(u"^Move Last Clip to \\.\\.\\.$"_s).isEmpty(); }));
 }
 
 TEST_F(TrayOnTheDesktop, CaptureScreenStoresAPictureAndCopyClipCopiesBack) {
@@ -212,7 +214,8 @@ TEST_F(TrayOnTheDesktop, CaptureScreenStoresAPictureAndCopyClipCopiesBack) {
     ASSERT_TRUE(owners.copyText("recent clip to copy back"));
     ASSERT_TRUE(pollUntil([&] { return newestClip() == u"Text:recent clip to copy back"_s; }));
     ASSERT_TRUE(owners.copyText("something else on the clipboard"));
-    ASSERT_TRUE(pollUntil([&] { return newestClip() == u"Text:something else on the clipboard"_s; }));
+    ASSERT_TRUE(
+        pollUntil([&] { return newestClip() == u"Text:something else on the clipboard"_s; }));
 
     // "Copy Clip ..." pops the recent clips up; the second is the one before.
     const QSet<QString> before = visibleProgramWindows();
