@@ -1,8 +1,12 @@
 #include "app/SingleInstance.h"
 
+#include "app/CommandFrame.h"
+#include "app/PeerCredentials.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
+#include <QMetaMethod>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -65,8 +69,27 @@ bool SingleInstance::tryBecomePrimary() {
 
 void SingleInstance::acceptConnections() {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!PeerCredentials::isSameUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            // Two bytes tell a command frame from the activation message.
+            const QByteArray head = socket->peek(CommandFrame::kMagicSize);
+            if (head.size() >= 2 && CommandFrame::startsLikeFrame(head)) {
+                socket->disconnect(this);
+                disconnect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                if (isSignalConnected(
+                        QMetaMethod::fromSignal(&SingleInstance::commandConnection))) {
+                    Q_EMIT commandConnection(socket);
+                } else {
+                    socket->abort();
+                    socket->deleteLater();
+                }
+                return;
+            }
             // The message is tiny but may still arrive in pieces; a copy that
             // sends anything else is ignored once it sent too much.
             const QByteArray &message = activationMessage();

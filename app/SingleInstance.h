@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -11,8 +12,13 @@ namespace vb {
 
 // One running copy per user. The first copy takes a lock file and listens on
 // a local socket; a later copy finds the lock held, connects to the socket,
-// sends the activation message and is told to exit. Nothing else passes
-// between the copies.
+// sends the activation message and is told to exit. The same socket carries
+// the command line's requests (`vellumbox --list` ...): a connection that
+// opens with a command frame is handed on as it is (commandConnection).
+//
+// The socket is made for the user alone (in the user's runtime directory,
+// with owner-only permissions), and a connection from a process of another
+// user is closed unread whatever the file's permissions say.
 //
 // The lock file is what decides which copy runs (it is held until the
 // object is destroyed, like a named mutex held until the process ends); the
@@ -46,6 +52,10 @@ public:
 Q_SIGNALS:
     // The primary received the activation message from a later copy.
     void activationRequested();
+    // A connection that opens with a command frame; the receiver takes the
+    // socket over (it has been read from only by peeking). Without a
+    // receiver the connection is closed.
+    void commandConnection(QLocalSocket *socket);
 
 private:
     void acceptConnections();

@@ -2,7 +2,11 @@
 // then the application core and the main window; the core's start-up runs
 // every other step.
 
+#include "app/CommandClient.h"
+#include "app/CommandLine.h"
+#include "app/CommandServer.h"
 #include "app/DataDirectory.h"
+#include "app/ScriptCommands.h"
 #include "app/SingleInstance.h"
 #include "app/SplashScreen.h"
 #include "app/VellumboxApplication.h"
@@ -12,49 +16,58 @@
 #include "store/KeyFileSecretStore.h"
 #include "ui/MainWindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
-constexpr const char *kUsage =
-    "Usage: vellumbox [-LOCAL] [--help] [--version]\n"
-    "\n"
-    "Vellumbox keeps every copy you make on the desktop as a clip and gives it back\n"
-    "through hotkeys, a paste picker and its main window. Only one copy runs per\n"
-    "user: starting it again brings the running copy's window to the front.\n"
-    "\n"
-    "  -LOCAL     keep the database beside the program instead of in\n"
-    "             $XDG_DATA_HOME/Vellumbox (also chosen when a vellumbox.db3\n"
-    "             lies beside the program)\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
-
-// Answers --help and --version without touching the display; true when one
-// was given. Every other argument is left to start-up.
-bool answeredInformationRequest(int argc, char **argv) {
-    for (int index = 1; index < argc; ++index) {
-        if (std::strcmp(argv[index], "--help") == 0 || std::strcmp(argv[index], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return true;
-        }
-        if (std::strcmp(argv[index], "--version") == 0) {
-            std::printf("Vellumbox %s\n", VB_VERSION);
-            return true;
-        }
+// Answers --help and --version, and sends a command to the running copy,
+// all without touching the display; nothing when the program is to start.
+std::optional<int> answeredWithoutStarting(int argc, char **argv) {
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    vb::CommandLine::Parsed parsed = vb::CommandLine::parse(arguments);
+    switch (parsed.action) {
+    case vb::CommandLine::Action::Start:
+        return std::nullopt;
+    case vb::CommandLine::Action::Help:
+        std::fputs(vb::CommandLine::usage(), stdout);
+        return 0;
+    case vb::CommandLine::Action::Version:
+        std::printf("Vellumbox %s\n", VB_VERSION);
+        return 0;
+    case vb::CommandLine::Action::Invalid:
+        std::fprintf(stderr, "vellumbox: %s\nTry \"vellumbox --help\".\n",
+                     parsed.error.toLocal8Bit().constData());
+        return vb::CommandClient::Refused;
+    case vb::CommandLine::Action::SendCommand:
+        break;
     }
-    return false;
+    QCoreApplication app(argc, argv);
+    if (parsed.addFromStandardInput &&
+        !vb::CommandClient::readBounded(stdin, vb::CommandRequest::kMaxAddBytes,
+                                        parsed.request.text)) {
+        std::fprintf(stderr,
+                     "vellumbox: the text on standard input is too large (at most %u bytes) or "
+                     "cannot be read; nothing was stored\n",
+                     unsigned(vb::CommandRequest::kMaxAddBytes));
+        return vb::CommandClient::Refused;
+    }
+    return vb::CommandClient(vb::SingleInstance::defaultServerName())
+        .run(parsed.request, stdout, stderr);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (answeredInformationRequest(argc, argv))
-        return 0;
+    if (const std::optional<int> status = answeredWithoutStarting(argc, argv))
+        return *status;
 
     vb::VellumboxApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumbox"));
@@ -69,6 +82,10 @@ int main(int argc, char **argv) {
     vb::SingleInstance instance;
     if (!instance.tryBecomePrimary())
         return 0;
+    // Commands from scripts wait here until start-up is done.
+    vb::CommandServer commandServer;
+    QObject::connect(&instance, &vb::SingleInstance::commandConnection, &commandServer,
+                     &vb::CommandServer::adopt);
 
     // Caught from here on; acted on once the event loop runs, so a session
     // ending during start-up still closes the program in order.
@@ -118,6 +135,8 @@ int main(int argc, char **argv) {
     core.startUp();
     splash.reset();
     window.showInitially();
+    vb::ScriptCommands scriptCommands(core, window);
+    commandServer.start(scriptCommands);
 
     QObject::connect(&instance, &vb::SingleInstance::activationRequested, &window,
                      &vb::MainWindow::activateFromAnotherCopy);

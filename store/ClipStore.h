@@ -170,6 +170,8 @@ public:
     // leaving out those filed in `leftOutCategory` when one is given. A
     // negative limit lists every clip (SQLite's LIMIT rule).
     QList<ClipHeading> newestClips(qint64 limit, std::optional<qint64> leftOutCategory);
+    // How many clips are stored, in every category (the Trash included).
+    qint64 clipCount();
     // The first clip (in the table's order) whose HotkeyChars equals
     // `hotkeyChars` exactly; nothing when none does.
     std::optional<qint64> clipWithHotkey(const QString &hotkeyChars);

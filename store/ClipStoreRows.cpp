@@ -164,6 +164,11 @@ QList<ClipStore::ClipHeading> ClipStore::newestClips(qint64 limit,
     return clips;
 }
 
+qint64 ClipStore::clipCount() {
+    Cursor cursor = query(QStringLiteral("SELECT COUNT(*) FROM CLIPDATA"));
+    return cursor.step() ? cursor.int64(0) : 0;
+}
+
 std::optional<qint64> ClipStore::clipWithHotkey(const QString &hotkeyChars) {
     Cursor cursor =
         query(QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE HotkeyChars=?"), {hotkeyChars});

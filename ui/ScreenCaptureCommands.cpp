@@ -78,8 +78,10 @@ void ScreenCaptureCommands::minimizeOtherWindows() {
     // the screen (a modeless dialog) leaves it too.
     m_hiddenWindows.clear();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
+        // The notification-area icon stays: an XEmbed tray does not take an
+        // icon back once it was unmapped, so hiding it would lose it.
         if (widget->isVisible() && !widget->isMinimized() && !qobject_cast<QMenu *>(widget) &&
-            widget->windowType() != Qt::ToolTip) {
+            widget->windowType() != Qt::ToolTip && !widget->inherits("QSystemTrayIconSys")) {
             m_hiddenWindows.append(widget);
             widget->hide();
         }
