@@ -7,6 +7,7 @@
 #include "app/SplashScreen.h"
 #include "app/VellumboxApplication.h"
 #include "core/Core.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/x11/X11Platform.h"
 #include "store/KeyFileSecretStore.h"
@@ -55,6 +56,8 @@ bool answeredInformationRequest(int argc, char **argv) {
 int main(int argc, char **argv) {
     if (answeredInformationRequest(argc, argv))
         return 0;
+    // Before the first file is made: what the program writes is the user's alone.
+    vb::PrivateFiles::restrictNewFiles();
 
     vb::VellumboxApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumbox"));
