@@ -36,6 +36,7 @@ class DialogCommands;
 class EmailClipCommand;
 class WebCommands;
 class MoveLastClip;
+class StoreFailureNotice;
 class ScreenCaptureCommands;
 class SpellingCommands;
 class TrayController;
@@ -144,6 +145,8 @@ public:
     std::optional<QString> askForComments() override;
     void pasteIntoWindow(const QString &title) override;
     void captureFinished() override;
+    void captureStoreFailing(const QString &message) override;
+    void captureStoreRecovered() override;
     void showRelayPasteStatus(const QString &text) override { setStatusText(2, text); }
 
     // -- the core's steps --
@@ -216,6 +219,7 @@ private:
     QSplitter *m_treeSplitter = nullptr;
     QSplitter *m_listViewerSplitter = nullptr;
     QLabel *m_panels[3] = {};
+    std::unique_ptr<StoreFailureNotice> m_storeFailureNotice;
     QMenu *m_clipListPopup = nullptr;
 
     // Commands (built from the table in buildCommands()).
