@@ -1,14 +1,18 @@
 #include "app/DataDirectory.h"
 
+#include "platform/PrivateFiles.h"
 #include "platform/SettingsKey.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTemporaryFile>
 
 namespace vb {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDataDirectory, "vb.datadir", QtInfoMsg)
 
 const QString kDataDirValue = QStringLiteral("DataDir");
 
@@ -68,6 +72,20 @@ bool DataDirectory::check() {
         m_error = QStringLiteral("The data directory %1 does not exist.")
                       .arg(QDir::toNativeSeparators(m_path));
         return false;
+    }
+    // The program's own folder keeps what the user copies: nobody else may
+    // look in. The program directory (portable use) is the user's to share
+    // and is left as it is; the database file in it is private all the same.
+    if (m_source == Source::Stored || m_source == Source::DataHome) {
+        QString why;
+        if (PrivateFiles::tightenDirectory(m_path, &why))
+            qCInfo(lcDataDirectory,
+                   "the data directory %s was open to other users; it is now "
+                   "the owner's alone (mode 0700)",
+                   qUtf8Printable(QDir::toNativeSeparators(m_path)));
+        else if (!why.isEmpty())
+            qCWarning(lcDataDirectory, "the rights of the data directory %s cannot be narrowed: %s",
+                      qUtf8Printable(QDir::toNativeSeparators(m_path)), qUtf8Printable(why));
     }
     // Permission bits do not tell the whole story (read-only mounts, ACLs):
     // writing a scratch file does.

@@ -11,6 +11,7 @@
 #include "app/SplashScreen.h"
 #include "app/VellumboxApplication.h"
 #include "core/Core.h"
+#include "platform/PrivateFiles.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/x11/X11Platform.h"
 #include "store/KeyFileSecretStore.h"
@@ -68,6 +69,8 @@ std::optional<int> answeredWithoutStarting(int argc, char **argv) {
 int main(int argc, char **argv) {
     if (const std::optional<int> status = answeredWithoutStarting(argc, argv))
         return *status;
+    // Before the first file is made: what the program writes is the user's alone.
+    vb::PrivateFiles::restrictNewFiles();
 
     vb::VellumboxApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vellumbox"));

@@ -25,6 +25,9 @@ struct CaptureEngine::Finishing {
     std::optional<std::size_t> written;
     std::optional<StoredClip> stored;
     QStringList errors;
+    // The database refused the clip (a full disk, a file that cannot be
+    // written): told once for a run of such failures, not per copy.
+    QStringList storeErrors;
 };
 
 CaptureEngine::CaptureEngine(const CaptureServices &services)
@@ -68,7 +71,7 @@ void CaptureEngine::handleBatch() {
             finishing.clip = composed.clip;
             finishing.written = writes.write(*finishing.clip);
         } catch (const StoreError &error) {
-            finishing.errors.append(error.message());
+            finishing.storeErrors.append(error.message());
             // Some failures (a full disk, an I/O error) make SQLite roll the
             // whole transaction back on its own: the batch ends here, and
             // what follows starts afresh.
@@ -84,7 +87,7 @@ void CaptureEngine::handleBatch() {
             const CapturedClipWriter::Batch::Result &result = writes.result(*finishing.written);
             finishing.stored = result.stored;
             if (!result.stored)
-                finishing.errors.append(result.error);
+                finishing.storeErrors.append(result.error);
         }
         finish(finishing);
     }
@@ -106,12 +109,30 @@ void CaptureEngine::finish(Finishing &finishing) {
                 m_services.sound.playSync(m_services.settings.wavFile);
         }
     } catch (const StoreError &error) {
-        finishing.errors.append(error.message());
+        finishing.storeErrors.append(error.message());
     } catch (const std::exception &error) {
         finishing.errors.append(QString::fromLocal8Bit(error.what()));
     }
     for (const QString &error : std::as_const(finishing.errors))
         report(error);
+    // Copies keep coming while the database refuses them; a box for each
+    // would bury the desktop. The first failure of a run is told, the run
+    // ends with the next clip stored.
+    if (!finishing.storeErrors.isEmpty()) {
+        if (!m_storeFailing) {
+            m_storeFailing = true;
+            try {
+                host.captureStoreFailing(finishing.storeErrors.constFirst());
+            } catch (...) {
+            }
+        }
+    } else if (finishing.stored && m_storeFailing) {
+        m_storeFailing = false;
+        try {
+            host.captureStoreRecovered();
+        } catch (...) {
+        }
+    }
     try {
         if (!finishing.pasteWindow.isEmpty())
             host.pasteIntoWindow(finishing.pasteWindow);

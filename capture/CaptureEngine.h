@@ -135,6 +135,8 @@ private:
     ClipComposer m_composer;
     CapturedClipWriter m_writer;
     int m_copyCount = 0;
+    // The last copy handled could not be stored: the host has been told.
+    bool m_storeFailing = false;
     // Last, so that it goes first: no change reaches the parts above once
     // they are gone.
     CaptureQueue m_queue;

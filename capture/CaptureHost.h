@@ -66,6 +66,14 @@ public:
     // A failure stopped the capture (SQLite's or the rule's message).
     virtual void showError(const QString &message) = 0;
 
+    // The database refused a copy (a full disk, a file that cannot be
+    // written): SQLite's message. Called once for a run of refused copies,
+    // which ends with captureStoreRecovered() when a copy is stored again;
+    // the copies keep coming meanwhile, so the host tells the user without
+    // holding them up (no modal box per copy).
+    virtual void captureStoreFailing(const QString &message) { showError(message); }
+    virtual void captureStoreRecovered() {}
+
     // A rule's paste: find the window whose title is `title`; when there is
     // one, remember the foreground window, bring the found one forward,
     // send Ctrl+V and bring the remembered window back. No window: nothing.

@@ -6,6 +6,7 @@
 #include "capture/SourceProbe.h"
 #include "categories/PurgeRunner.h"
 #include "core/CoreWindow.h"
+#include "platform/PrivateFiles.h"
 #include "store/Backup.h"
 #include "store/SettingsLoader.h"
 #include "store/StoreError.h"
@@ -97,6 +98,11 @@ void Core::startUp() {
 
 void Core::openDatabase() {
     const QString path = QDir(m_context.dataDirectory).filePath(kDatabaseFile);
+    // A file made under a wider mask by an earlier version (or copied in) is
+    // narrowed before it is used: its journal takes its rights from it.
+    if (PrivateFiles::tightenFile(path))
+        qCInfo(lcCore, "the database was readable by other users; it is now the owner's alone "
+                       "(mode 0600)");
     m_store.open(path);
     // A file that is not a database (or is damaged) fails here, before
     // anything is written to it.

@@ -1,6 +1,9 @@
 #include "tools/OutputFile.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -19,6 +22,7 @@ std::optional<QString> OutputFile::write(const QString &path, QByteArrayView byt
                                           .arg(QDir::toNativeSeparators(folder.path())));
     if (target.isDir())
         return cannotCreateText(path, QStringLiteral("A folder of that name exists."));
+    const bool isNew = !target.exists();
     QSaveFile file(path);
     // Never write in place: a failure must not leave a cut-off file where
     // the user's old one was.
@@ -28,6 +32,11 @@ std::optional<QString> OutputFile::write(const QString &path, QByteArrayView byt
     if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit())
         return QStringLiteral("Cannot write file \"%1\". %2")
             .arg(QDir::toNativeSeparators(path), file.errorString());
+    // The program makes its own files private; a file the user names for
+    // use elsewhere gets the rights the user's own mask gives (an existing
+    // file keeps its own).
+    if (isNew)
+        QFile::setPermissions(path, PrivateFiles::userFilePermissions());
     return std::nullopt;
 }
 

@@ -32,6 +32,7 @@
 #include "ui/RulesEnabledAction.h"
 #include "ui/ScreenCaptureCommands.h"
 #include "ui/SpellingCommands.h"
+#include "ui/StoreFailureNotice.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
 #include "ui/WebBrowserTab.h"
@@ -1131,6 +1132,17 @@ void MainWindow::pasteIntoWindow(const QString &title) {
 
 void MainWindow::captureFinished() {
     m_clipList->forgetShownRow();
+}
+
+void MainWindow::captureStoreFailing(const QString &message) {
+    if (!m_storeFailureNotice)
+        m_storeFailureNotice = std::make_unique<StoreFailureNotice>(this);
+    m_storeFailureNotice->showFailing(message);
+}
+
+void MainWindow::captureStoreRecovered() {
+    if (m_storeFailureNotice)
+        m_storeFailureNotice->showRecovered();
 }
 
 // ---------------------------------------------------------------- helpers

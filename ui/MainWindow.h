@@ -37,6 +37,7 @@ class EmailClipCommand;
 class HelpCommands;
 class WebCommands;
 class MoveLastClip;
+class StoreFailureNotice;
 class ScreenCaptureCommands;
 class SpellingCommands;
 class TrayController;
@@ -146,6 +147,8 @@ public:
     std::optional<QString> askForComments() override;
     void pasteIntoWindow(const QString &title) override;
     void captureFinished() override;
+    void captureStoreFailing(const QString &message) override;
+    void captureStoreRecovered() override;
     void showRelayPasteStatus(const QString &text) override { setStatusText(2, text); }
 
     // -- the core's steps --
@@ -218,6 +221,7 @@ private:
     QSplitter *m_treeSplitter = nullptr;
     QSplitter *m_listViewerSplitter = nullptr;
     QLabel *m_panels[3] = {};
+    std::unique_ptr<StoreFailureNotice> m_storeFailureNotice;
     QMenu *m_clipListPopup = nullptr;
 
     // Commands (built from the table in buildCommands()).

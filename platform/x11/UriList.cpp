@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace vb {
@@ -32,7 +33,13 @@ QByteArray localPathOf(const QByteArray &uri) {
 }
 
 QByteArray fileUri(const QString &path) {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    // Repeated slashes name the same file on this system, but a path that
+    // starts with two would be written as file://host/..., which no reader
+    // takes for a local file: they are made one.
+    QString absolute = QFileInfo(path).absoluteFilePath();
+    static const QRegularExpression repeated(QStringLiteral("/{2,}"));
+    absolute.replace(repeated, QStringLiteral("/"));
+    return QUrl::fromLocalFile(absolute).toEncoded();
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,4 +158,39 @@ TEST_F(DataDirectoryTest, UnwritableDirectoryIsReported) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     QFile::setPermissions(elsewhere(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(DataDirectoryTest, OwnDataDirectoryIsTheOwnersAloneWhateverTheMask) {
+    const auto openToAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                           QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const auto rights = [](const QString &path) {
+        return QFileInfo(path).permissions() &
+               ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    };
+    const mode_t mask = ::umask(0);
+    const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+
+    // Made new under a mask that takes nothing away.
+    {
+        DataDirectory dir(programDir(), args(), key, dataHome());
+        ASSERT_TRUE(dir.decide()) << dir.errorText().toStdString();
+        EXPECT_EQ(rights(defaultDir()), ownerOnly);
+    }
+    // Left open by an earlier run, then chosen again, by default or stored.
+    for (const QString &path : {defaultDir(), elsewhere()}) {
+        ASSERT_TRUE(QFile::setPermissions(path, openToAll));
+        key.setValue(QStringLiteral("DataDir"), path);
+        DataDirectory dir(programDir(), args(), key, dataHome());
+        ASSERT_TRUE(dir.decide()) << dir.errorText().toStdString();
+        EXPECT_EQ(dir.path(), path);
+        EXPECT_EQ(rights(path), ownerOnly) << path.toStdString();
+    }
+    // The program directory is the user's to share: only its files are the
+    // program's business.
+    ASSERT_TRUE(QFile::setPermissions(programDir(), openToAll));
+    DataDirectory local(programDir(), args(QStringLiteral("-LOCAL")), key, dataHome());
+    ASSERT_TRUE(local.decide());
+    EXPECT_EQ(rights(programDir()), openToAll);
 }

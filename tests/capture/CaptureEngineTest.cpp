@@ -423,14 +423,20 @@ TEST_F(CaptureEngineTest, EndStepsRunAfterEveryFailure) {
         const char *what;
         QString sql;
         QString text;
-        QString error; // part of the message shown
+        QString error; // part of the message told
+        bool database; // told as a refused copy, not in an error box
+        bool told;     // false: a refusal of a run already told
     } cases[] = {
-        {"an invalid pattern", {}, u"bad pattern"_s, {}},
+        {"an invalid pattern", {}, u"bad pattern"_s, {}, false, true},
         {"the payload write fails",
          u"CREATE TRIGGER refuse BEFORE INSERT ON BLOBS BEGIN SELECT RAISE(FAIL, 'no payloads'); END"_s,
-         u"first text"_s, u"no payloads"_s},
-        {"the payload table is gone", u"DROP TRIGGER refuse; DROP TABLE BLOBS"_s, u"second text"_s,
-         u"no such table"_s},
+         u"first text"_s, u"no payloads"_s, true, true},
+        {"the payload table is gone",
+         u"DROP TRIGGER refuse; DROP TABLE BLOBS"_s,
+         u"second text"_s,
+         {},
+         true,
+         false},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -438,18 +444,49 @@ TEST_F(CaptureEngineTest, EndStepsRunAfterEveryFailure) {
         if (!c.sql.isEmpty())
             temp.store.execute(c.sql);
         host.errors.clear();
+        host.storeFailures.clear();
         flags.skipNextCapture = false;
         flags.allowOwnCapture = true;
         copyText(c.text);
         ++n;
-        ASSERT_EQ(host.errors.size(), 1);
-        EXPECT_TRUE(host.errors.first().contains(c.error)) << host.errors.first().toStdString();
+        const QStringList &told = c.database ? host.storeFailures : host.errors;
+        EXPECT_TRUE((c.database ? host.errors : host.storeFailures).isEmpty());
+        if (!c.told) {
+            EXPECT_TRUE(told.isEmpty());
+        } else {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told.first().contains(c.error)) << told.first().toStdString();
+        }
         EXPECT_EQ(count(u"CLIPDATA"_s), 0) << "never a record without its payload";
         EXPECT_EQ(host.finished, n);
         EXPECT_TRUE(probe.isTimerEnabled());
         EXPECT_FALSE(flags.allowOwnCapture);
     }
     EXPECT_EQ(host.pastes, QStringList{u"Target"_s});
+}
+
+TEST_F(CaptureEngineTest, RefusedCopiesAreToldOnceARunAndCaptureResumesByItself) {
+    const QString refuse =
+        u"CREATE TRIGGER refuse BEFORE INSERT ON BLOBS BEGIN SELECT RAISE(FAIL, 'disk full'); END"_s;
+    temp.store.execute(refuse);
+    for (int i = 0; i < 5; ++i)
+        copyText(u"refused %1"_s.arg(i));
+    EXPECT_EQ(host.storeFailures, QStringList{u"disk full"_s}) << "one notice for the run";
+    EXPECT_TRUE(host.errors.isEmpty()) << "no error box per copy";
+    EXPECT_EQ(count(u"CLIPDATA"_s), 0);
+    EXPECT_EQ(host.finished, 5);
+
+    temp.store.execute(u"DROP TRIGGER refuse"_s);
+    copyText(u"stored again"_s);
+    EXPECT_EQ(count(u"CLIPDATA"_s), 1);
+    EXPECT_EQ(host.storeRecoveries, 1);
+
+    // A new run is told again.
+    temp.store.execute(refuse);
+    copyText(u"refused once more"_s);
+    copyText(u"and again"_s);
+    EXPECT_EQ(host.storeFailures.size(), 2);
+    EXPECT_EQ(host.storeRecoveries, 1);
 }
 
 TEST_F(CaptureEngineTest, CaptureSoundPlaysWhenSwitchedOn) {

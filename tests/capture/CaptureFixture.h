@@ -37,6 +37,9 @@ struct RecordingHost final : CaptureHost {
 
     QList<StoredClip> stored;
     QStringList errors;
+    // Runs of copies the database refused, and their ends.
+    QStringList storeFailures;
+    int storeRecoveries = 0;
     QStringList pastes;
     QStringList statusTexts;
     int commentPrompts = 0;
@@ -59,6 +62,8 @@ struct RecordingHost final : CaptureHost {
         return comments;
     }
     void showError(const QString &message) override { errors.append(message); }
+    void captureStoreFailing(const QString &message) override { storeFailures.append(message); }
+    void captureStoreRecovered() override { ++storeRecoveries; }
     void pasteIntoWindow(const QString &title) override { pastes.append(title); }
     void captureFinished() override { ++finished; }
     void showRelayPasteStatus(const QString &text) override { statusTexts.append(text); }

@@ -198,7 +198,7 @@ TEST_F(CaptureQueueTest, AClipTheDatabaseRefusesCostsOnlyItselfInABatch) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         temp.store.execute(u"DELETE FROM CLIPDATA; DELETE FROM BLOBS"_s);
-        host.errors.clear();
+        host.storeFailures.clear();
         host.stored.clear();
         const int finishedBefore = host.finished;
         for (const QString &text : {u"first"_s, c.poison, u"last"_s})
@@ -207,8 +207,10 @@ TEST_F(CaptureQueueTest, AClipTheDatabaseRefusesCostsOnlyItselfInABatch) {
 
         EXPECT_EQ(storedNames(), (QStringList{u"first"_s, u"last"_s}));
         EXPECT_EQ(count(u"BLOBS"_s), 2) << "no payload without its record, nor the reverse";
-        ASSERT_EQ(host.errors.size(), 1);
-        EXPECT_TRUE(host.errors.first().contains(c.error)) << host.errors.first().toStdString();
+        EXPECT_TRUE(host.errors.isEmpty());
+        ASSERT_EQ(host.storeFailures.size(), 1);
+        EXPECT_TRUE(host.storeFailures.first().contains(c.error))
+            << host.storeFailures.first().toStdString();
         ASSERT_EQ(host.stored.size(), 2);
         EXPECT_EQ(host.stored[0].clipId, rows()[0].id);
         EXPECT_EQ(host.stored[1].clipId, rows()[1].id);

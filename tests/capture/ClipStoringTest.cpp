@@ -165,8 +165,8 @@ TEST_F(ClipStoringTest, FailedAppendChangesNothing) {
     temp.store.execute(u"CREATE TRIGGER refuse BEFORE UPDATE ON CLIPDATA BEGIN "
                        "SELECT RAISE(FAIL, 'no updates'); END"_s);
     copyText(u"lost"_s);
-    ASSERT_EQ(host.errors.size(), 1);
-    EXPECT_TRUE(host.errors.first().contains(u"no updates"_s));
+    ASSERT_EQ(host.storeFailures.size(), 1);
+    EXPECT_TRUE(host.storeFailures.first().contains(u"no updates"_s));
     const StoredRow after = rows().first();
     EXPECT_EQ(after.payload, before.payload);
     EXPECT_EQ(after.size, before.size);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -392,4 +393,53 @@ TEST(ClipStore, NewestClipOfACategoryWithItsType) {
     EXPECT_EQ(store.newestClipOfCategory(2)->type, ClipType::DropFiles);
     EXPECT_EQ(store.newestClipOfCategory(3)->id, unknown);
     EXPECT_FALSE(store.newestClipOfCategory(3)->type.has_value());
+}
+
+TEST(ClipStore, TransactionCutOffByAKillIsRolledBackAtTheNextOpen) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
+    {
+        ClipStore store;
+        store.open(path);
+        store.createTables();
+        for (int i = 0; i < 20; ++i)
+            store.writePayload(insertClip(store, 1, QStringLiteral("kept %1").arg(i)),
+                               QByteArray(2000, char('a' + i % 26)));
+    }
+
+    // A writer killed in the middle of its transaction, after the pages it
+    // changed had begun to reach the database file: the journal it leaves
+    // behind is hot.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ClipStore store;
+        store.open(path);
+        store.execute(QStringLiteral("PRAGMA cache_size=1"));
+        StoreTransaction transaction(store);
+        store.execute(QStringLiteral("DELETE FROM BLOBS WHERE ClipID <= 10"));
+        for (int i = 0; i < 50; ++i)
+            store.writePayload(insertClip(store, 1, QStringLiteral("cut %1").arg(i)),
+                               QByteArray(3000, 'x'));
+        ::kill(::getpid(), SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-journal"))) << "no journal left behind";
+
+    ClipStore store;
+    store.open(path);
+    store.createTables();
+    Cursor check = store.query(QStringLiteral("PRAGMA integrity_check"));
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text(0), QStringLiteral("ok"));
+    EXPECT_EQ(countRows(store, QStringLiteral("SELECT COUNT(*) FROM CLIPDATA")), 20);
+    EXPECT_EQ(
+        countRows(store, QStringLiteral("SELECT COUNT(*) FROM CLIPDATA WHERE Name LIKE 'cut %'")),
+        0);
+    for (qint64 id = 1; id <= 20; ++id)
+        EXPECT_EQ(store.readPayload(id), QByteArray(2000, char('a' + (id - 1) % 26))) << id;
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
 }

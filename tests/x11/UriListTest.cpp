@@ -67,3 +67,15 @@ TEST(UriList, BuildsListsThatReadBack) {
 }
 
 } // namespace
+
+TEST(UriListPaths, PathsWithRepeatedLeadingSlashesStayLocalFiles) {
+    // "file:////home/u/a.txt" reads as "//home/u/a.txt", the same file as
+    // "/home/u/a.txt"; written back as it stands it would become a URI with
+    // an empty host part followed by a host name, no longer a local file.
+    const QStringList read = UriList::parseFiles("file:////home/u/a.txt\r\nfile:////\r\n");
+    ASSERT_EQ(read, (QStringList{QStringLiteral("//home/u/a.txt"), QStringLiteral("//")}));
+    EXPECT_EQ(UriList::parseFiles(UriList::build(read)),
+              (QStringList{QStringLiteral("/home/u/a.txt"), QStringLiteral("/")}));
+    EXPECT_EQ(UriList::gnomeCopiedFiles({QStringLiteral("//home/u/a.txt")}),
+              QByteArray("copy\nfile:///home/u/a.txt"));
+}

@@ -1,10 +1,13 @@
 // A CLIPBOARD owner for the desktop tests that offers several targets at
 // once (xclip offers one), each answered with the bytes of a file.
 //
-//   vb_clip_owner [--silent] TARGET=FILE...
+//   vb_clip_owner [--silent|--wrong-type|--no-property] TARGET=FILE...
 //
 // Prints "ready" once it owns the selection, then one line "request TARGET"
 // for every request it receives. With --silent it never answers a request.
+// Two broken owners answer every request but TARGETS wrongly: --wrong-type
+// puts the bytes in the property as 32-bit INTEGERs instead of the target's
+// type, --no-property reports the property written without writing it.
 // It exits when another program takes the selection, or when it is killed.
 #include <xcb/xcb.h>
 
@@ -50,16 +53,21 @@ std::string atomName(xcb_connection_t *c, xcb_atom_t atom) {
 
 int main(int argc, char **argv) {
     bool silent = false;
+    bool wrongType = false;
+    bool noProperty = false;
     std::vector<Offer> offers;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--silent") {
-            silent = true;
+        if (arg == "--silent" || arg == "--wrong-type" || arg == "--no-property") {
+            silent = silent || arg == "--silent";
+            wrongType = wrongType || arg == "--wrong-type";
+            noProperty = noProperty || arg == "--no-property";
             continue;
         }
         const size_t eq = arg.find('=');
         if (eq == std::string::npos) {
-            std::fprintf(stderr, "usage: %s [--silent] TARGET=FILE...\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--silent|--wrong-type|--no-property] TARGET=FILE...\n",
+                         argv[0]);
             return 2;
         }
         std::ifstream file(arg.substr(eq + 1), std::ios::binary);
@@ -141,11 +149,15 @@ int main(int argc, char **argv) {
                 if (offer.atom == request->target)
                     match = &offer;
             }
-            if (match)
+            if (match && wrongType)
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
+                                    XCB_ATOM_INTEGER, 32, uint32_t(match->data.size() / 4),
+                                    match->data.data());
+            else if (match && !noProperty)
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property,
                                     match->atom, 8, uint32_t(match->data.size()),
                                     match->data.data());
-            else
+            else if (!match)
                 property = XCB_NONE;
         }
         xcb_selection_notify_event_t notify{};

@@ -1,7 +1,7 @@
 // A steady stream of copies, as a script or a clipboard sync tool makes
 // them, for the desktop tests of the program:
 //
-//   vb_copy_storm COUNT INTERVAL_MS PREFIX
+//   vb_copy_storm COUNT INTERVAL_MS PREFIX [progress]
 //
 // Copy i (from 0) offers "PREFIX i" as UTF8_STRING and
 // text/plain;charset=utf-8. Each copy is a window of its own taking the
@@ -18,7 +18,8 @@
 //
 // Prints "ready" once the windows exist and waits for a line on its standard
 // input before copying; prints "copied N in T ms" after the last copy, then
-// answers until another program takes the selection or it is killed.
+// answers until another program takes the selection or it is killed. With
+// "progress", also prints "made I" as copy I is made.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -171,8 +172,9 @@ bool serveUntil(Storm &storm, int fd, Clock::time_point until, Ready ready) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 4 || std::atoi(argv[1]) <= 0 || std::atoi(argv[2]) <= 0) {
-        std::fprintf(stderr, "usage: %s COUNT INTERVAL_MS PREFIX\n", argv[0]);
+    const bool progress = argc == 5 && std::strcmp(argv[4], "progress") == 0;
+    if ((argc != 4 && !progress) || std::atoi(argv[1]) <= 0 || std::atoi(argv[2]) <= 0) {
+        std::fprintf(stderr, "usage: %s COUNT INTERVAL_MS PREFIX [progress]\n", argv[0]);
         return 2;
     }
     const int count = std::atoi(argv[1]);
@@ -208,6 +210,10 @@ int main(int argc, char **argv) {
     while (made < count && serveUntil(storm, fd, start + made * interval, previousRead)) {
         storm.copy(size_t(made++));
         lastCopy = Clock::now();
+        if (progress) {
+            std::printf("made %d\n", made - 1);
+            std::fflush(stdout);
+        }
     }
     std::printf(
         "copied %d in %lld ms\n", made,
