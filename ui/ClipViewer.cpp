@@ -234,6 +234,11 @@ void ClipViewer::buildPopup() {
     m_viewerPopup->addAction(m_wordWrapAction);
 }
 
+void ClipViewer::addTextTools(QAction *reformat, QMenu *caseMenu) {
+    m_viewerPopup->insertAction(m_wordWrapAction, reformat);
+    m_viewerPopup->insertMenu(m_wordWrapAction, caseMenu);
+}
+
 // ---------------------------------------------------------------- settings
 
 void ClipViewer::applySettings(const HeldSettings &settings) {

@@ -6,6 +6,7 @@
 #include "core/Core.h"
 #include "platform/WindowSystem.h"
 #include "store/Backup.h"
+#include "store/ClipType.h"
 #include "store/StoreError.h"
 #include "ui/AppIcon.h"
 #include "ui/CategoryContext.h"
@@ -14,6 +15,7 @@
 #include "ui/ClipListController.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
+#include "ui/ClipTextFinder.h"
 #include "ui/ClipViewer.h"
 #include "ui/ColorValue.h"
 #include "ui/Command.h"
@@ -24,6 +26,7 @@
 #include "ui/Hint.h"
 #include "ui/MoveLastClip.h"
 #include "ui/RulesEnabledAction.h"
+#include "ui/TextToolCommands.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
 
@@ -150,6 +153,22 @@ void MainWindow::buildCommands() {
              .icon(style()->standardIcon(QStyle::SP_DialogDiscardButton))
              .enabled(E::ClipSelected)
              .runs([this] { m_clipList->deleteSelectedClips(); })},
+        // Edit > Find (the search dialog is added with the clip search)
+        {&MainWindow::m_findInClipAction, Command(s(u"findInClipAction"), s(u"Find Within Clip..."))
+                                              .key(QKeySequence(Qt::CTRL | Qt::Key_F))
+                                              .enabled(E::Own)
+                                              .runs([this] { m_textFinder->showFindDialog(); })},
+        {&MainWindow::m_replaceInClipAction,
+         Command(s(u"replaceInClipAction"), s(u"Replace Within Clip..."))
+             .key(QKeySequence(Qt::CTRL | Qt::Key_R))
+             .enabled(E::Own)
+             .runs([this] { m_textFinder->showReplaceDialog(); })},
+        // Its own enabling (the shown clip and the viewer's tab); the Tools
+        // menu's entry is the text tools' own.
+        {&MainWindow::m_reformatButton,
+         Command(s(u"reformatButtonCommand"), s(u"Reformat Clip")).enabled(E::Own).runs([this] {
+             m_textTools->reformat();
+         })},
         {&MainWindow::m_selectAllAction, Command(s(u"selectAllAction"), s(u"Se&lect All"))
                                              .key(QKeySequence(Qt::CTRL | Qt::Key_A))
                                              .runs([this] { m_clipList->selectAll(); })},
@@ -276,6 +295,19 @@ void MainWindow::buildPanes() {
     connect(m_viewer, &ClipViewer::pictureShownChanged, this,
             [this](bool picture) { setTextCommandsEnabled(!picture); });
     m_viewer->setLaunchUrlHook([this](const QString &url) { launchUrl(url); });
+    m_textTools = std::make_unique<TextToolCommands>(
+        *m_viewer, [this](const QString &text) { showError(text); });
+    m_viewer->addTextTools(m_textTools->popupReformatAction(), m_textTools->popupCaseMenu());
+    m_textCommands = {m_textTools->reformatAction(), m_textTools->caseMenu()->menuAction(),
+                      m_textTools->popupReformatAction(),
+                      m_textTools->popupCaseMenu()->menuAction()};
+    // Tools menu entries need a selected text clip; they start disabled.
+    m_textTools->reformatAction()->setEnabled(false);
+    m_textTools->caseMenu()->menuAction()->setEnabled(false);
+    connect(m_viewer, &ClipViewer::reformatButtonDisabled, this,
+            [this] { m_reformatButton->setEnabled(false); });
+    m_textFinder = std::make_unique<ClipTextFinder>(
+        *m_viewer, this, [this](const QString &text) { showInformation(text); });
     // Going over to the category tree ends the edit of the shown clip.
     connect(m_categoryView, &CategoryTreeView::entered, m_viewer, [this] { m_viewer->saveClip(); });
     connect(m_viewer, &ClipViewer::clipSaved, this,
@@ -420,10 +452,15 @@ void MainWindow::buildMenus() {
     addMenu(s(u"fileMenu"), s(u"&File"),
             {viewer.saveAction(), nullptr, m_backupAction, nullptr, m_hideAction, nullptr,
              m_exitAction});
+    auto *findMenu = new QMenu(s(u"&Find"), this);
+    findMenu->setObjectName(s(u"findMenu"));
+    findMenu->addActions({m_findInClipAction});
+    findMenu->addSeparator();
+    findMenu->addAction(m_replaceInClipAction);
     addMenu(s(u"editMenu"), s(u"&Edit"),
             {viewer.undoAction(), nullptr, viewer.cutAction(), viewer.copyAction(),
              viewer.pasteAction(), m_deleteAction, m_selectAllAction, nullptr,
-             viewer.fontAction()});
+             findMenu->menuAction(), nullptr, viewer.fontAction()});
     addMenu(s(u"viewMenu"), s(u"&View"),
             {categories.refreshAction(), m_hotkeyItemsOnlyAction, viewer.toggleAction(),
              m_fullPaneAction});
@@ -436,8 +473,9 @@ void MainWindow::buildMenus() {
             &CategoryController::updateCommandStates);
     addMenu(s(u"toolsMenu"), s(u"&Tools"),
             {m_propertiesAction, m_rulesAction, categories.emptyTrashAction(), nullptr,
-             m_launchUrlAction, nullptr, m_filterSelectedAction, nullptr, m_captureAction,
-             m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
+             m_launchUrlAction, nullptr, m_textTools->reformatAction(),
+             m_textTools->caseMenu()->menuAction(), m_filterSelectedAction, nullptr,
+             m_captureAction, m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
              m_launchOnSelectAction, nullptr, m_optionsAction});
     QMenu *help = addMenu(s(u"helpMenu"), s(u"&Help"), {m_reconnectAction});
     m_reconnectSeparator = help->addSeparator();
@@ -487,6 +525,8 @@ void MainWindow::buildToolbar() {
          u"Empty Trash|Empty Trash folder"},
         {m_launchUrlAction, QStyle::SP_DriveNetIcon, u"launchUrlButton",
          u"Launch URL|Choose browser in options"},
+        {m_reformatButton, QStyle::SP_BrowserReload, u"reformatButton",
+         u"Reformat Clip|Reformat Text Clip"},
     };
     m_toolbar->addAction(m_deleteClipButton);
     for (const auto &entry : buttons) {
@@ -807,6 +847,15 @@ void MainWindow::enableClipCommands(bool any) {
     m_viewer->copyAction()->setEnabled(any);
     m_viewer->cutAction()->setEnabled(any);
     m_delivery->updateCommandStates(any);
+    // The text tools need a selected clip that is not a picture; "Change
+    // Ca&se..." is also there with nothing selected.
+    const std::optional<ViewerClip> clip = any ? m_clipList->selectedClip() : std::nullopt;
+    const std::optional<ClipType> type = clip ? clipTypeFromName(clip->type) : std::nullopt;
+    const bool textClip = clip && type != ClipType::Bitmap && type != ClipType::Metafile;
+    for (QAction *action : {m_findInClipAction, m_replaceInClipAction,
+                            m_textTools->reformatAction(), m_reformatButton})
+        action->setEnabled(textClip);
+    m_textTools->caseMenu()->menuAction()->setEnabled(!any || textClip);
 }
 
 void MainWindow::setTextCommandsEnabled(bool enabled) {

@@ -26,12 +26,15 @@ class CategoryTreeView;
 class ClipListController;
 class ClipListModel;
 class ClipListView;
+class ClipSearchCommand;
+class ClipTextFinder;
 class ClipViewer;
 class Command;
 class Core;
 class DeliveryController;
 class DialogCommands;
 class MoveLastClip;
+class TextToolCommands;
 class TrayController;
 class UrlCellDelegate;
 struct CategoryContext;
@@ -101,6 +104,8 @@ public:
     DeliveryController &delivery() { return *m_delivery; }
     ClipViewer &viewer() { return *m_viewer; }
     DialogCommands &dialogs() { return *m_dialogs; }
+    TextToolCommands &textTools() { return *m_textTools; }
+    ClipTextFinder &textFinder() { return *m_textFinder; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -233,6 +238,10 @@ private:
     QAction *m_trayOptionsAction = nullptr;
     QAction *m_trayExitAction = nullptr;
     QAction *m_trayMoveClipAction = nullptr;
+    QAction *m_searchClipsAction = nullptr;
+    QAction *m_findInClipAction = nullptr;
+    QAction *m_replaceInClipAction = nullptr;
+    QAction *m_reformatButton = nullptr;
     // The commands enabled while a clip is selected.
     QList<QAction *> m_clipCommands;
     // The main window's commands on a clip's text (see setTextCommandsEnabled).
@@ -246,6 +255,8 @@ private:
     std::unique_ptr<DeliveryController> m_delivery;
     std::unique_ptr<DialogCommands> m_dialogs;
     TrayController *m_tray = nullptr;
+    std::unique_ptr<TextToolCommands> m_textTools;
+    std::unique_ptr<ClipTextFinder> m_textFinder;
     UrlLauncher m_urlLauncher;
 };
 

@@ -730,11 +730,12 @@ TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
     QStringList entries;
     for (const QAction *action : tools->actions())
         entries << (action->isSeparator() ? u"-"_s : action->text());
-    EXPECT_EQ(entries, (QStringList{u"&Item Properties"_s, u"&Filters / Rules"_s, u"&Empty Trash"_s,
-                                    u"-"_s, u"&Launch URL"_s, u"-"_s, u"Filte&r Selected Clips"_s,
-                                    u"-"_s, u"Capture O&n"_s, u"&Rules Enabled"_s,
-                                    u"&RelayPaste On"_s, u"&Append Clips"_s,
-                                    u"Launch &URL on Select"_s, u"-"_s, u"&Options ..."_s}));
+    EXPECT_EQ(entries,
+              (QStringList{u"&Item Properties"_s, u"&Filters / Rules"_s, u"&Empty Trash"_s, u"-"_s,
+                           u"&Launch URL"_s, u"-"_s, u"Reforma&t Clip"_s, u"Change Ca&se..."_s,
+                           u"Filte&r Selected Clips"_s, u"-"_s, u"Capture O&n"_s,
+                           u"&Rules Enabled"_s, u"&RelayPaste On"_s, u"&Append Clips"_s,
+                           u"Launch &URL on Select"_s, u"-"_s, u"&Options ..."_s}));
 }
 
 TEST_F(MainWindowFixture, TheRuleEditorCanCreateACategoryFromTheMainWindow) {
