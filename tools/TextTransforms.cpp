@@ -24,8 +24,7 @@ bool isLineBreak(QChar c) {
     return c == QChar::ParagraphSeparator || c == u'\r' || c == u'\n';
 }
 
-template <typename Change>
-QString mapped(QStringView text, Change change) {
+template <typename Change> QString mapped(QStringView text, Change change) {
     QString result(text.size(), Qt::Uninitialized);
     QChar *out = result.data();
     for (const QChar c : text)

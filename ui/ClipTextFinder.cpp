@@ -23,8 +23,8 @@ QString ClipTextFinder::endOfDocumentText() {
     return u"End of document reached."_s;
 }
 
-ClipTextFinder::ClipTextFinder(ClipViewer &viewer, QWidget *window,
-                               InformationHook showInformation, QObject *parent)
+ClipTextFinder::ClipTextFinder(ClipViewer &viewer, QWidget *window, InformationHook showInformation,
+                               QObject *parent)
     : QObject(parent)
     , m_viewer(viewer)
     , m_window(window)

@@ -50,8 +50,7 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, QWidget *parent)
         QPushButton *replace = makeDialogButton(u"&Replace"_s, u"replaceButton"_s, this);
         QPushButton *replaceAll = makeDialogButton(u"Replace &All"_s, u"replaceAllButton"_s, this);
         connect(replace, &QPushButton::clicked, this, [this] { Q_EMIT replaceRequested(false); });
-        connect(replaceAll, &QPushButton::clicked, this,
-                [this] { Q_EMIT replaceRequested(true); });
+        connect(replaceAll, &QPushButton::clicked, this, [this] { Q_EMIT replaceRequested(true); });
         buttons->addWidget(replace);
         buttons->addWidget(replaceAll);
     }

@@ -26,7 +26,8 @@ TEST(TextTransforms, CaseChangesTouchOnlyTheAsciiLetters) {
          u"O'NEIL DON'T 3RD"},
         // Sharp s, accented and Greek letters stay; the accented capital
         // neither lowers nor starts a word.
-        {u"stra\u00dfe \u00e9t\u00e9 \u00c9COLE \u03b1\u03b2", u"STRA\u00dfE \u00e9T\u00e9 \u00c9COLE \u03b1\u03b2",
+        {u"stra\u00dfe \u00e9t\u00e9 \u00c9COLE \u03b1\u03b2",
+         u"STRA\u00dfE \u00e9T\u00e9 \u00c9COLE \u03b1\u03b2",
          u"stra\u00dfe \u00e9t\u00e9 \u00c9cole \u03b1\u03b2",
          u"Stra\u00dfE \u00e9T\u00e9 \u00c9Cole \u03b1\u03b2",
          u"STRA\u00dfE \u00e9T\u00e9 \u00c9cole \u03b1\u03b2"},

@@ -45,8 +45,8 @@ protected:
     TextToolsFixture() {
         host.dataDir = temp.dir.path();
         viewer = std::make_unique<ClipViewer>(temp.store, settings, host, desktop.clipboard());
-        tools = std::make_unique<TextToolCommands>(
-            *viewer, [this](const QString &text) { errors << text; });
+        tools = std::make_unique<TextToolCommands>(*viewer,
+                                                   [this](const QString &text) { errors << text; });
         viewer->addTextTools(tools->popupReformatAction(), tools->popupCaseMenu());
         finder = std::make_unique<ClipTextFinder>(
             *viewer, nullptr, [this](const QString &text) { informations << text; });

@@ -1,0 +1,205 @@
+#include "store/ClipSearch.h"
+
+#include "store/ClipStore.h"
+#include "store/ClipType.h"
+#include "store/RtfReader.h"
+
+#include <limits>
+
+namespace vb {
+
+namespace {
+
+constexpr qint64 kEverything = std::numeric_limits<qint64>::max();
+// The trigram index finds nothing for fewer characters.
+constexpr qsizetype kIndexedLength = 3;
+
+QString upperAZ(QStringView text) {
+    QString result(text.size(), Qt::Uninitialized);
+    QChar *out = result.data();
+    for (const QChar c : text)
+        *out++ = (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c;
+    return result;
+}
+
+// The tested column: one of four fixed names, never text from the user.
+QString columnOf(SearchField field) {
+    switch (field) {
+    case SearchField::Name:
+        return QStringLiteral("NAME");
+    case SearchField::Window:
+        return QStringLiteral("WINDOW");
+    case SearchField::Url:
+        return QStringLiteral("URL");
+    case SearchField::Comments:
+        return QStringLiteral("NOTES");
+    case SearchField::Text:
+        break;
+    }
+    return QStringLiteral("NAME");
+}
+
+qsizetype characterCount(QStringView text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+QString likePattern(const QString &text) {
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+// An FTS5 phrase: the text in double quotes, its own double quotes doubled.
+// Within a phrase every other character is literal.
+QString phraseOf(const QString &text) {
+    QString phrase = text;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + phrase + QLatin1Char('"');
+}
+
+} // namespace
+
+ClipSearch::ClipSearch(ClipStore &store)
+    : m_store(store) {}
+
+bool ClipSearch::textMatches(QStringView plainText, QStringView searchText) {
+    if (searchText.isEmpty())
+        return false;
+    return upperAZ(plainText).contains(upperAZ(searchText));
+}
+
+bool ClipSearch::indexServes(const ClipSearchQuery &query) {
+    // A NUL ends a text for parts of SQLite; such a search takes the scan.
+    if (query.text.contains(QChar(0)))
+        return false;
+    if (query.field == SearchField::Text)
+        return characterCount(query.text) >= kIndexedLength;
+    // LIKE wildcards split the pattern into runs of literal characters; the
+    // index needs a run of three.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < query.text.size(); ++i) {
+        const QChar c = query.text[i];
+        if (c == u'%' || c == u'_') {
+            run = 0;
+            continue;
+        }
+        if (!c.isLowSurrogate())
+            ++run;
+        if (run >= kIndexedLength)
+            return true;
+    }
+    return false;
+}
+
+QList<qint64> ClipSearch::find(const ClipSearchQuery &query, Route route,
+                               const Progress &progress) {
+    const bool text = query.field == SearchField::Text;
+    if (text && query.text.isEmpty())
+        return {};
+    const bool useIndex = route == Route::Auto && m_store.hasSearchIndex() && indexServes(query);
+    // Ids from `from` up come from the index; those below it are scanned.
+    const qint64 from = useIndex ? m_store.searchIndexedFrom() : kEverything;
+    qint64 tested = 0;
+    QList<qint64> ids =
+        text ? scanText(query, from, progress, tested) : scanColumn(query, from);
+    if (useIndex)
+        ids += text ? indexedText(query, from) : indexedColumn(query, from);
+    return ids;
+}
+
+QList<qint64> ClipSearch::scanText(const ClipSearchQuery &query, qint64 below,
+                                   const Progress &progress, qint64 &tested) {
+    QList<qint64> ids;
+    if (below <= 0)
+        return ids;
+    SqlParams params{below};
+    QString sql = QStringLiteral(
+        "SELECT ROWID, Type, (SELECT ITEM FROM BLOBS WHERE ClipID=CLIPDATA.ROWID) FROM CLIPDATA "
+        "WHERE ROWID<?");
+    if (query.categoryId) {
+        sql += QStringLiteral(" AND CATID=?");
+        params.push_back(*query.categoryId);
+    }
+    sql += QStringLiteral(" ORDER BY ROWID");
+    const QString needle = upperAZ(query.text);
+    Cursor cursor = m_store.query(sql, params);
+    while (cursor.step()) {
+        ++tested;
+        if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
+            continue;
+        if (progress)
+            progress(tested);
+        const QString plain = RtfReader::plainText(cursor.blob(2));
+        if (upperAZ(plain).contains(needle))
+            ids.append(cursor.int64(0));
+    }
+    return ids;
+}
+
+QList<qint64> ClipSearch::scanColumn(const ClipSearchQuery &query, qint64 below) {
+    QList<qint64> ids;
+    if (below <= 0)
+        return ids;
+    SqlParams params{likePattern(query.text), below};
+    QString sql = QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE ") + columnOf(query.field) +
+                  QStringLiteral(" LIKE ? AND ROWID<?");
+    if (query.categoryId) {
+        sql += QStringLiteral(" AND CATID=?");
+        params.push_back(*query.categoryId);
+    }
+    sql += QStringLiteral(" ORDER BY ROWID");
+    Cursor cursor = m_store.query(sql, params);
+    while (cursor.step())
+        ids.append(cursor.int64(0));
+    return ids;
+}
+
+QList<qint64> ClipSearch::indexedText(const ClipSearchQuery &query, qint64 from) {
+    QList<qint64> ids;
+    SqlParams params{phraseOf(query.text), from};
+    // The index row holds the plain text the scan would make from the
+    // payload, so the rule is applied to it without reading payloads.
+    QString sql = QStringLiteral("SELECT c.ROWID, c.Type, s.Body FROM CLIPSEARCH s CROSS JOIN "
+                                 "CLIPDATA c ON c.ROWID=s.rowid WHERE s.Body MATCH ? AND "
+                                 "s.rowid>=?");
+    if (query.categoryId) {
+        sql += QStringLiteral(" AND c.CATID=?");
+        params.push_back(*query.categoryId);
+    }
+    sql += QStringLiteral(" ORDER BY s.rowid");
+    const QString needle = upperAZ(query.text);
+    Cursor cursor = m_store.query(sql, params);
+    while (cursor.step()) {
+        if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
+            continue;
+        if (upperAZ(cursor.text(2)).contains(needle))
+            ids.append(cursor.int64(0));
+    }
+    return ids;
+}
+
+QList<qint64> ClipSearch::indexedColumn(const ClipSearchQuery &query, qint64 from) {
+    QList<qint64> ids;
+    const QString column = columnOf(query.field);
+    SqlParams params{likePattern(query.text), from};
+    // The index proposes (its LIKE runs over its trigrams); the clip's own
+    // column decides.
+    QString sql = QStringLiteral("SELECT c.ROWID FROM CLIPSEARCH s CROSS JOIN CLIPDATA c ON "
+                                 "c.ROWID=s.rowid WHERE s.") +
+                  column + QStringLiteral(" LIKE ?1 AND c.") + column +
+                  QStringLiteral(" LIKE ?1 AND s.rowid>=?2");
+    if (query.categoryId) {
+        sql += QStringLiteral(" AND c.CATID=?3");
+        params.push_back(*query.categoryId);
+    }
+    sql += QStringLiteral(" ORDER BY s.rowid");
+    Cursor cursor = m_store.query(sql, params);
+    while (cursor.step())
+        ids.append(cursor.int64(0));
+    return ids;
+}
+
+} // namespace vb

@@ -1,0 +1,87 @@
+#include "store/ClipStore.h"
+
+#include "store/ClipType.h"
+#include "store/RtfReader.h"
+#include "store/StoreTransaction.h"
+
+// ClipStore's upkeep of the search index CLIPSEARCH. Each call runs inside
+// the caller's transaction, so a clip and its index row commit together.
+// Nothing here is a trigger: a file whose clips another program deletes
+// stays usable (a searcher joins the index with CLIPDATA, so rows left behind
+// are never shown, and an id used again is written afresh).
+
+namespace vb {
+
+namespace {
+
+bool sqliteHasFts5(ClipStore &store) {
+    Cursor options = store.query(QStringLiteral("PRAGMA compile_options"));
+    while (options.step()) {
+        if (options.text(0) == QLatin1String("ENABLE_FTS5"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ClipStore::createSearchIndex() {
+    m_searchIndex = false;
+    if (!sqliteHasFts5(*this))
+        return;
+    if (!isReadOnly())
+        execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS CLIPSEARCH USING fts5(Body, "
+                               "Name, Window, URL, Notes, tokenize='trigram')"));
+    Cursor table = query(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type='table' AND name='CLIPSEARCH'"));
+    m_searchIndex = table.step();
+    // Nothing below the newest clip is known to be indexed until the
+    // indexer has looked.
+    Cursor newest = query(QStringLiteral("SELECT max(ROWID) FROM CLIPDATA"));
+    m_searchIndexedFrom.store(newest.step() ? newest.int64(0) + 1 : 1);
+}
+
+std::optional<QString> ClipStore::searchableText(const QString &typeText, QByteArrayView payload) {
+    if (clipTypeFromName(typeText) == ClipType::Bitmap)
+        return std::nullopt;
+    return RtfReader::plainText(payload);
+}
+
+void ClipStore::indexClip(qint64 clipId, const QString &typeText, QByteArrayView payload) {
+    if (!m_searchIndex)
+        return;
+    const std::optional<QString> text = searchableText(typeText, payload);
+    execute(QStringLiteral("DELETE FROM CLIPSEARCH WHERE rowid=?"), {clipId});
+    execute(QStringLiteral("INSERT INTO CLIPSEARCH (rowid, Body, Name, Window, URL, Notes) "
+                           "SELECT ROWID, ?, Name, Window, URL, Notes FROM CLIPDATA WHERE ROWID=?"),
+            {text ? SqlValue(*text) : SqlValue(), clipId});
+}
+
+void ClipStore::reindexClip(qint64 clipId) {
+    if (!m_searchIndex)
+        return;
+    Cursor type = query(QStringLiteral("SELECT Type FROM CLIPDATA WHERE ROWID=?"), {clipId});
+    if (!type.step())
+        return;
+    const QString typeText = type.text(0);
+    indexClip(clipId, typeText, readPayload(clipId));
+}
+
+void ClipStore::reindexClipColumns(qint64 clipId) {
+    if (!m_searchIndex)
+        return;
+    // A clip not yet in the index gets its row from the indexer, which reads
+    // the record as it is then.
+    execute(QStringLiteral("UPDATE CLIPSEARCH SET (Name, Window, URL, Notes) = (SELECT Name, "
+                           "Window, URL, Notes FROM CLIPDATA WHERE ROWID=?1) WHERE rowid=?1"),
+            {clipId});
+}
+
+void ClipStore::unindexClips(const SqlValue &idList) {
+    if (!m_searchIndex)
+        return;
+    execute(QStringLiteral("DELETE FROM CLIPSEARCH WHERE rowid IN (SELECT value FROM json_each(?))"),
+            {idList});
+}
+
+} // namespace vb
