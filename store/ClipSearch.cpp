@@ -103,8 +103,7 @@ QList<qint64> ClipSearch::find(const ClipSearchQuery &query, Route route,
     // Ids from `from` up come from the index; those below it are scanned.
     const qint64 from = useIndex ? m_store.searchIndexedFrom() : kEverything;
     qint64 tested = 0;
-    QList<qint64> ids =
-        text ? scanText(query, from, progress, tested) : scanColumn(query, from);
+    QList<qint64> ids = text ? scanText(query, from, progress, tested) : scanColumn(query, from);
     if (useIndex)
         ids += text ? indexedText(query, from) : indexedColumn(query, from);
     return ids;

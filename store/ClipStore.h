@@ -185,6 +185,10 @@ public:
     // rows); Notes and sizeText are not read and stay empty.
     void forEachClipOfCategory(qint64 categoryId, bool withHotkeyOnly,
                                const std::function<void(const ClipRecord &)> &visit);
+    // The clips with these ids, ascending, read a few hundred at a time
+    // (columns as forEachClipOfCategory reads them).
+    void forEachClipWithIds(const QList<qint64> &clipIds,
+                            const std::function<void(const ClipRecord &)> &visit);
     // The id and Date text of every clip of a category, in the table's order.
     void
     forEachClipDateOfCategory(qint64 categoryId,

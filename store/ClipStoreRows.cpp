@@ -160,6 +160,23 @@ void ClipStore::forEachClipOfCategory(qint64 categoryId, bool withHotkeyOnly,
         visit(ClipRecord::fromCursor(cursor, columns));
 }
 
+void ClipStore::forEachClipWithIds(const QList<qint64> &clipIds,
+                                   const std::function<void(const ClipRecord &)> &visit) {
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype from = 0; from < clipIds.size(); from += kChunk) {
+        Cursor cursor = query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE ROWID IN (SELECT "
+                                             "value FROM json_each(?)) ORDER BY ROWID"),
+                              {idListParameter(clipIds.mid(from, kChunk))});
+        if (!cursor.isValid())
+            return;
+        ClipRecord::Columns columns(cursor);
+        columns.notes = -1;
+        columns.sizeText = -1;
+        while (cursor.step())
+            visit(ClipRecord::fromCursor(cursor, columns));
+    }
+}
+
 void ClipStore::forEachClipDateOfCategory(
     qint64 categoryId, const std::function<void(qint64 clipId, const QString &date)> &visit) {
     Cursor cursor =

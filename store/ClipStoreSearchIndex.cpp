@@ -32,8 +32,8 @@ void ClipStore::createSearchIndex() {
     if (!isReadOnly())
         execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS CLIPSEARCH USING fts5(Body, "
                                "Name, Window, URL, Notes, tokenize='trigram')"));
-    Cursor table = query(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type='table' AND name='CLIPSEARCH'"));
+    Cursor table = query(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='CLIPSEARCH'"));
     m_searchIndex = table.step();
     // Nothing below the newest clip is known to be indexed until the
     // indexer has looked.
@@ -80,8 +80,9 @@ void ClipStore::reindexClipColumns(qint64 clipId) {
 void ClipStore::unindexClips(const SqlValue &idList) {
     if (!m_searchIndex)
         return;
-    execute(QStringLiteral("DELETE FROM CLIPSEARCH WHERE rowid IN (SELECT value FROM json_each(?))"),
-            {idList});
+    execute(
+        QStringLiteral("DELETE FROM CLIPSEARCH WHERE rowid IN (SELECT value FROM json_each(?))"),
+        {idList});
 }
 
 } // namespace vb

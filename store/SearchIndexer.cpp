@@ -84,11 +84,11 @@ bool writeBatch(sqlite3 *db, const std::vector<PendingClip> &pending) {
     if (!runSimple(db, "BEGIN IMMEDIATE"))
         return false;
     SqliteStatement insert;
-    bool ok = insert.prepare(db, QStringLiteral(
-                                     "INSERT INTO CLIPSEARCH (rowid, Body, Name, Window, URL, "
-                                     "Notes) SELECT ROWID, ?1, Name, Window, URL, Notes FROM "
-                                     "CLIPDATA WHERE ROWID=?2 AND NOT EXISTS (SELECT 1 FROM "
-                                     "CLIPSEARCH WHERE rowid=?2)")) == SQLITE_OK;
+    bool ok =
+        insert.prepare(db, QStringLiteral("INSERT INTO CLIPSEARCH (rowid, Body, Name, Window, URL, "
+                                          "Notes) SELECT ROWID, ?1, Name, Window, URL, Notes FROM "
+                                          "CLIPDATA WHERE ROWID=?2 AND NOT EXISTS (SELECT 1 FROM "
+                                          "CLIPSEARCH WHERE rowid=?2)")) == SQLITE_OK;
     for (const PendingClip &clip : pending) {
         if (!ok)
             break;

@@ -145,6 +145,28 @@ void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOn
     m_rows = std::move(rows);
     m_categoryId = categoryId;
     m_categoryName = name;
+    m_searchResults = false;
+    endResetModel();
+}
+
+void ClipListModel::showSearchResults(ClipStore &store, const QList<qint64> &clipIds) {
+    std::vector<Row> rows;
+    rows.reserve(clipIds.size());
+    store.forEachClipWithIds(clipIds, [&](const ClipRecord &clip) {
+        // A search shows a metafile with the text icon.
+        const std::optional<ClipType> type = clipTypeFromName(clip.type);
+        const bool ownIcon = type == ClipType::Bitmap || type == ClipType::DropFiles;
+        const int icon = iconIndexFor(ownIcon ? clip.type : clipTypeName(ClipType::Text), clip.url);
+        Row row = rowFrom(
+            clip.id, clip.name.trimmed(), QString::number(clip.size), clip.date.trimmed(),
+            clip.window.trimmed(), clip.type.trimmed(), clip.url.trimmed(),
+            clip.hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(clip.hotkeyChars), icon);
+        row.dateShown = true; // the stored text, not re-formatted
+        rows.push_back(std::move(row));
+    });
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_searchResults = true;
     endResetModel();
 }
 
@@ -322,6 +344,8 @@ QString ClipListModel::text(const Row &row, int column) const {
 }
 
 QString ClipListModel::statusText() const {
+    if (m_searchResults)
+        return QStringLiteral("Search Results - %1 items        ").arg(rowCount());
     return QStringLiteral("%1 - %2 items     ").arg(m_categoryName).arg(rowCount());
 }
 

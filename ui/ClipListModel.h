@@ -35,6 +35,11 @@ public:
     // be read.
     void load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly);
     void clear();
+    // Replaces the rows with the clips found by a search, in the order of
+    // `clipIds`; their dates show as stored. The status text then reads
+    // "Search Results - <rows> items        ".
+    void showSearchResults(ClipStore &store, const QList<qint64> &clipIds);
+    bool showsSearchResults() const { return m_searchResults; }
     // A clip just stored joins the list as its top row.
     void insertClipAtTop(const StoredClip &clip);
     // Takes one row out of the list (the clip itself is not touched).
@@ -105,6 +110,7 @@ private:
     std::vector<Row> m_rows;
     qint64 m_categoryId = 0;
     QString m_categoryName;
+    bool m_searchResults = false;
 };
 
 } // namespace vb

@@ -15,6 +15,7 @@
 #include "ui/ClipListController.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
+#include "ui/ClipSearchCommand.h"
 #include "ui/ClipTextFinder.h"
 #include "ui/ClipViewer.h"
 #include "ui/ColorValue.h"
@@ -153,7 +154,10 @@ void MainWindow::buildCommands() {
              .icon(style()->standardIcon(QStyle::SP_DialogDiscardButton))
              .enabled(E::ClipSelected)
              .runs([this] { m_clipList->deleteSelectedClips(); })},
-        // Edit > Find (the search dialog is added with the clip search)
+        // Edit > Find
+        {&MainWindow::m_searchClipsAction, Command(s(u"searchClipsAction"), s(u"&Search Clips..."))
+                                               .key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F))
+                                               .runs([this] { m_clipSearch->open(); })},
         {&MainWindow::m_findInClipAction, Command(s(u"findInClipAction"), s(u"Find Within Clip..."))
                                               .key(QKeySequence(Qt::CTRL | Qt::Key_F))
                                               .enabled(E::Own)
@@ -398,6 +402,32 @@ void MainWindow::buildClipList() {
     });
     connect(m_clipListView->header(), &QHeaderView::sectionClicked, m_clipList.get(),
             &ClipListController::sortByColumn);
+    m_clipSearch = std::make_unique<ClipSearchCommand>(ClipSearchContext{
+        .store = m_core.store(),
+        .model = *m_clipListModel,
+        .viewer = *m_viewer,
+        .window = this,
+        .currentCategoryId =
+            [this] {
+                const qint64 current = m_categories->currentCategoryId();
+                return current >= 0 ? current : defaultCategoryId();
+            },
+        .suspendListEvents =
+            [this](bool suspended) {
+                m_listEventsSuspended = suspended;
+                if (!suspended)
+                    m_clipList->updateSelectionActions();
+            },
+        .showListStatus = [this](const QString &text) { setStatusText(3, text); },
+        .showInformation =
+            [this](QWidget *parent, const QString &text) {
+                if (m_context.showInformation)
+                    m_context.showInformation(parent, text);
+                else
+                    QMessageBox::information(parent, QStringLiteral("Vellumbox"), text);
+            },
+        .showError = [this](const QString &text) { showError(text); },
+    });
 }
 
 void MainWindow::buildDelivery() {
@@ -454,7 +484,7 @@ void MainWindow::buildMenus() {
              m_exitAction});
     auto *findMenu = new QMenu(s(u"&Find"), this);
     findMenu->setObjectName(s(u"findMenu"));
-    findMenu->addActions({m_findInClipAction});
+    findMenu->addActions({m_searchClipsAction, m_findInClipAction});
     findMenu->addSeparator();
     findMenu->addAction(m_replaceInClipAction);
     addMenu(s(u"editMenu"), s(u"&Edit"),
@@ -512,6 +542,8 @@ void MainWindow::buildToolbar() {
     } buttons[] = {
         {m_viewer->copyAction(), QStyle::SP_FileIcon, u"copyButton",
          u"Copy|Copy clip or selected text"},
+        {m_searchClipsAction, QStyle::SP_FileDialogListView, u"searchButton",
+         u"Search|Search clips"},
         {m_viewer->fontAction(), QStyle::SP_FileDialogContentsView, u"fontButton",
          u"Font|Modify properties of clip font"},
         {nullptr, {}, nullptr, nullptr},

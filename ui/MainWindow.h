@@ -106,6 +106,7 @@ public:
     DialogCommands &dialogs() { return *m_dialogs; }
     TextToolCommands &textTools() { return *m_textTools; }
     ClipTextFinder &textFinder() { return *m_textFinder; }
+    ClipSearchCommand &clipSearch() { return *m_clipSearch; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -257,6 +258,7 @@ private:
     TrayController *m_tray = nullptr;
     std::unique_ptr<TextToolCommands> m_textTools;
     std::unique_ptr<ClipTextFinder> m_textFinder;
+    std::unique_ptr<ClipSearchCommand> m_clipSearch;
     UrlLauncher m_urlLauncher;
 };
 

@@ -28,12 +28,29 @@ QByteArray rtfOf(const QString &text) {
 // Pieces the generated clips are made of: quotes, wildcards, backslashes,
 // letters that fold only outside A-Z, and case variants of one word.
 const QStringList kPieces = {
-    u"Hello"_s,        u"HELLO"_s,         u"hello"_s,          u"wörld"_s,
-    u"WÖRLD"_s,        u"straße"_s,        u"STRASSE"_s,        u"100%"_s,
-    u"snake_case"_s,   u"snakeXcase"_s,    u"it's"_s,           u"\"quoted\""_s,
-    u"C:\\path\\to"_s, u"αβγ"_s,           u"ΑΒΓ"_s,            u"emoji 😀 here"_s,
-    u"a%b_c"_s,        u"abc"_s,           u"ABC"_s,            u"x"_s,
-    u"tab\there"_s,    u"line\nbreak"_s,   u"https://example.org/a_b?q=1%20"_s,
+    u"Hello"_s,
+    u"HELLO"_s,
+    u"hello"_s,
+    u"wörld"_s,
+    u"WÖRLD"_s,
+    u"straße"_s,
+    u"STRASSE"_s,
+    u"100%"_s,
+    u"snake_case"_s,
+    u"snakeXcase"_s,
+    u"it's"_s,
+    u"\"quoted\""_s,
+    u"C:\\path\\to"_s,
+    u"αβγ"_s,
+    u"ΑΒΓ"_s,
+    u"emoji 😀 here"_s,
+    u"a%b_c"_s,
+    u"abc"_s,
+    u"ABC"_s,
+    u"x"_s,
+    u"tab\there"_s,
+    u"line\nbreak"_s,
+    u"https://example.org/a_b?q=1%20"_s,
 };
 
 QString phraseOf(QRandomGenerator &random, int pieces) {
@@ -85,14 +102,42 @@ void fillStore(ClipStore &store, int clips, quint32 seed) {
 // for the index, NUL, and one of 10,000 characters.
 QStringList needles() {
     return {
-        u""_s,          u"h"_s,          u"he"_s,          u"hel"_s,       u"HELLO"_s,
-        u"ello wö"_s,   u"WÖRLD"_s,      u"wörld"_s,       u"wÖrld"_s,     u"STRAßE"_s,
-        u"strasse"_s,   u"100%"_s,       u"%"_s,           u"_"_s,         u"%%"_s,
-        u"snake_case"_s, u"e_c"_s,       u"a%b"_s,         u"it's"_s,      u"'"_s,
-        u"\"quoted\""_s, u"\""_s,        u"\\path\\"_s,    u"C:\\"_s,      u"αβγ"_s,
-        u"ΑΒΓ"_s,       u"😀"_s,          u"😀 he"_s,        u"ab"_s,        u"abc"_s,
-        u"tab\th"_s,    u"line\nbreak"_s, u"example.org/a_b"_s, u"no such text at all"_s,
-        QString(u"ab\0c"_s), QString(10000, u'a'),
+        u""_s,
+        u"h"_s,
+        u"he"_s,
+        u"hel"_s,
+        u"HELLO"_s,
+        u"ello wö"_s,
+        u"WÖRLD"_s,
+        u"wörld"_s,
+        u"wÖrld"_s,
+        u"STRAßE"_s,
+        u"strasse"_s,
+        u"100%"_s,
+        u"%"_s,
+        u"_"_s,
+        u"%%"_s,
+        u"snake_case"_s,
+        u"e_c"_s,
+        u"a%b"_s,
+        u"it's"_s,
+        u"'"_s,
+        u"\"quoted\""_s,
+        u"\""_s,
+        u"\\path\\"_s,
+        u"C:\\"_s,
+        u"αβγ"_s,
+        u"ΑΒΓ"_s,
+        u"😀"_s,
+        u"😀 he"_s,
+        u"ab"_s,
+        u"abc"_s,
+        u"tab\th"_s,
+        u"line\nbreak"_s,
+        u"example.org/a_b"_s,
+        u"no such text at all"_s,
+        QString(u"ab\0c"_s),
+        QString(10000, u'a'),
     };
 }
 
@@ -107,8 +152,7 @@ protected:
                 for (const std::optional<qint64> scope :
                      {std::optional<qint64>(), std::optional<qint64>(2)}) {
                     const ClipSearchQuery query{SearchField(field), needle, scope};
-                    SCOPED_TRACE(u"needle \"%1\" field %2 scope %3"_s
-                                     .arg(needle.left(40))
+                    SCOPED_TRACE(u"needle \"%1\" field %2 scope %3"_s.arg(needle.left(40))
                                      .arg(field)
                                      .arg(scope ? 2 : -1)
                                      .toStdString());
