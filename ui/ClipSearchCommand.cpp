@@ -21,11 +21,9 @@ ClipSearchCommand::ClipSearchCommand(ClipSearchContext context)
 void ClipSearchCommand::open() {
     m_context.suspendListEvents(true);
     {
-        ClipSearchDialog dialog(
-            [this](const QString &text, SearchField field, bool all) {
-                return search(text, field, all);
-            },
-            m_context.showInformation, m_context.window);
+        ClipSearchDialog dialog([this](const QString &text, SearchField field,
+                                       bool all) { return search(text, field, all); },
+                                m_context.showInformation, m_context.window);
         dialog.exec();
     }
     m_context.suspendListEvents(false);
@@ -38,15 +36,15 @@ int ClipSearchCommand::search(const QString &text, SearchField field, bool allCa
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QList<qint64> found;
     try {
-        found = ClipSearch(m_context.store)
-                    .find(query, ClipSearch::Route::Auto, [this](qint64 tested) {
-                        // A scan of many clips shows how far it has come.
-                        if (tested % kProgressEvery == 1) {
-                            m_context.showListStatus(QStringLiteral("Searching Item %1        ")
-                                                         .arg(tested));
-                            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                        }
-                    });
+        found =
+            ClipSearch(m_context.store).find(query, ClipSearch::Route::Auto, [this](qint64 tested) {
+                // A scan of many clips shows how far it has come.
+                if (tested % kProgressEvery == 1) {
+                    m_context.showListStatus(
+                        QStringLiteral("Searching Item %1        ").arg(tested));
+                    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                }
+            });
         m_context.model.showSearchResults(m_context.store, found);
     } catch (const StoreError &failure) {
         QApplication::restoreOverrideCursor();

@@ -20,8 +20,8 @@ namespace {
 constexpr int kLeftOffset = 15;
 constexpr int kTopOffset = 90;
 
-QGroupBox *radioGroup(const QString &title, const QString &objectName,
-                      const QStringList &captions, int columns, QButtonGroup *group) {
+QGroupBox *radioGroup(const QString &title, const QString &objectName, const QStringList &captions,
+                      int columns, QButtonGroup *group) {
     auto *box = new QGroupBox(title);
     box->setObjectName(objectName);
     auto *grid = new QGridLayout(box);
@@ -58,10 +58,9 @@ ClipSearchDialog::ClipSearchDialog(SearchHook search, InformationHook showInform
 
     m_fields = new QButtonGroup(this);
     m_scopes = new QButtonGroup(this);
-    QGroupBox *fields =
-        radioGroup(u"Search : "_s, u"rgSrch"_s,
-                   {u"Text "_s, u"Name "_s, u"Window"_s, u"URL     "_s, u"Comments"_s}, 3,
-                   m_fields);
+    QGroupBox *fields = radioGroup(
+        u"Search : "_s, u"rgSrch"_s,
+        {u"Text "_s, u"Name "_s, u"Window"_s, u"URL     "_s, u"Comments"_s}, 3, m_fields);
     QGroupBox *scopes = radioGroup(u"Categories : "_s, u"rgCat"_s,
                                    {u"Current Category"_s, u"All Categories"_s}, 2, m_scopes);
 

@@ -21,13 +21,13 @@ class ClipSearchDialog final : public QDialog {
     Q_OBJECT
 public:
     // Runs the search; returns the number of clips found.
-    using SearchHook = std::function<int(const QString &text, SearchField field, bool allCategories)>;
+    using SearchHook =
+        std::function<int(const QString &text, SearchField field, bool allCategories)>;
     using InformationHook = std::function<void(QWidget *parent, const QString &text)>;
 
     static QString noMatchText();
 
-    ClipSearchDialog(SearchHook search, InformationHook showInformation,
-                     QWidget *parent = nullptr);
+    ClipSearchDialog(SearchHook search, InformationHook showInformation, QWidget *parent = nullptr);
 
     QString searchText() const;
     void setSearchText(const QString &text);

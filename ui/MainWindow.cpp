@@ -7,6 +7,7 @@
 #include "platform/WindowSystem.h"
 #include "store/Backup.h"
 #include "store/ClipType.h"
+#include "store/SearchIndexer.h"
 #include "store/StoreError.h"
 #include "ui/AppIcon.h"
 #include "ui/CategoryContext.h"
@@ -667,6 +668,32 @@ void MainWindow::startClipCycling() {
 
 void MainWindow::startupFinished() {
     m_categories->updateEmptyTrash();
+    startSearchIndexer();
+}
+
+void MainWindow::startSearchIndexer() {
+    if (!m_core.isStoreReady() || !m_core.store().hasSearchIndex())
+        return;
+    m_searchIndexer = std::make_unique<SearchIndexer>(m_core.store());
+    // Reported on the indexer's thread; shown on this one.
+    m_searchIndexer->start([this](qint64 done, qint64 total, bool finished) {
+        QMetaObject::invokeMethod(
+            this, [this, done, total, finished] { showIndexingProgress(done, total, finished); },
+            Qt::QueuedConnection);
+    });
+}
+
+void MainWindow::showIndexingProgress(qint64 done, qint64 total, bool finished) {
+    // A short pass (a file already indexed) shows nothing.
+    constexpr qint64 kShownFrom = 2000;
+    if (total < kShownFrom)
+        return;
+    if (finished) {
+        setStatusText(2, isRelayPasteOn() ? QStringLiteral("RelayPaste On")
+                                          : QStringLiteral("RelayPaste Off"));
+        return;
+    }
+    setStatusText(2, QStringLiteral("Indexing clips %1%").arg(done * 100 / total));
 }
 
 void MainWindow::showInitially() {
@@ -706,6 +733,9 @@ void MainWindow::stopHotkeyFilter() {
 }
 
 void MainWindow::stopDelivery() {
+    // The indexer's writes end before the close sequence writes its own.
+    if (m_searchIndexer)
+        m_searchIndexer->stop();
     m_listEventsSuspended = true;
     m_delivery->unregisterAllHotkeys();
 }

@@ -34,6 +34,7 @@ class Core;
 class DeliveryController;
 class DialogCommands;
 class MoveLastClip;
+class SearchIndexer;
 class TextToolCommands;
 class TrayController;
 class UrlCellDelegate;
@@ -178,6 +179,8 @@ private:
     // The commands that work on a clip's text, disabled while a picture is
     // in front (the viewer handles its own).
     void setTextCommandsEnabled(bool enabled);
+    void startSearchIndexer();
+    void showIndexingProgress(qint64 done, qint64 total, bool finished);
     // Runs a step; a store failure is shown and the step ends there.
     bool guarded(const std::function<void()> &step);
     void showInformation(const QString &text);
@@ -259,6 +262,8 @@ private:
     std::unique_ptr<TextToolCommands> m_textTools;
     std::unique_ptr<ClipTextFinder> m_textFinder;
     std::unique_ptr<ClipSearchCommand> m_clipSearch;
+    // Brings clips the search index lacks into it, off the window's thread.
+    std::unique_ptr<SearchIndexer> m_searchIndexer;
     UrlLauncher m_urlLauncher;
 };
 
