@@ -24,8 +24,8 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace vb;
@@ -53,7 +53,7 @@ void timeSearches(ClipStore &store, ClipSearch::Route route, const char *how, in
                   bool withText) {
     // A six-character needle that occurs in the generated words, and one
     // that occurs nowhere.
-    const Needle needles[] = {{"6 chars, found", QStringLiteral("ention")},
+    const Needle needles[] = {{"6 chars, found", QStringLiteral("review")},
                               {"6 chars, none", QStringLiteral("qzxqzx")}};
     ClipSearch search(store);
     for (const Needle &needle : needles) {
@@ -93,8 +93,13 @@ void timeCapture(bool withIndex) {
         text += QStringLiteral("word%1 ").arg(i);
     document.setPlainText(text.left(1024));
     const QByteArray payload = RtfWriter::write(document);
-    NewClip clip{1, QStringLiteral("name"), payload.size(), QStringLiteral("12/16/2026 10:00:00"),
-                 QStringLiteral("Window"), QStringLiteral("Text"), QString()};
+    NewClip clip{1,
+                 QStringLiteral("name"),
+                 payload.size(),
+                 QStringLiteral("12/16/2026 10:00:00"),
+                 QStringLiteral("Window"),
+                 QStringLiteral("Text"),
+                 QString()};
     const double ms = medianMs(201, [&] { ClipWriter(store).insert(clip, payload); });
     std::printf("store a 1 KB text clip %s the index: %.3f ms (median)\n",
                 withIndex ? "with   " : "without", ms);
@@ -106,6 +111,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc < 2) {
         std::fprintf(stderr, "usage: search_bench <database made by vb_generate_db>\n");
         return 2;
@@ -114,8 +120,12 @@ int main(int argc, char **argv) {
     ClipStore store;
     store.open(path);
     store.createTables();
-    Cursor count = store.query(QStringLiteral("SELECT count(*) FROM CLIPDATA"));
-    const qint64 clips = count.step() ? count.int64(0) : 0;
+    qint64 clips = 0;
+    {
+        // Finished before the indexer writes: an open read would hold it off.
+        Cursor count = store.query(QStringLiteral("SELECT count(*) FROM CLIPDATA"));
+        clips = count.step() ? count.int64(0) : 0;
+    }
     std::printf("%lld clips, file %.1f MB\n", static_cast<long long>(clips),
                 double(fileSize(path)) / 1e6);
 
