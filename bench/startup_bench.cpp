@@ -9,8 +9,11 @@
 // again. Start-up is timed from spawning the process until its main window
 // is mapped and viewable; shutdown from SIGTERM until the process has exited
 // (the close sequence: layout and start count saved, database closed).
+// Idle memory is the process's resident and proportional set sizes a second
+// after its window showed, on the ordinary start (the web tab never opened).
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <xcb/xcb.h>
@@ -91,8 +94,21 @@ private:
 };
 
 struct Timings {
-    std::vector<double> firstStart, start, shutdown;
+    std::vector<double> firstStart, start, shutdown, idleRss, idlePss;
 };
+
+// A "Name:   value kB" line of a /proc file, in megabytes; negative when absent.
+double procKilobytes(pid_t pid, const char *file, const char *name) {
+    QFile status(QStringLiteral("/proc/%1/%2").arg(pid).arg(QString::fromLatin1(file)));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(name) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
 
 pid_t spawnProgram(const char *program, const QString &home) {
     const QByteArray homeBytes = home.toLocal8Bit();
@@ -147,6 +163,14 @@ void report(const char *what, std::vector<double> values) {
                 values[values.size() / 2], values.front(), values.back(), values.size());
 }
 
+void reportMegabytes(const char *what, std::vector<double> values) {
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    std::printf("%-34s median %7.1f MB   min %7.1f   max %7.1f   (%zu runs)\n", what,
+                values[values.size() / 2], values.front(), values.back(), values.size());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -172,7 +196,11 @@ int main(int argc, char **argv) {
                 return 1;
             }
             // Let the window settle before asking it to end.
-            usleep(300000);
+            usleep(pass == 0 ? 300000 : 1000000);
+            if (pass == 1) {
+                timings.idleRss.push_back(procKilobytes(pid, "status", "VmRSS"));
+                timings.idlePss.push_back(procKilobytes(pid, "smaps_rollup", "Pss"));
+            }
             const double ended = timeShutdown(pid);
             if (ended < 0) {
                 std::fprintf(stderr, "round %d: the program did not end cleanly\n", round);
@@ -185,5 +213,7 @@ int main(int argc, char **argv) {
     report("first start (fresh home) to window", timings.firstStart);
     report("start (empty database) to window", timings.start);
     report("shutdown (SIGTERM to exit)", timings.shutdown);
+    reportMegabytes("idle resident set (RSS)", timings.idleRss);
+    reportMegabytes("idle proportional set (PSS)", timings.idlePss);
     return 0;
 }

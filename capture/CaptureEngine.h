@@ -22,7 +22,8 @@ class WindowSystem;
 struct CaptureFlags;
 struct HeldSettings;
 
-// What the main window lends the capture. Everything must outlive the engine.
+// What the application core lends the capture (the host is the main window).
+// Everything must outlive the engine.
 struct CaptureServices {
     Clipboard &clipboard;
     WindowSystem &windows;

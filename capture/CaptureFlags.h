@@ -6,14 +6,15 @@
 
 namespace vb {
 
-// The process-wide flags shared by capture and delivery. The main window owns
-// the one instance and hands it by reference to every object that reads or
-// writes it; none of it is persisted.
+// The process-wide flags shared by capture and delivery. The application
+// core owns the one instance and hands it by reference to every object that
+// reads or writes it; none of it is persisted.
 struct CaptureFlags {
     // The next clipboard change is the program's own write. Raised by
-    // delivery just before it writes the clipboard; lowered at the end of
-    // every notification the capture handles, and by the monitor when a
-    // notification repeats an unchanged sequence number.
+    // delivery just before it writes the clipboard; lowered when the capture
+    // takes the next notified change (whether the gate passes it or not),
+    // and by the monitor when a notification repeats an unchanged sequence
+    // number.
     bool skipNextCapture = false;
     // Capture the next change even though it is the program's own copy
     // (screen capture raises it). Lowered with skipNextCapture.

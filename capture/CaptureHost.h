@@ -73,9 +73,8 @@ public:
     virtual void pasteIntoWindow(const QString &title) = 0;
 
     // The end of every change the capture handled (not of those the gate
-    // refused): let pending window messages run and reset the clip list's
-    // remembered selection index to -1, so the next selection change redraws
-    // the viewer.
+    // refused): the clip list forgets which row the viewer shows, so the next
+    // selection change shows its clip again.
     virtual void captureFinished() {}
 
     // Status bar panel 2 while RelayPaste is on: "RelayPaste : " + title.

@@ -41,9 +41,9 @@ public:
     // clip types is tested as the previous row's kind (none for the first).
     //
     // `moved` runs after each move is written, so the caller can drop the
-    // row from its list at once. A failing UPDATE throws StoreError: the
-    // moves before it stay written (and reported to `moved`), the rows after
-    // it are not examined. Returns the moves in row order.
+    // row from its list at once. A move the store refuses throws StoreError:
+    // the moves before it stay written (and reported to `moved`), the rows
+    // after it are not examined. Returns the moves in row order.
     QList<Move> run(const QList<Row> &rows, qint64 shownCategoryId, qint64 defaultCategoryId,
                     const std::function<void(const Move &)> &moved = {}) const;
 

@@ -42,7 +42,7 @@ public:
     bool isRunning() const { return m_running; }
 
     // Whether the viewer chain is in use: the main window shows
-    // "&Reconnect to Clipboard Chain" (and the separator above it) exactly
+    // "&Reconnect to Clipboard Chain" (and the separator below it) exactly
     // then.
     bool isViewerChainInUse() const { return m_running && !m_usingFormatListener; }
     bool isUsingFormatListener() const { return m_usingFormatListener; }

@@ -21,7 +21,8 @@ struct HeldSettings;
 // here: the system offers no such conversation, so browserUrl changes only
 // through the window-text scan, and copies carry their own page addresses.
 //
-// The capture switches the timer off while it handles a notification.
+// The capture's queue switches the timer off from the first change it
+// handles until the queue is empty.
 class SourceProbe : public QObject {
     Q_OBJECT
 

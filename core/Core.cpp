@@ -112,9 +112,15 @@ void Core::openDatabase() {
 
 void Core::loadSettings() {
     m_held = SettingsLoader::load(m_settings, m_context.platform.settingsKey, m_context.secrets,
-                                  /*haveWebBrowser=*/false);
+                                  m_webBrowserAvailable);
     m_settingsLoaded = true;
     m_window->settingsLoaded();
+}
+
+void Core::setWebBrowserAvailable(bool available) {
+    m_webBrowserAvailable = available;
+    if (!available)
+        m_held.urlLaunch = UrlLaunchTarget::DesktopBrowser;
 }
 
 QString Core::backUp() {

@@ -41,7 +41,8 @@ struct CoreContext {
 // steps. Nothing here shows a widget.
 //
 // Life cycle: construct, attachWindow() once, startUp(), then events until
-// shutDown() (which runs once; the destructor runs it when nobody did).
+// shutDown() (which runs once; the main window's destructor runs it when
+// nobody did).
 class Core final : public QObject {
     Q_OBJECT
 public:
@@ -88,6 +89,10 @@ public:
     // The store is open with its tables; the settings were loaded.
     bool isStoreReady() const { return m_storeReady; }
     bool areSettingsLoaded() const { return m_settingsLoaded; }
+    // Whether the window's web tab can run; without it "URLLaunch" counts
+    // as 0 (the held value follows at once).
+    void setWebBrowserAvailable(bool available);
+    bool isWebBrowserAvailable() const { return m_webBrowserAvailable; }
     bool isTreeLoaded() const { return m_treeLoaded; }
     // Clipboard changes heard since start-up finished, captured or not.
     int copyCount() const { return m_copyCount; }
@@ -117,6 +122,7 @@ private:
     bool m_settingsLoaded = false;
     bool m_treeLoaded = false;
     bool m_shutDown = false;
+    bool m_webBrowserAvailable = false;
     int m_copyCount = 0;
 };
 

@@ -15,7 +15,8 @@ public:
 
     // -- start-up, in this order --
     // The settings were (re)loaded into the core's held settings: fonts,
-    // marks and the viewer follow them. Runs inside the settings' commit.
+    // marks and the viewer follow them. At start-up it runs inside the
+    // settings' commit; after Options, in none.
     virtual void settingsLoaded() = 0;
     // The saved window layout, unless the window starts minimised (it is
     // applied when the window first shows then).

@@ -69,7 +69,7 @@ PasteKeys::Method PasteKeys::methodForClass(const QString &windowClass) {
 }
 
 QString PasteKeys::keysFor(Method method, bool releaseAlt) {
-    // In KeystrokeSender' escape codes: 250/251 Shift down/up, 252/253 Ctrl
+    // In KeystrokeSender's escape codes: 250/251 Shift down/up, 252/253 Ctrl
     // down/up, 255 Alt up, 248 Insert.
     QString keys = releaseAlt ? u"\u00FF"_s : QString();
     switch (method) {

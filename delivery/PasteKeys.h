@@ -33,10 +33,11 @@ public:
     static constexpr std::chrono::milliseconds ReadDeadline{1000};
 
     static Method methodForClass(const QString &windowClass);
-    // The method's keystrokes in KeystrokeSender::Send's escape-code language, with
-    // an Alt release in front when `releaseAlt` (a hotkey's Alt may still be
-    // down). Modifiers are pressed through escape codes, so nothing else
-    // adds a Shift or Ctrl of its own to the letter.
+    // The method's keystrokes in the escape-code language of
+    // KeystrokeSender::sendKeyCodes(), with an Alt release in front when
+    // `releaseAlt` (a hotkey's Alt may still be down). Modifiers are pressed
+    // through escape codes, so nothing else adds a Shift or Ctrl of its own
+    // to the letter.
     static QString keysFor(Method method, bool releaseAlt);
 
     // The services must outlive this object.

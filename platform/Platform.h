@@ -6,6 +6,7 @@ class AtomTable;
 class Clipboard;
 class HotkeyService;
 class Keyboard;
+class ScreenSource;
 class SettingsKey;
 class Shell;
 class SoundPlayer;
@@ -24,6 +25,7 @@ struct Platform {
     SettingsKey &settingsKey;
     SoundPlayer &sound;
     AtomTable &atoms;
+    ScreenSource &screen;
 };
 
 } // namespace vb

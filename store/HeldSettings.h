@@ -12,9 +12,9 @@ enum class UrlLaunchTarget { DesktopBrowser = 0, WebTab = 1 };
 // How pictures are shown (`ImageScale`).
 enum class ImageScale { NaturalSize = 0, ScaleToFit = 1, Stretch = 2 };
 
-// The settings as the last load step found them, held by the main window
-// for the features that act on them. Options changes reach these fields only
-// through the next load. Defaults here are those of a fresh database.
+// The settings as the last load step found them, held by the application
+// core for the features that act on them. Options changes reach these fields
+// only through the next load. Defaults here are those of a fresh database.
 struct HeldSettings {
     // Counts and sizes.
     int numClips = 10;

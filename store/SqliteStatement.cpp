@@ -44,7 +44,8 @@ int SqliteStatement::bind(int index, const SqlValue &value) {
         return sqlite3_bind_int64(m_stmt, index, *number);
     if (const auto *text = std::get_if<QString>(&value)) {
         // utf16() of an empty QString is a valid "" so empty binds as empty
-        // text, not NULL: "HotKeyChars<>?" depends on the difference.
+        // text, not NULL; the two differ in comparisons and in what is
+        // stored.
         return sqlite3_bind_text16(m_stmt, index, text->utf16(), static_cast<int>(text->size() * 2),
                                    SQLITE_TRANSIENT);
     }

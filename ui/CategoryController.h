@@ -23,8 +23,8 @@ class CategoryTreeView;
 // and carries one QAction per category command (captions and shortcuts as
 // the menus show them) plus the pane's pop-up menu. The main window owns
 // the controller, puts the actions into its menus, toolbar and tray, and
-// calls purgeAll() (start-up step 9), loadTree() (step 10), and saveTree()
-// at shutdown.
+// calls loadTree() in the start-up step after the core's purge and
+// saveTree() in the shutdown step that saves the window's state.
 //
 // Store failures inside a command propagate as StoreError to the caller
 // (the main window's error box); steps before the failure stay done.
@@ -39,6 +39,8 @@ public:
     CategoryTree &tree() { return m_tree; }
 
     // Start-up and shutdown.
+    // Runs the purge over every category now; start-up does not call this
+    // (the core runs PurgeRunner itself).
     PurgeRunner::Result purgeAll();
     // Loads (or rebuilds) the tree, lists the selected node's clips (the
     // root's when none is selected), adds the welcome clip to a freshly

@@ -22,8 +22,9 @@ public:
     enum Role {
         // qint64 clip id of the row, in every column.
         ClipIdRole = Qt::UserRole + 1,
-        // The row's icon position in the program's image list (8 text and
-        // rich text, 9 bitmap, 16 files, 17 metafile, 10 with a page address).
+        // The number of the row's type icon: 8 text and rich text, 9 bitmap,
+        // 16 files, 17 metafile, 10 with a page address (the view draws no
+        // icon from it).
         IconIndexRole,
     };
 

@@ -72,17 +72,17 @@ ClipPropertiesDialog::ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWid
     m_tabs->setObjectName(u"tc"_s);
 
     auto *details = new QWidget;
-    m_imgtyp = new QLabel(details);
-    m_imgtyp->setObjectName(u"typeIcon"_s);
-    m_imgtyp->setFixedSize(57, 57);
-    m_imgtyp->setAlignment(Qt::AlignCenter);
-    m_imgtyp->setAttribute(Qt::WA_TranslucentBackground);
-    m_lblType = new QLabel(u"Type :"_s, details);
-    m_lblType->setObjectName(u"typeLabel"_s);
-    m_lblSize = new QLabel(u"Size : "_s, details);
-    m_lblSize->setObjectName(u"sizeLabel"_s);
-    m_lblDate = new QLabel(u"Date :"_s, details);
-    m_lblDate->setObjectName(u"dateLabel"_s);
+    m_typeIcon = new QLabel(details);
+    m_typeIcon->setObjectName(u"typeIcon"_s);
+    m_typeIcon->setFixedSize(57, 57);
+    m_typeIcon->setAlignment(Qt::AlignCenter);
+    m_typeIcon->setAttribute(Qt::WA_TranslucentBackground);
+    m_typeLabel = new QLabel(u"Type :"_s, details);
+    m_typeLabel->setObjectName(u"typeLabel"_s);
+    m_sizeLabel = new QLabel(u"Size : "_s, details);
+    m_sizeLabel->setObjectName(u"sizeLabel"_s);
+    m_dateLabel = new QLabel(u"Date :"_s, details);
+    m_dateLabel->setObjectName(u"dateLabel"_s);
     m_txtName = new QLineEdit(details);
     m_txtName->setObjectName(u"nameText"_s);
     m_txtWindow = new QLineEdit(details);
@@ -101,11 +101,11 @@ ClipPropertiesDialog::ClipPropertiesDialog(ClipStore &store, qint64 clipId, QWid
         new QCheckBox(u"Send text into active application using keyboard events."_s, m_hotkeyGroup);
 
     auto *labels = new QVBoxLayout;
-    labels->addWidget(m_lblType);
-    labels->addWidget(m_lblSize);
-    labels->addWidget(m_lblDate);
+    labels->addWidget(m_typeLabel);
+    labels->addWidget(m_sizeLabel);
+    labels->addWidget(m_dateLabel);
     auto *top = new QHBoxLayout;
-    top->addWidget(m_imgtyp);
+    top->addWidget(m_typeIcon);
     top->addLayout(labels, 1);
 
     auto *chord = new QHBoxLayout;
@@ -231,22 +231,22 @@ void ClipPropertiesDialog::load() {
 
     m_record = ClipRecord::load(m_store, m_clipId);
     if (!m_record) {
-        m_imgtyp->setPixmap(typeIcon(m_iconIndex).pixmap(32, 32));
+        m_typeIcon->setPixmap(typeIcon(m_iconIndex).pixmap(32, 32));
         return;
     }
     const ClipRecord &clip = *m_record;
     m_txtName->setText(clip.name.trimmed());
     m_txtWindow->setText(clip.window.trimmed());
     m_txtURL->setText(clip.url.trimmed());
-    m_lblDate->setText(clip.date.trimmed());
+    m_dateLabel->setText(clip.date.trimmed());
     m_type = clip.type;
-    m_lblType->setText(clipTypeFromName(clip.type) == ClipType::DropFiles
-                           ? u"Type : Drop File (Converts to Text if edited)"_s
-                           : u"Type : "_s + clip.type.trimmed());
+    m_typeLabel->setText(clipTypeFromName(clip.type) == ClipType::DropFiles
+                             ? u"Type : Drop File (Converts to Text if edited)"_s
+                             : u"Type : "_s + clip.type.trimmed());
     // The size is shown as stored (a NULL size shows nothing, not 0).
-    m_lblSize->setText(u"Size : "_s + clip.sizeText.trimmed() + u" (bytes)"_s);
+    m_sizeLabel->setText(u"Size : "_s + clip.sizeText.trimmed() + u" (bytes)"_s);
     m_iconIndex = typeIconIndex(clip.type, clip.url);
-    m_imgtyp->setPixmap(typeIcon(m_iconIndex).pixmap(32, 32));
+    m_typeIcon->setPixmap(typeIcon(m_iconIndex).pixmap(32, 32));
     m_memo->setPlainText(clip.notes);
     fillHotkeyGroup(clip.hotkeyChars, clip.hotkeyAction);
 }

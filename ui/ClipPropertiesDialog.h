@@ -78,10 +78,10 @@ public:
     void save();
 
     QTabWidget *tabs() const { return m_tabs; }
-    QLabel *typeImage() const { return m_imgtyp; }
-    QLabel *typeLabel() const { return m_lblType; }
-    QLabel *sizeLabel() const { return m_lblSize; }
-    QLabel *dateLabel() const { return m_lblDate; }
+    QLabel *typeImage() const { return m_typeIcon; }
+    QLabel *typeLabel() const { return m_typeLabel; }
+    QLabel *sizeLabel() const { return m_sizeLabel; }
+    QLabel *dateLabel() const { return m_dateLabel; }
     QLineEdit *nameEdit() const { return m_txtName; }
     QLineEdit *windowEdit() const { return m_txtWindow; }
     QLineEdit *urlEdit() const { return m_txtURL; }
@@ -123,10 +123,10 @@ private:
     std::optional<ClipRecord> m_saved;
 
     QTabWidget *m_tabs = nullptr;
-    QLabel *m_imgtyp = nullptr;
-    QLabel *m_lblType = nullptr;
-    QLabel *m_lblSize = nullptr;
-    QLabel *m_lblDate = nullptr;
+    QLabel *m_typeIcon = nullptr;
+    QLabel *m_typeLabel = nullptr;
+    QLabel *m_sizeLabel = nullptr;
+    QLabel *m_dateLabel = nullptr;
     QLineEdit *m_txtName = nullptr;
     QLineEdit *m_txtWindow = nullptr;
     QLineEdit *m_txtURL = nullptr;

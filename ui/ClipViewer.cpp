@@ -64,7 +64,7 @@ ClipViewer::ClipViewer(ClipStore &store, SettingsStore &settings, ViewerHost &ho
 ClipViewer::~ClipViewer() {
     // Children are destroyed after this body; a focused editor or memo then
     // reports losing the focus, which must no longer reach this object (nor
-    // the store, which the main window may already have closed).
+    // the store, which the core's shutdown may already have closed).
     m_editor->disconnect(this);
     m_editorToolbar->disconnect(this);
     m_commentsEdit->removeEventFilter(this);
@@ -232,6 +232,15 @@ void ClipViewer::buildPopup() {
     m_viewerPopup->addAction(m_popupPasteAction);
     m_viewerPopup->addAction(m_popupUndoAction);
     m_viewerPopup->addAction(m_wordWrapAction);
+    m_popupSaveAsAction = m_viewerPopup->addAction(u"Save &As..."_s);
+    m_popupSaveAsAction->setObjectName(u"popupSaveAsAction"_s);
+    connect(m_popupSaveAsAction, &QAction::triggered, this, &ClipViewer::saveAsRequested);
+}
+
+ShownPicture ClipViewer::shownPicture() const {
+    if (!m_showingPicture)
+        return {};
+    return ShownPicture{m_picture.toImage(), m_imageCache.metafile()};
 }
 
 void ClipViewer::addTextTools(QAction *reformat, QMenu *caseMenu) {
@@ -435,8 +444,25 @@ void ClipViewer::updateForCurrentTab(bool byUser) {
     } else {
         m_editorToolbar->hide();
         Q_EMIT reformatButtonDisabled();
+        if (m_webTab && m_viewerTabs->currentWidget() == m_webTab)
+            Q_EMIT webTabShown();
     }
     updateFontActionState();
+}
+
+void ClipViewer::addWebTab(QWidget *page) {
+    m_webTab = page;
+    m_viewerTabs->addTab(page, u"Web Browser"_s);
+}
+
+void ClipViewer::removeWebTab() {
+    if (!m_webTab)
+        return;
+    if (m_viewerTabs->currentWidget() == m_webTab)
+        showTab(ClipTab);
+    m_viewerTabs->removeTab(m_viewerTabs->indexOf(m_webTab));
+    m_webTab->hide();
+    m_webTab = nullptr;
 }
 
 void ClipViewer::toggleClipAndComments() {

@@ -2,6 +2,7 @@
 
 #include "store/HeldSettings.h"
 #include "store/ImageCache.h"
+#include "tools/ClipSaver.h"
 #include "ui/ViewerHost.h"
 
 #include <QFont>
@@ -46,7 +47,7 @@ class SettingsStore;
 class ClipViewer final : public QWidget {
     Q_OBJECT
 public:
-    enum Tab { ClipTab = 0, CommentsTab = 1 };
+    enum Tab { ClipTab = 0, CommentsTab = 1, WebTab = 2 };
 
     // Asks for a font starting from `initial`; nothing when cancelled.
     using FontDialogHook =
@@ -79,6 +80,10 @@ public:
     // Brings a tab to the front as a program call: the tab change runs, the
     // clip is not shown again.
     void showTab(int index);
+    // The third tab, "Web Browser" (the window creates it); removed again
+    // when the browser cannot run.
+    void addWebTab(QWidget *page);
+    void removeWebTab();
     // "&Toggle Clip/Comments": Clip goes to Comments, Comments to Clip.
     void toggleClipAndComments();
     // Saves a pending edit if the editor has the focus; then, unless list
@@ -124,6 +129,9 @@ public:
     bool editorEntered() const { return m_editorEntered; }
     // The clip whose content the viewer holds, if any.
     std::optional<ViewerClip> shownClip() const { return m_shown; }
+    // The picture the Clip tab shows (null while it shows none), with a
+    // metafile's own bytes.
+    ShownPicture shownPicture() const;
     QTextEdit *editor() const;
     QPlainTextEdit *comments() const { return m_commentsEdit; }
     QMenu *viewerPopup() const { return m_viewerPopup; }
@@ -155,6 +163,10 @@ Q_SIGNALS:
     // The viewer was emptied: "&Launch URL" and its button are disabled.
     void viewerEmptied();
     void printRequested();
+    // The pop-up's "Save &As...".
+    void saveAsRequested();
+    // The "Web Browser" tab came to the front.
+    void webTabShown();
     void fullViewRequested();
     // Copy or Cut with the editor not entered, or the pop-up's Copy with no
     // text selected: the main window copies (and for Cut deletes) the clip.
@@ -208,6 +220,7 @@ private:
     QWidget *m_imageCanvas = nullptr;
     QLabel *m_pictureLabel = nullptr;
     QPlainTextEdit *m_commentsEdit = nullptr;
+    QWidget *m_webTab = nullptr;
     QMenu *m_viewerPopup = nullptr;
 
     // Menu actions.
@@ -222,6 +235,7 @@ private:
     QAction *m_popupCopyAction = nullptr;
     QAction *m_popupPasteAction = nullptr;
     QAction *m_popupUndoAction = nullptr;
+    QAction *m_popupSaveAsAction = nullptr;
 
     ImageCache m_imageCache;
     QPixmap m_picture;

@@ -19,7 +19,7 @@ enum class CommandEnabling {
     // switches every such entry together).
     ClipSelected,
     // Starts disabled; a rule of its own enables it ("&Launch URL" follows
-    // the shown clip's address, "&Empty Trash" the Trash's contents).
+    // the shown clip's address).
     Own,
 };
 

@@ -82,8 +82,8 @@ void DeliveryController::buildActions() {
     m_copyClipAction->setEnabled(false);
     connect(m_copyClipAction, &QAction::triggered, this, &DeliveryController::copyClipOrText);
 
-    // The two marks mirror m_relayPaste; the click handler sets both, so
-    // neither toggles itself.
+    // The two marks mirror m_relayPaste: a click has already toggled its
+    // own entry's mark, so the handler sets both from the held state.
     m_relayPasteAction = makeAction(this, u"relayPasteAction"_s, u"&RelayPaste On"_s,
                                     u"|Allow copy to paste into active app"_s);
     m_trayRelayPasteAction = makeAction(this, u"trayRelayPasteAction"_s, u"RelayPaste On"_s);

@@ -81,16 +81,17 @@ public:
     explicit DeliveryController(DeliveryContext context, QObject *parent = nullptr);
     ~DeliveryController() override;
 
-    // -- start-up and shutdown, in the order the main window runs them --
-    // registerHotkey, after every load of the settings; also sets both
-    // RelayPaste marks from the held setting.
+    // -- start-up and shutdown (the main window's steps of the core's
+    // sequences call them) --
+    // Registers the picker hotkey after every load of the settings; also
+    // sets both RelayPaste marks from the held setting.
     void settingsLoaded();
     // The hotkey branch of the message filter: presses are handled from
     // installFilter() until removeFilter().
     void installFilter();
     void removeFilter();
-    // registerClipHotkeys (start-up, and after every close of the item
-    // properties dialog).
+    // Registers the clip hotkeys (start-up, and after every close of the
+    // item properties dialog).
     void registerClipHotkeys();
     // Alt+Up and Alt+Down.
     void registerClipCycling();
@@ -113,8 +114,9 @@ public:
     // clips and pops it up at the pointer.
     void showRecentClipsMenu();
     void copyRecentClip(qint64 clipId);
-    // "&RelayPaste On" / "RelayPaste On": switches RelayPaste, decided by the
-    // tray entry's mark, and writes the `RelayPaste` setting.
+    // "&RelayPaste On" / "RelayPaste On": switches RelayPaste from the held
+    // state (not the clicked entry's mark), sets both marks and writes the
+    // `RelayPaste` setting.
     void toggleRelayPaste();
     // A capture rule's paste into the window titled `title`: it is brought
     // forward, pasted into (the picker hotkey released meanwhile), and the

@@ -1,7 +1,7 @@
 #include "ui/DialogCommands.h"
 
-#include "categories/CategoryRecord.h"
 #include "core/Core.h"
+#include "store/CategoryRecord.h"
 #include "store/ClipRecord.h"
 #include "ui/AboutDialog.h"
 #include "ui/CategoryContext.h"
@@ -41,7 +41,7 @@ void DialogCommands::openOptions() {
         .trashCategoryId = categories.trashCategoryId().value_or(0),
         .dataDirectory = core.dataDirectory(),
         .executablePath = m_context.window.executablePath,
-        .haveWebBrowser = false,
+        .haveWebBrowser = core.isWebBrowserAvailable(),
         .treeAutoExpand = held.autoExpand,
         .rootExpandedAtStart = categories.rootExpandedAtStart(),
         .imageScaleMode = held.imageScale,
@@ -50,7 +50,8 @@ void DialogCommands::openOptions() {
         .chooseColor = {},
         .showInformation = m_context.window.showInformation,
         .showError = m_context.window.showError,
-        .clearWebAddresses = {},
+        .clearWebAddresses = m_context.clearWebAddresses,
+        .chooseSpellLanguage = m_context.chooseSpellLanguage,
     };
     m_optionsOpen = true;
     m_context.delivery.unregisterPickerHotkey();

@@ -31,6 +31,10 @@ struct DialogContext {
     ClipViewer &viewer;
     DeliveryController &delivery;
     std::function<void(const QString &text)> showError;
+    // "Delete Web History" empties the web tab's address list.
+    std::function<void()> clearWebAddresses = {};
+    // Opens the spelling language choice (Options' spelling "Options...").
+    std::function<void(QWidget *parent)> chooseSpellLanguage = {};
 };
 
 // The main window's commands that open a dialog: Options, Filters / Rules,

@@ -3,7 +3,10 @@
 namespace vb {
 
 std::optional<LineLink> linkInLine(const QString &line) {
-    const qsizetype start = line.indexOf(QLatin1String("http://"));
+    // The first address written with "http://" or "https://".
+    const qsizetype plain = line.indexOf(QLatin1String("http://"));
+    const qsizetype secure = line.indexOf(QLatin1String("https://"));
+    const qsizetype start = plain < 0 ? secure : (secure < 0 ? plain : qMin(plain, secure));
     if (start < 0)
         return std::nullopt;
     LineLink link;

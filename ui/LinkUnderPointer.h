@@ -22,7 +22,7 @@ struct LineLink {
     bool operator==(const LineLink &) const = default;
 };
 
-// The first "http://" address on a line (case-sensitive, as typed), or
+// The first "http://" or "https://" address on a line (case-sensitive, as typed), or
 // nothing when the line holds none.
 std::optional<LineLink> linkInLine(const QString &line);
 

@@ -16,6 +16,7 @@
 #include "ui/ClipListController.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
+#include "ui/ClipOutputCommands.h"
 #include "ui/ClipSearchCommand.h"
 #include "ui/ClipTextFinder.h"
 #include "ui/ClipViewer.h"
@@ -24,13 +25,20 @@
 #include "ui/CommentsPrompt.h"
 #include "ui/DeliveryController.h"
 #include "ui/DialogCommands.h"
+#include "ui/EmailClipCommand.h"
 #include "ui/Guarded.h"
 #include "ui/Hint.h"
+#include "ui/ManualEntry.h"
 #include "ui/MoveLastClip.h"
+#include "ui/PrintCommands.h"
 #include "ui/RulesEnabledAction.h"
+#include "ui/ScreenCaptureCommands.h"
+#include "ui/SpellingCommands.h"
 #include "ui/TextToolCommands.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
+#include "ui/WebBrowserTab.h"
+#include "ui/WebCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +53,7 @@
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 
@@ -94,8 +103,46 @@ MainWindow::MainWindow(Core &core, MainContext context, QWidget *parent)
             .viewer = *m_viewer,
             .delivery = *m_delivery,
             .showError = [this](const QString &text) { showError(text); },
+            .clearWebAddresses =
+                [this] {
+                    if (m_web && m_web->tab())
+                        m_web->tab()->clearAddressList();
+                },
+            .chooseSpellLanguage = [this](QWidget *parent) { m_spelling->chooseLanguage(parent); },
         },
         this);
+    m_output = std::make_unique<ClipOutputCommands>(
+        ClipOutputContext{
+            .core = m_core,
+            .parent = this,
+            .list = *m_clipListView,
+            .listDelegate = m_listDelegate,
+            .viewer = *m_viewer,
+            .categories = *m_categories,
+            .showError = [this](const QString &text) { showError(text); },
+        },
+        this);
+    connect(m_viewer, &ClipViewer::saveAsRequested, m_output.get(),
+            &ClipOutputCommands::saveShownClip);
+    m_printing = std::make_unique<PrintCommands>(
+        PrintContext{
+            .core = m_core,
+            .parent = this,
+            .list = *m_clipListView,
+            .viewer = *m_viewer,
+            .pageSetupFile = {},
+            .showError = [this](const QString &text) { showError(text); },
+            .askYesNo = m_context.askYesNo,
+        },
+        this);
+    connect(m_viewer, &ClipViewer::printRequested, m_printing.get(), &PrintCommands::print);
+    m_spelling = new SpellingCommands(
+        m_core.platform().settingsKey, [this] { return m_core.dataDirectory(); },
+        *m_viewer->editor(), this);
+    m_textCommands.append(m_spellCheckAction);
+    m_emailClip = std::make_unique<EmailClipCommand>(m_core, *m_clipList, *m_viewer, this,
+                                                     m_context.showInformation);
+    buildWebTab();
     buildMenus();
     buildToolbar();
     buildTray();
@@ -125,15 +172,72 @@ QAction *MainWindow::addCommand(const Command &command) {
 void MainWindow::buildCommands() {
     using E = CommandEnabling;
     const QKeySequence shiftDelete(Qt::SHIFT | Qt::Key_Delete);
-    // The two capture switches mirror each other: the command sets both
-    // marks, so neither toggles itself.
+    // The two capture switches mirror each other: both run toggleCapture(),
+    // which sets both marks from the held flag.
     const struct {
         QAction *MainWindow::*member;
         Command command;
     } table[] = {
         // File
+        {&MainWindow::m_saveAsAction,
+         Command(s(u"saveAsAction"), s(u"Save &As ...")).enabled(E::ClipSelected).runs([this] {
+             m_output->saveShownClip();
+         })},
+        {&MainWindow::m_popupSaveAsAction,
+         Command(s(u"popupSaveAsAction"), s(u"Save As")).enabled(E::ClipSelected).runs([this] {
+             m_output->saveShownClip();
+         })},
+        {&MainWindow::m_mergeToClipAction,
+         Command(s(u"mergeToClipAction"), s(u"To New &Clip")).runs([this] {
+             m_output->mergeSelectedClips(false);
+         })},
+        {&MainWindow::m_mergeToFileAction,
+         Command(s(u"mergeToFileAction"), s(u"To &File")).runs([this] {
+             m_output->mergeSelectedClips(true);
+         })},
+        {&MainWindow::m_popupMergeToClipAction,
+         Command(s(u"popupMergeToClipAction"), s(u"&Merge to Clip"))
+             .enabled(E::ClipSelected)
+             .runs([this] { m_output->mergeSelectedClips(false); })},
+        {&MainWindow::m_popupMergeToFileAction,
+         Command(s(u"popupMergeToFileAction"), s(u"Merge to &File"))
+             .enabled(E::ClipSelected)
+             .runs([this] { m_output->mergeSelectedClips(true); })},
+        {&MainWindow::m_exportListAction,
+         Command(s(u"exportListAction"), s(u"&Export Category List")).runs([this] {
+             m_output->exportList();
+         })},
+        {&MainWindow::m_pageSetupAction,
+         Command(s(u"pageSetupAction"), s(u"Page Set&up ...")).runs([this] {
+             m_printing->pageSetup();
+         })},
+        {&MainWindow::m_printPreviewAction,
+         Command(s(u"printPreviewAction"), s(u"Print Pre&view ...")).runs([this] {
+             m_printing->preview();
+         })},
+        {&MainWindow::m_printAction, Command(s(u"printAction"), s(u"&Print ..."))
+                                         .key(QKeySequence(Qt::CTRL | Qt::Key_P))
+                                         .enabled(E::ClipSelected)
+                                         .runs([this] { m_printing->print(); })},
+        {&MainWindow::m_printSelectedAction,
+         Command(s(u"printSelectedAction"), s(u"P&rint Selected Clips"))
+             .enabled(E::ClipSelected)
+             .runs([this] { m_printing->printSelectedClips(); })},
+        {&MainWindow::m_popupPrintAction,
+         Command(s(u"popupPrintAction"), s(u"Print")).enabled(E::ClipSelected).runs([this] {
+             m_printing->printSelectedClips();
+         })},
+        {&MainWindow::m_newEntryAction, Command(s(u"newEntryAction"), s(u"&New (Manual Entry)"))
+                                            .key(QKeySequence(Qt::CTRL | Qt::Key_N))
+                                            .runs([this] { newManualEntry(); })},
         {&MainWindow::m_backupAction,
          Command(s(u"backupAction"), s(u"&Backup Database")).runs([this] { backupDatabase(); })},
+        {&MainWindow::m_emailAction, Command(s(u"emailAction"), s(u"Send Clip by Emai&l..."))
+                                         .enabled(E::ClipSelected)
+                                         .runs([this] { m_emailClip->run(); })},
+        {&MainWindow::m_popupEmailAction, Command(s(u"popupEmailAction"), s(u"Send Clip by &Email"))
+                                              .enabled(E::ClipSelected)
+                                              .runs([this] { m_emailClip->run(); })},
         {&MainWindow::m_hideAction,
          Command(s(u"hideAction"), s(u"&Hide Vellumbox")).runs([this] { hideToTray(); })},
         {&MainWindow::m_exitAction,
@@ -183,10 +287,13 @@ void MainWindow::buildCommands() {
          })},
         // View
         {&MainWindow::m_hotkeyItemsOnlyAction,
-         Command(s(u"hotkeyItemsOnlyAction"), s(u"&HotKey Items Only")).checkable().runs([this] {
-             m_clipList->toggleHotkeyItemsOnly();
-             m_hotkeyItemsOnlyAction->setChecked(m_clipList->hotkeyItemsOnly());
-         })},
+         Command(s(u"hotkeyItemsOnlyAction"), s(u"&HotKey Items Only"))
+             .hint(s(u"|Show only clips with hotkeys"))
+             .checkable()
+             .runs([this] {
+                 m_clipList->toggleHotkeyItemsOnly();
+                 m_hotkeyItemsOnlyAction->setChecked(m_clipList->hotkeyItemsOnly());
+             })},
         {&MainWindow::m_fullPaneAction, Command(s(u"fullPaneAction"), s(u"&Full Pane View"))
                                             .key(QKeySequence(Qt::Key_F11))
                                             .checkable()
@@ -208,6 +315,16 @@ void MainWindow::buildCommands() {
              .key(QKeySequence(Qt::CTRL | Qt::Key_L))
              .enabled(E::Own)
              .runs([this] { m_clipList->launchSelectedClipUrl(); })},
+        {&MainWindow::m_spellCheckAction, Command(s(u"spellCheckAction"), s(u"&Spell Check Clip"))
+                                              .enabled(E::ClipSelected)
+                                              .runs([this] { m_spelling->checkEditor(); })},
+        {&MainWindow::m_viewHtmlAction,
+         Command(s(u"viewHtmlAction"), s(u"View as &HTML")).enabled(E::ClipSelected).runs([this] {
+             m_web->viewAsHtml();
+         })},
+        {&MainWindow::m_postBookmarkAction, Command(s(u"postBookmarkAction"), s(u"Post &Bookmark"))
+                                                .enabled(E::ClipSelected)
+                                                .runs([this] { m_web->postBookmark(); })},
         {&MainWindow::m_filterSelectedAction,
          Command(s(u"filterSelectedAction"), s(u"Filte&r Selected Clips"))
              .hint(s(u"|Process Category Transfer Filters"))
@@ -217,13 +334,21 @@ void MainWindow::buildCommands() {
          Command(s(u"captureAction"), s(u"Capture O&n")).checkable(true).runs([this] {
              toggleCapture();
          })},
-        {&MainWindow::m_appendAction,
-         Command(s(u"appendAction"), s(u"&Append Clips")).checkable().runs([this] {
-             toggleAppendMode();
-         })},
+        {&MainWindow::m_appendAction, Command(s(u"appendAction"), s(u"&Append Clips"))
+                                          .hint(s(u"Append new clips together"))
+                                          .checkable()
+                                          .runs([this] { toggleAppendMode(); })},
         // Not stored: off at every start.
         {&MainWindow::m_launchOnSelectAction,
          Command(s(u"launchOnSelectAction"), s(u"Launch &URL on Select")).checkable()},
+        {&MainWindow::m_captureScreenAction,
+         Command(s(u"captureScreenAction"), s(u"Capture Screen"))
+             .key(QKeySequence(Qt::SHIFT | Qt::Key_F12))
+             .runs([this] { m_screenCapture->captureScreen(); })},
+        {&MainWindow::m_captureScreenAreaAction,
+         Command(s(u"captureScreenAreaAction"), s(u"Capture Screen Area"))
+             .key(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F12))
+             .runs([this] { m_screenCapture->captureScreenArea(); })},
         {&MainWindow::m_optionsAction,
          Command(s(u"optionsAction"), s(u"&Options ...")).runs([this] {
              m_dialogs->openOptions();
@@ -247,6 +372,14 @@ void MainWindow::buildCommands() {
         {&MainWindow::m_trayOptionsAction,
          Command(s(u"trayOptionsAction"), s(u"Options ...")).runs([this] {
              m_dialogs->openOptions();
+         })},
+        {&MainWindow::m_trayCaptureScreenAction,
+         Command(s(u"trayCaptureScreenAction"), s(u"Capture Screen")).runs([this] {
+             m_screenCapture->captureScreen();
+         })},
+        {&MainWindow::m_trayCaptureScreenAreaAction,
+         Command(s(u"trayCaptureScreenAreaAction"), s(u"Capture Screen Area")).runs([this] {
+             m_screenCapture->captureScreenArea();
          })},
         {&MainWindow::m_trayExitAction,
          Command(s(u"trayExitAction"), s(u"Exit Vellumbox")).runs([this] { exitProgram(); })},
@@ -464,6 +597,38 @@ void MainWindow::buildDelivery() {
     });
 }
 
+void MainWindow::buildWebTab() {
+    m_web = std::make_unique<WebCommands>(WebCommandsContext{
+        .core = m_core,
+        .viewer = *m_viewer,
+        .list = *m_clipListView,
+        .model = *m_clipListModel,
+        .launcher = m_urlLauncher,
+        .parent = this,
+        .showInformation = [this](const QString &text) { showInformation(text); },
+        .launchUrl = [this](const QString &address) { launchUrl(address); },
+    });
+    m_textCommands.append(m_viewHtmlAction);
+    connect(m_web.get(), &WebCommands::fullViewRequested, this, &MainWindow::toggleFullPane);
+    const auto dropBrowserCommands = [this] {
+        m_clipCommands.removeAll(m_viewHtmlAction);
+        m_textCommands.removeAll(m_viewHtmlAction);
+        m_viewHtmlAction->setEnabled(false);
+    };
+    connect(m_web.get(), &WebCommands::browserLost, this, dropBrowserCommands);
+    if (WebBrowserTab *tab = m_web->tab()) {
+        // Launch Clip URL follows the clip's address as Launch URL does.
+        QAction *launchLocal = tab->launchClipUrlAction();
+        connect(m_launchUrlAction, &QAction::changed, launchLocal,
+                [this, launchLocal] { launchLocal->setEnabled(m_launchUrlAction->isEnabled()); });
+    } else {
+        dropBrowserCommands();
+    }
+    // The viewer pop-up's last entry.
+    m_viewer->viewerPopup()->addSeparator();
+    m_viewer->viewerPopup()->addAction(m_viewHtmlAction);
+}
+
 void MainWindow::buildMenus() {
     // nullptr stands for a separator.
     const auto addMenu = [this](const QString &objectName, const QString &caption,
@@ -480,9 +645,17 @@ void MainWindow::buildMenus() {
     };
     ClipViewer &viewer = *m_viewer;
     CategoryController &categories = *m_categories;
+    // "&Merge Clips" is enabled with a selected clip; its entries always are.
+    auto *mergeMenu = new QMenu(s(u"&Merge Clips"), this);
+    mergeMenu->setObjectName(s(u"mergeMenu"));
+    mergeMenu->addActions({m_mergeToClipAction, m_mergeToFileAction});
+    mergeMenu->menuAction()->setEnabled(false);
+    m_clipCommands.append(mergeMenu->menuAction());
     addMenu(s(u"fileMenu"), s(u"&File"),
-            {viewer.saveAction(), nullptr, m_backupAction, nullptr, m_hideAction, nullptr,
-             m_exitAction});
+            {m_newEntryAction, nullptr, viewer.saveAction(), m_saveAsAction, nullptr,
+             m_pageSetupAction, m_printPreviewAction, m_printAction, m_printSelectedAction, nullptr,
+             mergeMenu->menuAction(), m_backupAction, m_exportListAction, nullptr, m_emailAction,
+             nullptr, m_hideAction, nullptr, m_exitAction});
     auto *findMenu = new QMenu(s(u"&Find"), this);
     findMenu->setObjectName(s(u"findMenu"));
     findMenu->addActions({m_searchClipsAction, m_findInClipAction});
@@ -503,11 +676,28 @@ void MainWindow::buildMenus() {
     connect(categoriesMenu, &QMenu::aboutToShow, m_categories.get(),
             &CategoryController::updateCommandStates);
     addMenu(s(u"toolsMenu"), s(u"&Tools"),
-            {m_propertiesAction, m_rulesAction, categories.emptyTrashAction(), nullptr,
-             m_launchUrlAction, nullptr, m_textTools->reformatAction(),
-             m_textTools->caseMenu()->menuAction(), m_filterSelectedAction, nullptr,
-             m_captureAction, m_rulesEnabledAction, m_delivery->relayPasteAction(), m_appendAction,
-             m_launchOnSelectAction, nullptr, m_optionsAction});
+            {m_propertiesAction,
+             m_rulesAction,
+             categories.emptyTrashAction(),
+             nullptr,
+             m_launchUrlAction,
+             m_viewHtmlAction,
+             nullptr,
+             m_textTools->reformatAction(),
+             m_textTools->caseMenu()->menuAction(),
+             m_spellCheckAction,
+             m_filterSelectedAction,
+             nullptr,
+             m_captureAction,
+             m_rulesEnabledAction,
+             m_delivery->relayPasteAction(),
+             m_appendAction,
+             m_launchOnSelectAction,
+             nullptr,
+             m_captureScreenAction,
+             m_captureScreenAreaAction,
+             nullptr,
+             m_optionsAction});
     QMenu *help = addMenu(s(u"helpMenu"), s(u"&Help"), {m_reconnectAction});
     m_reconnectSeparator = help->addSeparator();
     help->addAction(m_aboutAction);
@@ -519,6 +709,10 @@ void MainWindow::buildMenus() {
     m_clipListPopup->setObjectName(s(u"clipListPopup"));
     m_clipListPopup->addActions(
         {m_delivery->copyClipAction(), m_popupDeleteAction, m_popupPropertiesAction});
+    m_clipListPopup->addSeparator();
+    m_clipListPopup->addActions({m_popupPrintAction, m_popupSaveAsAction, m_popupMergeToClipAction,
+                                 m_popupMergeToFileAction, m_popupEmailAction,
+                                 m_postBookmarkAction});
     m_clipListPopup->addSeparator();
     m_clipListPopup->addAction(m_popupSelectAllAction);
     m_clipListView->setPopupMenu(m_clipListPopup);
@@ -541,6 +735,15 @@ void MainWindow::buildToolbar() {
         const char16_t *objectName;
         const char16_t *hint;
     } buttons[] = {
+        {m_newEntryAction, QStyle::SP_FileIcon, u"newEntryButton",
+         u"New Entry|Creates a new manual entry"},
+        {m_saveAsAction, QStyle::SP_DialogSaveButton, u"saveAsButton",
+         u"Save As|Save selected clip to file"},
+        {m_printAction, QStyle::SP_FileDialogListView, u"printButton", u"Print|Print current clip"},
+        {m_emailAction, QStyle::SP_DialogYesButton, u"emailButton",
+         u"Email Clip|Send Clip by Email"},
+        {nullptr, {}, nullptr, nullptr},
+        {m_deleteClipButton, {}, nullptr, nullptr},
         {m_viewer->copyAction(), QStyle::SP_FileIcon, u"copyButton",
          u"Copy|Copy clip or selected text"},
         {m_searchClipsAction, QStyle::SP_FileDialogListView, u"searchButton",
@@ -560,9 +763,15 @@ void MainWindow::buildToolbar() {
          u"Launch URL|Choose browser in options"},
         {m_reformatButton, QStyle::SP_BrowserReload, u"reformatButton",
          u"Reformat Clip|Reformat Text Clip"},
+        {m_spellCheckAction, QStyle::SP_DialogApplyButton, u"spellCheckButton",
+         u"Spell Check|Spell Check Clip"},
     };
-    m_toolbar->addAction(m_deleteClipButton);
     for (const auto &entry : buttons) {
+        // A command made for the toolbar (with its own hint) stands as it is.
+        if (entry.command && !entry.objectName) {
+            m_toolbar->addAction(entry.command);
+            continue;
+        }
         if (!entry.command) {
             m_toolbar->addSeparator();
             continue;
@@ -585,8 +794,9 @@ void MainWindow::buildTray() {
     m_tray = new TrayController(
         this, m_trayShowAction,
         {m_trayCaptureAction, m_delivery->trayRelayPasteAction(), m_trayOptionsAction,
-         m_categories->traySetDefaultAction(), nullptr, m_trayExitAction, nullptr,
-         m_trayMoveClipAction, m_delivery->trayRecentClipsAction()},
+         m_categories->traySetDefaultAction(), nullptr, m_trayCaptureScreenAction,
+         m_trayCaptureScreenAreaAction, nullptr, m_trayExitAction, nullptr, m_trayMoveClipAction,
+         m_delivery->trayRecentClipsAction()},
         TrayController::Hooks{
             .trayAvailable = m_context.trayAvailable,
             .activateWindow =
@@ -594,6 +804,13 @@ void MainWindow::buildTray() {
                     m_core.platform().windows.activateWindow(static_cast<WindowHandle>(winId()));
                 },
             .dialogOpen = [this] { return m_dialogs->isOptionsOrAboutOpen(); },
+        },
+        this);
+    m_screenCapture = new ScreenCaptureCommands(
+        m_core.platform(), m_core.flags(),
+        ScreenCaptureCommands::Hooks{
+            .hideMainWindow = [this] { hideToTray(); },
+            .showMainWindow = [this] { m_tray->bringWindowBackFromIcon(); },
         },
         this);
 }
@@ -623,6 +840,8 @@ void MainWindow::settingsLoaded() {
                                      : QStringLiteral("RelayPaste Off"));
     setCaptureChecked(!held.captureOff);
     m_viewer->applySettings(held);
+    m_spelling->setLiveChecking(m_core.settings().get(QStringLiteral("livespelling")) ==
+                                QStringLiteral("-1"));
     // The RelayPaste marks, and the picker hotkey as the settings now say.
     m_delivery->settingsLoaded();
 }
@@ -832,6 +1051,24 @@ void MainWindow::backupDatabase() {
         const QString folder = m_core.backUp();
         showInformation(Backup::confirmationText(m_core.dataDirectory(), folder));
     });
+}
+
+void MainWindow::newManualEntry() {
+    if (!m_core.isStoreReady())
+        return;
+    qint64 categoryId = m_clipListModel->categoryId();
+    if (categoryId <= 0)
+        categoryId = defaultCategoryId();
+    // A typed entry is a clip of its own, never appended to the last one.
+    const bool appendMode = std::exchange(m_appendMode, false);
+    const bool stored =
+        guarded([this, categoryId] { ManualEntry::create(m_core, categoryId, windowTitle()); });
+    m_appendMode = appendMode;
+    if (!stored)
+        return;
+    m_clipList->showSelectedClip();
+    m_viewer->showTab(0);
+    m_viewer->editor()->setFocus();
 }
 
 void MainWindow::toggleFullPane() {

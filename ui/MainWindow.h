@@ -26,15 +26,21 @@ class CategoryTreeView;
 class ClipListController;
 class ClipListModel;
 class ClipListView;
+class ClipOutputCommands;
 class ClipSearchCommand;
 class ClipTextFinder;
+class PrintCommands;
 class ClipViewer;
 class Command;
 class Core;
 class DeliveryController;
 class DialogCommands;
+class EmailClipCommand;
+class WebCommands;
 class MoveLastClip;
+class ScreenCaptureCommands;
 class SearchIndexer;
+class SpellingCommands;
 class TextToolCommands;
 class TrayController;
 class UrlCellDelegate;
@@ -43,9 +49,9 @@ struct CategoryContext;
 // The program's one window: the category tree, the clip list, the viewer
 // tabs, the menus, the toolbar and the three-panel status bar. It owns and
 // wires the widgets and the controllers behind them (categories, clip list,
-// delivery, tray); the application core owns the data and runs start-up and
-// shutdown, asking the window for its steps (CoreWindow). It hides to the
-// notification area and comes back.
+// delivery, dialogs, tray); the application core owns the data and runs
+// start-up and shutdown, asking the window for its steps (CoreWindow). It
+// hides to the notification area and comes back.
 //
 // Life cycle, driven by the launcher: construct (widgets only), the core's
 // startUp(), showInitially() (first show and first activation), then events
@@ -83,6 +89,9 @@ public:
     WindowLayout currentLayout() const;
 
     // -- commands --
+    // "&New (Manual Entry)": a new empty Text clip in the listed category,
+    // in the editor with the focus.
+    void newManualEntry();
     void backupDatabase();
     // Hides the window to the notification area (minimised where there is none).
     void hideToTray();
@@ -105,6 +114,10 @@ public:
     DeliveryController &delivery() { return *m_delivery; }
     ClipViewer &viewer() { return *m_viewer; }
     DialogCommands &dialogs() { return *m_dialogs; }
+    ClipOutputCommands &output() { return *m_output; }
+    PrintCommands &printing() { return *m_printing; }
+    ScreenCaptureCommands &screenCapture() { return *m_screenCapture; }
+    SpellingCommands &spelling() { return *m_spelling; }
     TextToolCommands &textTools() { return *m_textTools; }
     ClipTextFinder &textFinder() { return *m_textFinder; }
     ClipSearchCommand &clipSearch() { return *m_clipSearch; }
@@ -168,6 +181,7 @@ private:
     void buildCategoryPane();
     void buildClipList();
     void buildDelivery();
+    void buildWebTab();
     void buildMenus();
     void buildToolbar();
     void buildTray();
@@ -214,8 +228,23 @@ private:
     QMenu *m_clipListPopup = nullptr;
 
     // Commands (built from the table in buildCommands()).
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_popupSaveAsAction = nullptr;
+    QAction *m_mergeToClipAction = nullptr;
+    QAction *m_mergeToFileAction = nullptr;
+    QAction *m_popupMergeToClipAction = nullptr;
+    QAction *m_popupMergeToFileAction = nullptr;
+    QAction *m_exportListAction = nullptr;
+    QAction *m_pageSetupAction = nullptr;
+    QAction *m_printPreviewAction = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_printSelectedAction = nullptr;
+    QAction *m_popupPrintAction = nullptr;
+    QAction *m_newEntryAction = nullptr;
     QAction *m_backupAction = nullptr;
     QAction *m_hideAction = nullptr;
+    QAction *m_emailAction = nullptr;
+    QAction *m_popupEmailAction = nullptr;
     QAction *m_exitAction = nullptr;
     QAction *m_deleteAction = nullptr;
     QAction *m_popupDeleteAction = nullptr;
@@ -228,11 +257,16 @@ private:
     QAction *m_popupPropertiesAction = nullptr;
     QAction *m_rulesAction = nullptr;
     QAction *m_launchUrlAction = nullptr;
+    QAction *m_spellCheckAction = nullptr;
+    QAction *m_viewHtmlAction = nullptr;
+    QAction *m_postBookmarkAction = nullptr;
     QAction *m_filterSelectedAction = nullptr;
     QAction *m_captureAction = nullptr;
     QAction *m_rulesEnabledAction = nullptr;
     QAction *m_appendAction = nullptr;
     QAction *m_launchOnSelectAction = nullptr;
+    QAction *m_captureScreenAction = nullptr;
+    QAction *m_captureScreenAreaAction = nullptr;
     QAction *m_optionsAction = nullptr;
     QAction *m_reconnectAction = nullptr;
     QAction *m_reconnectSeparator = nullptr;
@@ -240,6 +274,8 @@ private:
     QAction *m_trayShowAction = nullptr;
     QAction *m_trayCaptureAction = nullptr;
     QAction *m_trayOptionsAction = nullptr;
+    QAction *m_trayCaptureScreenAction = nullptr;
+    QAction *m_trayCaptureScreenAreaAction = nullptr;
     QAction *m_trayExitAction = nullptr;
     QAction *m_trayMoveClipAction = nullptr;
     QAction *m_searchClipsAction = nullptr;
@@ -258,7 +294,13 @@ private:
     std::unique_ptr<ClipListController> m_clipList;
     std::unique_ptr<DeliveryController> m_delivery;
     std::unique_ptr<DialogCommands> m_dialogs;
+    std::unique_ptr<ClipOutputCommands> m_output;
+    std::unique_ptr<PrintCommands> m_printing;
+    std::unique_ptr<EmailClipCommand> m_emailClip;
+    std::unique_ptr<WebCommands> m_web;
     TrayController *m_tray = nullptr;
+    ScreenCaptureCommands *m_screenCapture = nullptr;
+    SpellingCommands *m_spelling = nullptr;
     std::unique_ptr<TextToolCommands> m_textTools;
     std::unique_ptr<ClipTextFinder> m_textFinder;
     std::unique_ptr<ClipSearchCommand> m_clipSearch;

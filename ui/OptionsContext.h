@@ -19,9 +19,9 @@ class SecretStore;
 class Shell;
 class SoundPlayer;
 
-// What the Options dialog reads and acts on, supplied by the main window.
-// The services must outlive the dialog. The interaction hooks default to the
-// standard dialogs when left empty; tests replace them.
+// What the Options dialog reads and acts on, supplied by the Options command
+// (DialogCommands). The services must outlive the dialog. The interaction
+// hooks default to the standard dialogs when left empty; tests replace them.
 struct OptionsContext {
     ClipStore &store;
     SettingsStore &settings;
@@ -51,6 +51,9 @@ struct OptionsContext {
     std::function<void(QWidget *parent, const QString &text)> showError;
     // Empties the web tab's list of visited addresses.
     std::function<void()> clearWebAddresses;
+    // The spelling language choice (the button next to live checking); the
+    // button is disabled when empty.
+    std::function<void(QWidget *parent)> chooseSpellLanguage = {};
 };
 
 } // namespace vb

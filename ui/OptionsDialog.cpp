@@ -226,7 +226,9 @@ QWidget *OptionsDialog::buildGeneralPage() {
     m_liveSpelling = checkBox(u"Enable Live Spell Checking"_s, u"liveSpelling"_s, spelling);
     auto *spellingOptions = new QPushButton(u"Options..."_s, spelling);
     spellingOptions->setObjectName(u"spellingOptions"_s);
-    spellingOptions->setEnabled(false); // no spell checker to configure yet
+    spellingOptions->setEnabled(bool(m_context.chooseSpellLanguage));
+    connect(spellingOptions, &QPushButton::clicked, this,
+            [this] { m_context.chooseSpellLanguage(this); });
     spellingLayout->addWidget(m_liveSpelling);
     spellingLayout->addWidget(spellingOptions);
     layout->addWidget(spelling);

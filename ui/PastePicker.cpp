@@ -119,8 +119,7 @@ void PastePicker::list(PastePickerPopup &picker) {
     try {
         limit = SettingsStore::toInteger(m_settings.get(u"NumClips"_s));
     } catch (const StoreError &) {
-        // Not a number: as a statement that cannot be prepared, nothing is
-        // listed.
+        // A `NumClips` that is not a number lists nothing.
         return;
     }
     const bool showTrash = m_settings.get(u"ShowTrash"_s) == u"1";

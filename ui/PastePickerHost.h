@@ -6,8 +6,9 @@
 
 namespace vb {
 
-// What the paste picker asks of the main window, which implements it. All
-// calls come on the UI thread while PastePicker::run() is on the stack.
+// What the paste picker asks of the main window's side (DeliveryController
+// implements it). All calls come on the UI thread while PastePicker::run()
+// is on the stack.
 class PastePickerHost {
 public:
     PastePickerHost() = default;
@@ -25,9 +26,9 @@ public:
     // Releases the picker hotkey, so that a synthetic Ctrl+V cannot trigger
     // it. Harmless when it is not registered.
     virtual void unregisterPickerHotkey() = 0;
-    // registerHotkey: registers the picker hotkey again from the
-    // settings (nothing when the picker is switched off). Must not throw:
-    // it also runs on the way out of a failing statement.
+    // Registers the picker hotkey again from the settings (nothing when the
+    // picker is switched off). Must not throw: it also runs on the way out
+    // of a failing statement.
     virtual void registerPickerHotkey() = 0;
 
     // copyClipToClipboard: puts the clip on the clipboard, raising the

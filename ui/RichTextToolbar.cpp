@@ -40,8 +40,6 @@ void RichTextToolbar::buildActions() {
         makeAction(this, u"editorPrintButton"_s, u"Print Clip"_s, u"Print Clip|Print Clip"_s);
     m_printButton->setIcon(QIcon::fromTheme(u"document-print"_s));
     connect(m_printButton, &QAction::triggered, this, &RichTextToolbar::printRequested);
-    // Hidden until printing exists: a button that does nothing helps nobody.
-    m_printButton->setVisible(false);
 
     m_undoButton = makeAction(this, u"editorUndoButton"_s, u"Undo"_s, u"Undo|Undo changes"_s);
     m_undoButton->setIcon(QIcon::fromTheme(u"edit-undo"_s));

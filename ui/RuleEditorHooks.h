@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/RuleRecord.h"
+#include "store/RuleRecord.h"
 
 #include <QList>
 #include <QPair>

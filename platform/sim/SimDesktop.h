@@ -6,6 +6,7 @@
 #include "platform/sim/SimHotkeys.h"
 #include "platform/sim/SimKeyboard.h"
 #include "platform/sim/SimMessageQueue.h"
+#include "platform/sim/SimScreenPixels.h"
 #include "platform/sim/SimSettingsKey.h"
 #include "platform/sim/SimShell.h"
 #include "platform/sim/SimSoundPlayer.h"
@@ -35,6 +36,7 @@ public:
     SimSettingsKey &settingsKey() { return m_settingsKey; }
     SimSoundPlayer &sound() { return m_sound; }
     AtomTable &atoms() { return m_atoms; }
+    SimScreenPixels &screen() { return m_screen; }
     SimMessageQueue &messages() { return m_queue; }
 
     // Delivers every pending message, as the program's message loop would.
@@ -50,6 +52,7 @@ private:
     SimSettingsKey m_settingsKey;
     SimSoundPlayer m_sound;
     AtomTable m_atoms;
+    SimScreenPixels m_screen;
 };
 
 } // namespace vb

@@ -57,7 +57,7 @@ public:
     // character types that one instead. So every character gets a keycode of
     // its own, kept while typing goes on (a character typed again reuses its
     // key without a change), and all are given back once no unmapped
-    // character has been typed for RestoreAfterIdle, or when this object
+    // character has been typed for RestoreAfterIdleMs, or when this object
     // goes. Only when the spare keycodes run out is the longest-unused one
     // lent anew.
     void typeUnmappedCharacter(char32_t character) override;

@@ -7,6 +7,7 @@
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11Hotkeys.h"
 #include "platform/x11/X11Keyboard.h"
+#include "platform/x11/X11Screen.h"
 #include "platform/x11/X11Windows.h"
 #include "platform/x11/XdgShell.h"
 
@@ -43,6 +44,7 @@ public:
     IniSettingsKey &settingsKey() { return m_settingsKey; }
     AlsaSoundPlayer &sound() { return m_sound; }
     AtomTable &atoms() { return m_atoms; }
+    X11Screen &screen() { return m_screen; }
 
 private:
     X11Clipboard m_clipboard;
@@ -53,6 +55,7 @@ private:
     IniSettingsKey m_settingsKey;
     AlsaSoundPlayer m_sound;
     AtomTable m_atoms;
+    X11Screen m_screen;
 };
 
 } // namespace vb

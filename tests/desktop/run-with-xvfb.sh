@@ -4,6 +4,10 @@
 # A desktop that cannot be started fails the run; it is never skipped.
 #
 #   run-with-xvfb.sh COMMAND [ARGS...]
+#
+# VB_XVFB_SCREEN="2048x768x24" gives the display's screen another size.
+# (Several screens joined by Xinerama cannot stand in for monitors side by
+# side: this Xvfb puts every Xinerama screen at the same origin.)
 set -euo pipefail
 
 work="$(mktemp -d /tmp/vellumbox-desktop.XXXXXX)"
@@ -28,7 +32,7 @@ done
 
 # Xvfb picks a free display itself and writes its number to fd 3.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${VB_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 1 100); do

@@ -41,7 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Tabs and other blanks are not the space that ends the address.
         LinkCase{u"http://a\tb c", true, u"http://a\tb ", 0, 10},
         LinkCase{u"no address here", false, u"", 0, 0},
-        LinkCase{u"https://secure.example", false, u"", 0, 0},
+        // "https://" is recognised as "http://" is; the first of either wins.
+        LinkCase{u"https://secure.example", true, u"https://secure.example", 0, 22},
+        LinkCase{u"x https://s.example y", true, u"https://s.example ", 2, 19},
+        LinkCase{u"a https://one http://two", true, u"https://one ", 2, 13},
+        LinkCase{u"a http://one https://two", true, u"http://one ", 2, 12},
+        LinkCase{u"https:/broken", false, u"", 0, 0},
         LinkCase{u"HTTP://upper.example", false, u"", 0, 0}, LinkCase{u"", false, u"", 0, 0}));
 
 TEST(LinkCovers, HandOnlyOverTheAddress) {

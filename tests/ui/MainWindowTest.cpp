@@ -3,13 +3,13 @@
 #include "ui/ClipSearchDialog.h"
 
 #include "capture/RuleOrder.h"
-#include "capture/RuleRecord.h"
 #include "core/Core.h"
 #include "platform/sim/SimClipboard.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimWindows.h"
 #include "store/KeyFileSecretStore.h"
 #include "store/RtfReader.h"
+#include "store/RuleRecord.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/CategoryController.h"
 #include "ui/ClipListController.h"
@@ -132,12 +132,14 @@ TEST_F(MainWindowFixture, FirstStartCreatesTheDatabaseAndShowsTheDefaultFrame) {
     EXPECT_EQ(window->statusText(1), u"Press F1 for Help"_s);
     EXPECT_EQ(window->statusText(2), u"RelayPaste Off"_s);
     EXPECT_TRUE(window->captureOn());
-    // No web browser in this build: two viewer tabs.
+    // The web tab is there; its browser is not created until it is needed.
     auto *tabs = window->findChild<QTabWidget *>(u"viewerTabs"_s);
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), u"Clip"_s);
     EXPECT_EQ(tabs->tabText(1), u"Comments"_s);
+    EXPECT_EQ(tabs->tabText(2), u"Web Browser"_s);
+    EXPECT_EQ(window->findChild<QWidget *>(u"webView"_s), nullptr);
 
     // Default layout: 640 x 480, a 105-pixel tree, a 150-pixel list, the
     // seven column widths; the id column hidden.
@@ -719,10 +721,10 @@ TEST_F(ClipFaultsFixture, TheViewerDrivesLaunchUrlAndItemProperties) {
     EXPECT_TRUE(properties->isEnabled());
     window->resetViewer();
     EXPECT_FALSE(launch->isEnabled());
-    // The editor toolbar offers no button that does nothing.
+    // The editor toolbar's print button prints the shown clip.
     auto *print = window->findChild<QAction *>(u"editorPrintButton"_s);
     ASSERT_NE(print, nullptr);
-    EXPECT_FALSE(print->isVisible());
+    EXPECT_TRUE(print->isVisible());
 }
 
 TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
@@ -732,12 +734,28 @@ TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
     QStringList entries;
     for (const QAction *action : tools->actions())
         entries << (action->isSeparator() ? u"-"_s : action->text());
-    EXPECT_EQ(entries,
-              (QStringList{u"&Item Properties"_s, u"&Filters / Rules"_s, u"&Empty Trash"_s, u"-"_s,
-                           u"&Launch URL"_s, u"-"_s, u"Reforma&t Clip"_s, u"Change Ca&se..."_s,
-                           u"Filte&r Selected Clips"_s, u"-"_s, u"Capture O&n"_s,
-                           u"&Rules Enabled"_s, u"&RelayPaste On"_s, u"&Append Clips"_s,
-                           u"Launch &URL on Select"_s, u"-"_s, u"&Options ..."_s}));
+    EXPECT_EQ(entries, (QStringList{u"&Item Properties"_s,
+                                    u"&Filters / Rules"_s,
+                                    u"&Empty Trash"_s,
+                                    u"-"_s,
+                                    u"&Launch URL"_s,
+                                    u"View as &HTML"_s,
+                                    u"-"_s,
+                                    u"Reforma&t Clip"_s,
+                                    u"Change Ca&se..."_s,
+                                    u"&Spell Check Clip"_s,
+                                    u"Filte&r Selected Clips"_s,
+                                    u"-"_s,
+                                    u"Capture O&n"_s,
+                                    u"&Rules Enabled"_s,
+                                    u"&RelayPaste On"_s,
+                                    u"&Append Clips"_s,
+                                    u"Launch &URL on Select"_s,
+                                    u"-"_s,
+                                    u"Capture Screen"_s,
+                                    u"Capture Screen Area"_s,
+                                    u"-"_s,
+                                    u"&Options ..."_s}));
 }
 
 TEST_F(MainWindowFixture, TheRuleEditorCanCreateACategoryFromTheMainWindow) {

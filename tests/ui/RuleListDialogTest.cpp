@@ -1,7 +1,7 @@
 #include "ui/RuleListDialog.h"
 #include "capture/RuleEngine.h"
 #include "capture/RuleOrder.h"
-#include "capture/RuleRecord.h"
+#include "store/RuleRecord.h"
 #include "store/SettingsStore.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/RulesEnabledAction.h"
