@@ -109,6 +109,66 @@ QList<qint64> ClipSearch::find(const ClipSearchQuery &query, Route route,
     return ids;
 }
 
+QList<qint64> ClipSearch::findNewest(const ClipSearchQuery &query, qint64 limit,
+                                     std::optional<qint64> leftOutCategory, bool hotkeyOnly) {
+    QList<qint64> ids;
+    if (limit <= 0 || query.text.isEmpty())
+        return ids;
+    const bool useIndex = m_store.hasSearchIndex() && indexServes(query);
+    const qint64 from = useIndex ? m_store.searchIndexedFrom() : kEverything;
+    const QString needle = upperAZ(query.text);
+    // The conditions both readings share, on the clip's columns.
+    QString scope;
+    SqlParams scopeParams;
+    if (query.categoryId) {
+        scope += QStringLiteral(" AND c.CATID=?");
+        scopeParams.push_back(*query.categoryId);
+    }
+    if (leftOutCategory) {
+        scope += QStringLiteral(" AND c.CATID<>?");
+        scopeParams.push_back(*leftOutCategory);
+    }
+    if (hotkeyOnly)
+        scope += QStringLiteral(" AND c.HotKeyChars<>''");
+    // Rows: id, type, and the text (the index's) or the payload (to read).
+    const auto take = [&](Cursor &cursor, bool payload) {
+        while (cursor.step()) {
+            if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
+                continue;
+            const QString text = payload ? RtfReader::plainText(cursor.blob(2)) : cursor.text(2);
+            if (!upperAZ(text).contains(needle))
+                continue;
+            ids.append(cursor.int64(0));
+            if (ids.size() >= limit)
+                return true;
+        }
+        return false;
+    };
+    // Ids from `from` up are in the index, and newer than the rest.
+    if (useIndex) {
+        SqlParams params{phraseOf(query.text), from};
+        params.insert(params.end(), scopeParams.begin(), scopeParams.end());
+        Cursor cursor = m_store.query(
+            QStringLiteral("SELECT c.ROWID, c.Type, s.Body FROM CLIPSEARCH s CROSS JOIN CLIPDATA "
+                           "c ON c.ROWID=s.rowid WHERE s.Body MATCH ? AND s.rowid>=?") +
+                scope + QStringLiteral(" ORDER BY s.rowid DESC"),
+            params);
+        if (take(cursor, false))
+            return ids;
+    }
+    if (from > 0) {
+        SqlParams params{from};
+        params.insert(params.end(), scopeParams.begin(), scopeParams.end());
+        Cursor cursor =
+            m_store.query(QStringLiteral("SELECT c.ROWID, c.Type, (SELECT ITEM FROM BLOBS WHERE "
+                                         "ClipID=c.ROWID) FROM CLIPDATA c WHERE c.ROWID<?") +
+                              scope + QStringLiteral(" ORDER BY c.ROWID DESC"),
+                          params);
+        take(cursor, true);
+    }
+    return ids;
+}
+
 QList<qint64> ClipSearch::scanText(const ClipSearchQuery &query, qint64 below,
                                    const Progress &progress, qint64 &tested) {
     QList<qint64> ids;

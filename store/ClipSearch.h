@@ -55,6 +55,15 @@ public:
     QList<qint64> find(const ClipSearchQuery &query, Route route = Route::Auto,
                        const Progress &progress = {});
 
+    // The newest `limit` clips a Text query finds, newest first: the first
+    // `limit` of find()'s result read backwards, with clips of
+    // `leftOutCategory` (and, with `hotkeyOnly`, clips without a hotkey)
+    // passed over. It stops reading once it has them, so a few matches of a
+    // common text come back at once however many clips hold it.
+    QList<qint64> findNewest(const ClipSearchQuery &query, qint64 limit,
+                             std::optional<qint64> leftOutCategory = std::nullopt,
+                             bool hotkeyOnly = false);
+
     // The Text rule on one plain text.
     static bool textMatches(QStringView plainText, QStringView searchText);
     // Whether Route::Auto can ask the index for this query's text.

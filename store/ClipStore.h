@@ -74,6 +74,14 @@ public:
     // fills the older rows. Safe to read and write from any thread.
     qint64 searchIndexedFrom() const { return m_searchIndexedFrom.load(); }
     void setSearchIndexedFrom(qint64 clipId) { m_searchIndexedFrom.store(clipId); }
+    // Opens this store as a second connection to `writer`'s file, for
+    // searching on another thread: it uses the index as `writer` does (copy
+    // writer's searchIndexedFrom() before each search, the indexer moves it).
+    void openReaderOf(const ClipStore &writer);
+    // Makes the statement running on the main connection stop with an
+    // "interrupted" StoreError; nothing when none runs. Any thread may call
+    // it while the store is open.
+    void interrupt();
     // The text the index holds for a clip's payload: none for a picture
     // (Type "Bitmap"), else the payload's plain text (RTF interpreted,
     // anything else taken as text).

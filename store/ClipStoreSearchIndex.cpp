@@ -4,6 +4,8 @@
 #include "store/RtfReader.h"
 #include "store/StoreTransaction.h"
 
+#include <sqlite3.h>
+
 // ClipStore's upkeep of the search index CLIPSEARCH. Each call runs inside
 // the caller's transaction, so a clip and its index row commit together.
 // Nothing here is a trigger: a file whose clips another program deletes
@@ -39,6 +41,17 @@ void ClipStore::createSearchIndex() {
     // indexer has looked.
     Cursor newest = query(QStringLiteral("SELECT max(ROWID) FROM CLIPDATA"));
     m_searchIndexedFrom.store(newest.step() ? newest.int64(0) + 1 : 1);
+}
+
+void ClipStore::openReaderOf(const ClipStore &writer) {
+    open(writer.path());
+    m_searchIndex = writer.hasSearchIndex();
+    m_searchIndexedFrom.store(writer.searchIndexedFrom());
+}
+
+void ClipStore::interrupt() {
+    if (m_main.isOpen())
+        sqlite3_interrupt(m_main.handle());
 }
 
 std::optional<QString> ClipStore::searchableText(const QString &typeText, QByteArrayView payload) {

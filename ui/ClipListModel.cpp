@@ -132,13 +132,17 @@ ClipListModel::Row ClipListModel::rowFrom(qint64 id, const QString &name, const 
     return row;
 }
 
+ClipListModel::Row ClipListModel::categoryRowFrom(const ClipRecord &clip) {
+    return rowFrom(clip.id, clip.name, QString::number(clip.size), clip.date, clip.window,
+                   clip.type, clip.url,
+                   clip.hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(clip.hotkeyChars),
+                   iconIndexFor(clip.type, clip.url));
+}
+
 void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly) {
     std::vector<Row> rows;
     store.forEachClipOfCategory(categoryId, hotkeyItemsOnly, [&](const ClipRecord &clip) {
-        rows.push_back(rowFrom(
-            clip.id, clip.name, QString::number(clip.size), clip.date, clip.window, clip.type,
-            clip.url, clip.hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(clip.hotkeyChars),
-            iconIndexFor(clip.type, clip.url)));
+        rows.push_back(categoryRowFrom(clip));
     });
     const QString name = CategoryRecord::nameOf(store, categoryId);
     beginResetModel();
@@ -146,6 +150,19 @@ void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOn
     m_categoryId = categoryId;
     m_categoryName = name;
     m_searchResults = false;
+    m_filtered = false;
+    endResetModel();
+}
+
+void ClipListModel::showFilteredClips(const std::vector<ClipRecord> &clips) {
+    std::vector<Row> rows;
+    rows.reserve(clips.size());
+    for (const ClipRecord &clip : clips)
+        rows.push_back(categoryRowFrom(clip));
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_searchResults = false;
+    m_filtered = true;
     endResetModel();
 }
 
@@ -167,6 +184,7 @@ void ClipListModel::showSearchResults(ClipStore &store, const QList<qint64> &cli
     beginResetModel();
     m_rows = std::move(rows);
     m_searchResults = true;
+    m_filtered = false;
     endResetModel();
 }
 
@@ -255,6 +273,7 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
 void ClipListModel::clear() {
     beginResetModel();
     m_rows.clear();
+    m_filtered = false;
     endResetModel();
 }
 

@@ -13,7 +13,9 @@
 #include "ui/CategoryContext.h"
 #include "ui/CategoryController.h"
 #include "ui/CategoryTreeView.h"
+#include "ui/ClipFilterBox.h"
 #include "ui/ClipListController.h"
+#include "ui/ClipListFilter.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
 #include "ui/ClipOutputCommands.h"
@@ -56,6 +58,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace vb {
 
@@ -457,7 +460,16 @@ void MainWindow::buildPanes() {
     m_listViewerSplitter->setObjectName(QStringLiteral("listViewerSplitter"));
     m_listViewerSplitter->setHandleWidth(kSplitterWidth);
     m_listViewerSplitter->setChildrenCollapsible(false);
-    m_listViewerSplitter->addWidget(m_clipListView);
+    // The filter box sits above the list, in the list's pane.
+    m_clipFilterBox = new ClipFilterBox(ClipListFilter::kFocusKey);
+    auto *listPane = new QWidget;
+    listPane->setObjectName(QStringLiteral("clipListPane"));
+    auto *listPaneLayout = new QVBoxLayout(listPane);
+    listPaneLayout->setContentsMargins(0, 0, 0, 0);
+    listPaneLayout->setSpacing(0);
+    listPaneLayout->addWidget(m_clipFilterBox);
+    listPaneLayout->addWidget(m_clipListView);
+    m_listViewerSplitter->addWidget(listPane);
     m_listViewerSplitter->addWidget(m_viewer);
     // The list keeps its height when the window grows; the viewer takes the rest.
     m_listViewerSplitter->setStretchFactor(0, 0);
@@ -560,6 +572,15 @@ void MainWindow::buildClipList() {
                 else
                     QMessageBox::information(parent, QStringLiteral("Vellumbox"), text);
             },
+        .showError = [this](const QString &text) { showError(text); },
+    });
+    m_listFilter = std::make_unique<ClipListFilter>(ClipListFilterContext{
+        .store = m_core.store(),
+        .model = *m_clipListModel,
+        .view = *m_clipListView,
+        .clipList = *m_clipList,
+        .box = *m_clipFilterBox,
+        .window = *this,
         .showError = [this](const QString &text) { showError(text); },
     });
 }

@@ -23,7 +23,9 @@ namespace vb {
 
 class CategoryController;
 class CategoryTreeView;
+class ClipFilterBox;
 class ClipListController;
+class ClipListFilter;
 class ClipListModel;
 class ClipListView;
 class ClipOutputCommands;
@@ -121,6 +123,7 @@ public:
     TextToolCommands &textTools() { return *m_textTools; }
     ClipTextFinder &textFinder() { return *m_textFinder; }
     ClipSearchCommand &clipSearch() { return *m_clipSearch; }
+    ClipListFilter &listFilter() { return *m_listFilter; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -220,6 +223,7 @@ private:
     CategoryTreeView *m_categoryView = nullptr;
     ClipListView *m_clipListView = nullptr;
     ClipListModel *m_clipListModel = nullptr;
+    ClipFilterBox *m_clipFilterBox = nullptr;
     UrlCellDelegate *m_listDelegate = nullptr;
     ClipViewer *m_viewer = nullptr;
     QSplitter *m_treeSplitter = nullptr;
@@ -304,6 +308,7 @@ private:
     std::unique_ptr<TextToolCommands> m_textTools;
     std::unique_ptr<ClipTextFinder> m_textFinder;
     std::unique_ptr<ClipSearchCommand> m_clipSearch;
+    std::unique_ptr<ClipListFilter> m_listFilter;
     // Brings clips the search index lacks into it, off the window's thread.
     std::unique_ptr<SearchIndexer> m_searchIndexer;
     UrlLauncher m_urlLauncher;

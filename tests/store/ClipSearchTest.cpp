@@ -160,11 +160,27 @@ protected:
                     const QList<qint64> indexed = search.find(query, ClipSearch::Route::Auto);
                     EXPECT_EQ(indexed, scanned);
                     nonEmpty += scanned.isEmpty() ? 0 : 1;
+                    if (field == 0)
+                        expectNewestAreTheScansLast(search, query, scanned);
                 }
             }
         }
         // The needles find something, or the comparison proves little.
         EXPECT_GT(nonEmpty, 80);
+    }
+
+    // findNewest: the scan's result read backwards, cut at the limit, with
+    // category 3 left out.
+    void expectNewestAreTheScansLast(ClipSearch &search, const ClipSearchQuery &query,
+                                     const QList<qint64> &scanned) {
+        QList<qint64> newest(scanned.rbegin(), scanned.rend());
+        EXPECT_EQ(search.findNewest(query, 1000), newest);
+        EXPECT_EQ(search.findNewest(query, 3), newest.mid(0, 3));
+        newest.removeIf([this](qint64 id) {
+            Cursor category = temp.store.query(u"SELECT CATID FROM CLIPDATA WHERE ROWID=?"_s, {id});
+            return category.step() && category.int64(0) == 3;
+        });
+        EXPECT_EQ(search.findNewest(query, 1000, 3), newest);
     }
 
     TempStore temp;
