@@ -39,6 +39,23 @@ QString columnOf(SearchField field) {
     return QStringLiteral("NAME");
 }
 
+// The index's column for a field.
+QString indexColumnOf(SearchField field) {
+    switch (field) {
+    case SearchField::Name:
+        return QStringLiteral("Name");
+    case SearchField::Window:
+        return QStringLiteral("Window");
+    case SearchField::Url:
+        return QStringLiteral("URL");
+    case SearchField::Comments:
+        return QStringLiteral("Notes");
+    case SearchField::Text:
+        break;
+    }
+    return QStringLiteral("Body");
+}
+
 qsizetype characterCount(QStringView text) {
     qsizetype count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -69,6 +86,17 @@ bool ClipSearch::textMatches(QStringView plainText, QStringView searchText) {
     if (searchText.isEmpty())
         return false;
     return upperAZ(plainText).contains(upperAZ(searchText));
+}
+
+bool ClipSearch::indexFoldsApart(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || QChar::isSurrogate(c))
+            continue;
+        if (QChar::toLower(char32_t(c)) < 0x80 || QChar::toCaseFolded(char32_t(c)) < 0x80)
+            return true;
+    }
+    return false;
 }
 
 bool ClipSearch::indexServes(const ClipSearchQuery &query) {
@@ -218,24 +246,42 @@ QList<qint64> ClipSearch::scanColumn(const ClipSearchQuery &query, qint64 below)
 
 QList<qint64> ClipSearch::indexedText(const ClipSearchQuery &query, qint64 from) {
     QList<qint64> ids;
+    const QString needle = upperAZ(query.text);
+    // For a text of ASCII characters the index's match is the rule's (both
+    // fold A-Z alike, and a trigram phrase is an exact run of characters)
+    // except in clips whose text lower-cases other characters into ASCII:
+    // only those are checked against the text the index holds. Any other
+    // text is checked in every clip found.
+    bool ascii = true;
+    for (const QChar c : query.text)
+        ascii = ascii && c.unicode() < 0x80;
     SqlParams params{phraseOf(query.text), from};
-    // The index row holds the plain text the scan would make from the
-    // payload, so the rule is applied to it without reading payloads.
-    QString sql = QStringLiteral("SELECT c.ROWID, c.Type, s.Body FROM CLIPSEARCH s CROSS JOIN "
-                                 "CLIPDATA c ON c.ROWID=s.rowid WHERE s.Body MATCH ? AND "
-                                 "s.rowid>=?");
+    QString sql = ascii ? QStringLiteral("SELECT c.ROWID, c.Type, EXISTS (SELECT 1 FROM "
+                                         "CLIPSEARCHCHECK k WHERE k.ClipID=s.rowid) FROM "
+                                         "CLIPSEARCH s CROSS JOIN CLIPDATA c ON c.ROWID=s.rowid "
+                                         "WHERE s.Body MATCH ? AND s.rowid>=?")
+                        : QStringLiteral("SELECT c.ROWID, c.Type, 1 FROM CLIPSEARCH s CROSS JOIN "
+                                         "CLIPDATA c ON c.ROWID=s.rowid WHERE s.Body MATCH ? AND "
+                                         "s.rowid>=?");
     if (query.categoryId) {
         sql += QStringLiteral(" AND c.CATID=?");
         params.push_back(*query.categoryId);
     }
     sql += QStringLiteral(" ORDER BY s.rowid");
-    const QString needle = upperAZ(query.text);
     Cursor cursor = m_store.query(sql, params);
     while (cursor.step()) {
         if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
             continue;
-        if (upperAZ(cursor.text(2)).contains(needle))
-            ids.append(cursor.int64(0));
+        const qint64 id = cursor.int64(0);
+        if (cursor.int64(2) != 0) {
+            // The index row holds the plain text the scan would make from
+            // the payload: the rule is applied to it, no payload is read.
+            Cursor body =
+                m_store.query(QStringLiteral("SELECT Body FROM CLIPSEARCH WHERE rowid=?"), {id});
+            if (!body.step() || !upperAZ(body.text(0)).contains(needle))
+                continue;
+        }
+        ids.append(id);
     }
     return ids;
 }
@@ -243,15 +289,33 @@ QList<qint64> ClipSearch::indexedText(const ClipSearchQuery &query, qint64 from)
 QList<qint64> ClipSearch::indexedColumn(const ClipSearchQuery &query, qint64 from) {
     QList<qint64> ids;
     const QString column = columnOf(query.field);
-    SqlParams params{likePattern(query.text), from};
-    // The index proposes (its LIKE runs over its trigrams); the clip's own
-    // column decides.
+    // The index proposes the clips whose column holds every run of three or
+    // more characters between the wildcards (it folds case at least as
+    // widely as LIKE); the clip's own column decides with LIKE. Only row ids
+    // are read from the index.
+    QStringList phrases;
+    const QString indexColumn = indexColumnOf(query.field);
+    QString run;
+    const auto endRun = [&] {
+        if (characterCount(run) >= kIndexedLength)
+            phrases << phraseOf(run);
+        run.clear();
+    };
+    for (const QChar c : query.text) {
+        if (c == u'%' || c == u'_')
+            endRun();
+        else
+            run += c;
+    }
+    endRun();
+    SqlParams params{phrases.join(QStringLiteral(" AND ")), likePattern(query.text), from};
+    // Both column names are fixed texts, never the user's.
     QString sql = QStringLiteral("SELECT c.ROWID FROM CLIPSEARCH s CROSS JOIN CLIPDATA c ON "
                                  "c.ROWID=s.rowid WHERE s.") +
-                  column + QStringLiteral(" LIKE ?1 AND c.") + column +
-                  QStringLiteral(" LIKE ?1 AND s.rowid>=?2");
+                  indexColumn + QStringLiteral(" MATCH ?1 AND c.") + column +
+                  QStringLiteral(" LIKE ?2 AND s.rowid>=?3");
     if (query.categoryId) {
-        sql += QStringLiteral(" AND c.CATID=?3");
+        sql += QStringLiteral(" AND c.CATID=?4");
         params.push_back(*query.categoryId);
     }
     sql += QStringLiteral(" ORDER BY s.rowid");

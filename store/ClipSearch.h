@@ -66,6 +66,12 @@ public:
 
     // The Text rule on one plain text.
     static bool textMatches(QStringView plainText, QStringView searchText);
+    // True when `text` holds a character outside ASCII that lower-cases into
+    // ASCII (as U+0130 and the Kelvin sign do): the index folds it into an
+    // ASCII letter where the search rule keeps it apart, so an ASCII text
+    // the index finds in such a clip must still be checked. The store keeps
+    // the ids of these clips beside the index (CLIPSEARCHCHECK).
+    static bool indexFoldsApart(QStringView text);
     // Whether Route::Auto can ask the index for this query's text.
     static bool indexServes(const ClipSearchQuery &query);
 

@@ -96,10 +96,14 @@ bool ClipStore::categoriesHoldClips(const QList<qint64> &categoryIds) {
 void ClipStore::deleteClipsOfCategories(const QList<qint64> &categoryIds) {
     const SqlValue ids = idListParameter(categoryIds);
     StoreTransaction transaction(*this);
-    if (m_searchIndex)
+    if (m_searchIndex) {
         execute(QStringLiteral("DELETE FROM CLIPSEARCH WHERE rowid IN (SELECT ROWID FROM CLIPDATA "
                                "WHERE CATID IN (SELECT value FROM json_each(?)))"),
                 {ids});
+        execute(QStringLiteral("DELETE FROM CLIPSEARCHCHECK WHERE ClipID IN (SELECT ROWID FROM "
+                               "CLIPDATA WHERE CATID IN (SELECT value FROM json_each(?)))"),
+                {ids});
+    }
     execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID IN (SELECT ROWID FROM CLIPDATA WHERE "
                            "CATID IN (SELECT value FROM json_each(?)))"),
             {ids});

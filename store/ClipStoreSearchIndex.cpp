@@ -1,5 +1,6 @@
 #include "store/ClipStore.h"
 
+#include "store/ClipSearch.h"
 #include "store/ClipType.h"
 #include "store/RtfReader.h"
 #include "store/StoreTransaction.h"
@@ -10,7 +11,9 @@
 // the caller's transaction, so a clip and its index row commit together.
 // Nothing here is a trigger: a file whose clips another program deletes
 // stays usable (a searcher joins the index with CLIPDATA, so rows left behind
-// are never shown, and an id used again is written afresh).
+// are never shown, and an id used again is written afresh). CLIPSEARCHCHECK
+// lists the indexed clips whose text lower-cases characters outside ASCII
+// into ASCII (ClipSearch::indexFoldsApart); it changes with their rows.
 
 namespace vb {
 
@@ -31,12 +34,26 @@ void ClipStore::createSearchIndex() {
     m_searchIndex = false;
     if (!sqliteHasFts5(*this))
         return;
-    if (!isReadOnly())
+    const auto exists = [this](const QString &table) {
+        Cursor cursor = query(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?"), {table});
+        return cursor.step();
+    };
+    const QString index = QStringLiteral("CLIPSEARCH");
+    const QString check = QStringLiteral("CLIPSEARCHCHECK");
+    if (!isReadOnly()) {
+        StoreTransaction transaction(*this);
+        // An index written before the check list existed lists none of its
+        // clips there: it is made again (the indexer fills it).
+        if (exists(index) && !exists(check))
+            execute(QStringLiteral("DROP TABLE CLIPSEARCH"));
         execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS CLIPSEARCH USING fts5(Body, "
                                "Name, Window, URL, Notes, tokenize='trigram')"));
-    Cursor table = query(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name='CLIPSEARCH'"));
-    m_searchIndex = table.step();
+        execute(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS CLIPSEARCHCHECK (ClipID INTEGER PRIMARY KEY)"));
+        transaction.commit();
+    }
+    m_searchIndex = exists(index) && exists(check);
     // Nothing below the newest clip is known to be indexed until the
     // indexer has looked.
     Cursor newest = query(QStringLiteral("SELECT max(ROWID) FROM CLIPDATA"));
@@ -65,9 +82,12 @@ void ClipStore::indexClip(qint64 clipId, const QString &typeText, QByteArrayView
         return;
     const std::optional<QString> text = searchableText(typeText, payload);
     execute(QStringLiteral("DELETE FROM CLIPSEARCH WHERE rowid=?"), {clipId});
+    execute(QStringLiteral("DELETE FROM CLIPSEARCHCHECK WHERE ClipID=?"), {clipId});
     execute(QStringLiteral("INSERT INTO CLIPSEARCH (rowid, Body, Name, Window, URL, Notes) "
                            "SELECT ROWID, ?, Name, Window, URL, Notes FROM CLIPDATA WHERE ROWID=?"),
             {text ? SqlValue(*text) : SqlValue(), clipId});
+    if (text && ClipSearch::indexFoldsApart(*text))
+        execute(QStringLiteral("INSERT INTO CLIPSEARCHCHECK (ClipID) VALUES (?)"), {clipId});
 }
 
 void ClipStore::reindexClip(qint64 clipId) {
@@ -96,6 +116,9 @@ void ClipStore::unindexClips(const SqlValue &idList) {
     execute(
         QStringLiteral("DELETE FROM CLIPSEARCH WHERE rowid IN (SELECT value FROM json_each(?))"),
         {idList});
+    execute(QStringLiteral(
+                "DELETE FROM CLIPSEARCHCHECK WHERE ClipID IN (SELECT value FROM json_each(?))"),
+            {idList});
 }
 
 } // namespace vb

@@ -1,5 +1,6 @@
 #include "store/SearchIndexer.h"
 
+#include "store/ClipSearch.h"
 #include "store/ClipStore.h"
 #include "store/SqliteDatabase.h"
 #include "store/SqliteStatement.h"
@@ -89,14 +90,25 @@ bool writeBatch(sqlite3 *db, const std::vector<PendingClip> &pending) {
                                           "Notes) SELECT ROWID, ?1, Name, Window, URL, Notes FROM "
                                           "CLIPDATA WHERE ROWID=?2 AND NOT EXISTS (SELECT 1 FROM "
                                           "CLIPSEARCH WHERE rowid=?2)")) == SQLITE_OK;
+    SqliteStatement check;
+    ok = ok && check.prepare(db, QStringLiteral("INSERT OR IGNORE INTO CLIPSEARCHCHECK (ClipID) "
+                                                "VALUES (?)")) == SQLITE_OK;
     for (const PendingClip &clip : pending) {
         if (!ok)
             break;
         insert.reset();
         insert.bindAll({clip.text ? SqlValue(*clip.text) : SqlValue(), clip.id});
         ok = insert.step() == SQLITE_DONE;
+        // A mark only makes a search check the clip's text, so one left by
+        // a row the program rewrote meanwhile does no harm.
+        if (ok && clip.text && ClipSearch::indexFoldsApart(*clip.text)) {
+            check.reset();
+            check.bind(1, clip.id);
+            ok = check.step() == SQLITE_DONE;
+        }
     }
     insert.finalize();
+    check.finalize();
     if (ok && runSimple(db, "COMMIT"))
         return true;
     runSimple(db, "ROLLBACK");

@@ -51,6 +51,11 @@ const QStringList kPieces = {
     u"tab\there"_s,
     u"line\nbreak"_s,
     u"https://example.org/a_b?q=1%20"_s,
+    // Characters the index lower-cases into ASCII and the rule keeps apart:
+    // the Kelvin sign, the long s; and one it keeps apart as well.
+    u"5 \u212A here"_s,
+    u"\u017Foft"_s,
+    u"\u0130stanbul"_s,
 };
 
 QString phraseOf(QRandomGenerator &random, int pieces) {
@@ -136,6 +141,10 @@ QStringList needles() {
         u"line\nbreak"_s,
         u"example.org/a_b"_s,
         u"no such text at all"_s,
+        u"5 k h"_s,
+        u"SOFT"_s,
+        u"oft"_s,
+        u"istanbul"_s,
         QString(u"ab\0c"_s),
         QString(10000, u'a'),
     };
@@ -297,4 +306,21 @@ TEST(ClipSearchIndex, ASearchChangesNothingStored) {
         for (int field = 0; field <= 4; ++field)
             search.find({SearchField(field), needle, std::nullopt});
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(SearchDifferential, AnIndexWithoutItsCheckListIsMadeAgain) {
+    fillStore(temp.store, 60, 5);
+    // An index written before the check list existed.
+    temp.store.execute(u"DROP TABLE CLIPSEARCHCHECK"_s);
+    temp.store.close();
+    temp.store.open(temp.path());
+    temp.store.createTables();
+    ASSERT_TRUE(temp.store.hasSearchIndex());
+    {
+        Cursor rows = temp.store.query(u"SELECT count(*) FROM CLIPSEARCH"_s);
+        ASSERT_TRUE(rows.step());
+        EXPECT_EQ(rows.int64(0), 0);
+    }
+    EXPECT_TRUE(SearchIndexer(temp.store).runToEnd());
+    expectIndexMatchesScan("made again");
 }
