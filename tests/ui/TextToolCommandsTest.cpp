@@ -86,7 +86,7 @@ TEST_F(TextToolsFixture, TheViewerPopupOffersReformatAndTheCaseMenuAfterUndo) {
     for (QAction *action : viewer->viewerPopup()->actions())
         entries << action->text();
     EXPECT_EQ(entries, (QStringList{u"&Copy"_s, u"&Paste"_s, u"&Undo"_s, u"&Reformat"_s,
-                                    u"Change Ca&se..."_s, u"&Word Wrap"_s}));
+                                    u"Change Ca&se..."_s, u"&Word Wrap"_s, u"Save &As..."_s}));
     QStringList cases;
     for (QAction *action : tools->popupCaseMenu()->actions())
         cases << action->text();
