@@ -8,11 +8,13 @@
 // store's clip writer), so the file starts without index rows: the bench
 // first times the plain scans, then builds the index with SearchIndexer (its
 // rate and the file's growth), then times the same searches through the
-// index, and last the cost the index adds to storing a 1 KB text clip. The
+// index and the type-to-filter queries, and last the cost the index adds to
+// storing a 1 KB text clip. The
 // file is changed (it gains the index). Times are the median of several runs.
 #include "store/ClipSearch.h"
 #include "store/ClipStore.h"
 #include "store/ClipWriter.h"
+#include "store/ListFilterWorker.h"
 #include "store/RtfWriter.h"
 #include "store/SearchIndexer.h"
 #include "store/StoreTransaction.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace vb;
@@ -67,6 +70,39 @@ void timeSearches(ClipStore &store, ClipSearch::Route route, const char *how, in
             std::printf("%-6s mode %d (%s) %-15s %10.1f ms  %lld clips\n", how, int(field),
                         field == SearchField::Text ? "Text" : "Name", needle.label, ms,
                         static_cast<long long>(found));
+        }
+    }
+}
+
+// Type to filter: what a keystroke waits for before the list can be
+// painted (the newest page of matches, records read, in the largest category
+// and over every category), and the whole filtered list that follows it.
+void timeFilter(ClipStore &store, int runs) {
+    qint64 largest = 0;
+    {
+        Cursor cursor = store.query(QStringLiteral(
+            "SELECT CATID FROM CLIPDATA GROUP BY CATID ORDER BY count(*) DESC LIMIT 1"));
+        largest = cursor.step() ? cursor.int64(0) : 0;
+    }
+    const Needle needles[] = {{"6 chars, found", QStringLiteral("review")},
+                              {"6 chars, none", QStringLiteral("qzxqzx")},
+                              {"2 chars (scan)", QStringLiteral("re")}};
+    for (const Needle &needle : needles) {
+        for (const std::optional<qint64> category :
+             {std::optional<qint64>(largest), std::optional<qint64>()}) {
+            for (const qint64 limit : {ListFilterWorker::kFirstPage, qint64(-1)}) {
+                // A short text's whole list is the scan timed above.
+                if (limit < 0 && needle.text.size() < 3)
+                    continue;
+                ListFilterQuery query{needle.text, category, std::nullopt, false, limit};
+                size_t found = 0;
+                const double ms = medianMs(limit < 0 ? std::max(1, runs / 3) : runs, [&] {
+                    found = ListFilterWorker::find(store, query).size();
+                });
+                std::printf("filter %-15s %-14s %-10s %10.1f ms  %zu clips\n", needle.label,
+                            category ? "largest categ." : "all categories",
+                            limit < 0 ? "whole list" : "first page", ms, found);
+            }
         }
     }
 }
@@ -146,6 +182,7 @@ int main(int argc, char **argv) {
 
     // After: through the index.
     timeSearches(store, ClipSearch::Route::Auto, "index", 9, true);
+    timeFilter(store, 9);
 
     timeCapture(false);
     timeCapture(true);
