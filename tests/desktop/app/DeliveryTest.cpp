@@ -280,7 +280,10 @@ TEST_F(DeliveryOnTheDesktop, TypingInTheFilterBoxNarrowsTheListAndEscWidensItAga
     runTool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"50"_s, u"BETA"_s});
     EXPECT_TRUE(topRowBecomes("beta two"))
         << "the clipboard holds \"" << readTarget(u"UTF8_STRING"_s).toStdString() << "\"";
-    // Back in the box (its text selected), Esc empties it.
+    // Back in the box (its text selected), Esc empties it. (The window is
+    // brought forward again first: the hotkey presses can leave it behind
+    // on a busy desktop.)
+    runTool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
     press(u"ctrl+shift+f"_s);
     press(u"Escape"_s);
     EXPECT_TRUE(topRowBecomes("alpha three"))
