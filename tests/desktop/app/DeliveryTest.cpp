@@ -264,10 +264,14 @@ TEST_F(DeliveryOnTheDesktop, ThePastePickerPastesTheThirdEntryAfterTwoDownKeysAn
 
 TEST_F(DeliveryOnTheDesktop, TypingInTheFilterBoxNarrowsTheListAndEscWidensItAgain) {
     startWith({textClip(u"alpha one"_s), textClip(u"beta two"_s), textClip(u"alpha three"_s)});
-    const QString window = visibleMainWindow();
-    runTool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
-    ASSERT_TRUE(pollUntil([&] { return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == window; }))
-        << "the main window never had the keyboard";
+    // Looked up each time: a window of the same title that was still
+    // closing (the splash) may have been found first.
+    QString window;
+    ASSERT_TRUE(pollUntil([&] {
+        window = visibleMainWindow();
+        runTool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
+        return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == window;
+    })) << "the main window never had the keyboard";
     // Alt+Up copies the selected row, the list's first once it is listed.
     const auto topRowBecomes = [](const QByteArray &text) {
         return pollUntil([&] {
