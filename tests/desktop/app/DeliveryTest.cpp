@@ -270,7 +270,11 @@ TEST_F(DeliveryOnTheDesktop, TypingInTheFilterBoxNarrowsTheListAndEscWidensItAga
     ASSERT_TRUE(pollUntil([&] {
         window = visibleMainWindow();
         runTool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
-        return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == window;
+        // Where the window manager turns the request down, the window
+        // takes the input focus itself.
+        runTool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window});
+        return runTool(u"xdotool"_s, {u"getwindowfocus"_s}) == window ||
+               runTool(u"xdotool"_s, {u"getactivewindow"_s}) == window;
     })) << "the main window never had the keyboard";
     // Alt+Up copies the selected row, the list's first once it is listed.
     const auto topRowBecomes = [](const QByteArray &text) {
