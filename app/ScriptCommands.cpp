@@ -6,7 +6,7 @@
 #include "delivery/CopyBack.h"
 #include "store/ClipNaming.h"
 #include "store/ClipRecord.h"
-#include "store/ClipTextScan.h"
+#include "store/ClipSearch.h"
 #include "store/ClipType.h"
 #include "store/EditCache.h"
 #include "store/ImageCache.h"
@@ -188,10 +188,10 @@ CommandResponse ScriptCommands::add(const CommandRequest &request) {
 }
 
 CommandResponse ScriptCommands::search(const CommandRequest &request) {
-    // The plain scan for now; the indexed clip search gives the same rows.
+    // The Find dialog's Text search over every category, through the index.
     QByteArray output;
-    for (const qint64 clipId :
-         ClipTextScan::find(m_core.store(), QString::fromUtf8(request.text))) {
+    const ClipSearchQuery query{SearchField::Text, QString::fromUtf8(request.text), std::nullopt};
+    for (const qint64 clipId : ClipSearch(m_core.store()).find(query)) {
         if (const std::optional<ClipRecord> clip = ClipRecord::load(m_core.store(), clipId))
             output += clipLine(clip->id, clip->type, clip->name, request.json);
     }

@@ -70,6 +70,8 @@ void ClipStore::close() {
     m_blob.close();
     m_openError.clear();
     m_transactionDepth = 0;
+    m_searchIndex = false;
+    m_searchIndexedFrom.store(0);
 }
 
 bool ClipStore::isReadOnly() const {
@@ -97,6 +99,7 @@ void ClipStore::createTables() {
     // read-only is used as it is.
     if (!isReadOnly())
         execute(QStringLiteral("CREATE INDEX IF NOT EXISTS BLOBS_CLIPID ON BLOBS (ClipID)"));
+    createSearchIndex();
 }
 
 void ClipStore::execute(const QString &sql) {

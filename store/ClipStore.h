@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -57,6 +58,36 @@ public:
     // on BLOBS.ClipID (payload lookups by clip) to a writable file; the file
     // stays readable as it was by anything that reads the six tables.
     void createTables();
+
+    // -- the search index (a table of our own, CLIPSEARCH) --
+    // An FTS5 trigram index over what clip search tests: each clip's plain
+    // text (none for a picture), Name, Window, URL and Notes, one row per
+    // clip under the clip's ROWID. createTables() creates it (IF NOT EXISTS,
+    // after the six tables) when SQLite has FTS5 and the file is writable;
+    // every write below keeps it in step in the same transaction as the
+    // clip. Clips written by an older version or another program are
+    // brought in by SearchIndexer; until then searchIndexedFrom() says from
+    // which id on the index is known to be complete.
+    bool hasSearchIndex() const { return m_searchIndex; }
+    // Every clip with a ROWID at or above this is in the index. Starts above
+    // the newest clip at open; SearchIndexer lowers it as it verifies and
+    // fills the older rows. Safe to read and write from any thread.
+    qint64 searchIndexedFrom() const { return m_searchIndexedFrom.load(); }
+    void setSearchIndexedFrom(qint64 clipId) { m_searchIndexedFrom.store(clipId); }
+    // Opens this store as a second connection to `writer`'s file, for
+    // searching on another thread: it uses the index as `writer` does (copy
+    // writer's searchIndexedFrom() before each search, the indexer moves it).
+    void openReaderOf(const ClipStore &writer);
+    // Makes the statement running on the main connection stop with an
+    // "interrupted" StoreError; nothing when none runs. Any thread may call
+    // it while the store is open.
+    void interrupt();
+    // The text the index holds for a clip's payload: none for a picture
+    // (Type "Bitmap"), else the payload's plain text (RTF interpreted,
+    // anything else taken as text).
+    static std::optional<QString> searchableText(const QString &typeText, QByteArrayView payload);
+    // Writes a clip's index row afresh from its record and `payload`.
+    void indexClip(qint64 clipId, const QString &typeText, QByteArrayView payload);
 
     // Runs one or more statements separated by semicolons, each stepped to
     // the end in turn. Throws StoreError on the first failure; statements
@@ -162,6 +193,10 @@ public:
     // rows); Notes and sizeText are not read and stay empty.
     void forEachClipOfCategory(qint64 categoryId, bool withHotkeyOnly,
                                const std::function<void(const ClipRecord &)> &visit);
+    // The clips with these ids, ascending, read a few hundred at a time
+    // (columns as forEachClipOfCategory reads them).
+    void forEachClipWithIds(const QList<qint64> &clipIds,
+                            const std::function<void(const ClipRecord &)> &visit);
     // The id and Date text of every clip of a category, in the table's order.
     void
     forEachClipDateOfCategory(qint64 categoryId,
@@ -222,12 +257,20 @@ private:
     // the new row's ROWID.
     qint64 insertBlobRow(sqlite3 *db, SqliteStatement &insert, int bindResult);
     void linkPayload(qint64 clipId, qint64 blobRowId);
+    void createSearchIndex();
+    // The index row's record columns follow CLIPDATA (the text stays).
+    void reindexClipColumns(qint64 clipId);
+    // The payload and type were changed: the row is written afresh.
+    void reindexClip(qint64 clipId);
+    void unindexClips(const SqlValue &idList);
 
     QString m_path;
     SqliteDatabase m_main;
     SqliteDatabase m_blob;
     QString m_openError;
     int m_transactionDepth = 0;
+    bool m_searchIndex = false;
+    std::atomic<qint64> m_searchIndexedFrom{0};
 };
 
 } // namespace vb

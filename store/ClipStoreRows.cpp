@@ -23,12 +23,20 @@ bool ClipStore::replacePayload(qint64 clipId, QByteArrayView bytes) {
     rewritePayload(clipId, bytes);
     execute(QStringLiteral("UPDATE CLIPDATA SET SIZE=? WHERE ROWID=?"),
             {qint64(bytes.size()), clipId});
+    if (m_searchIndex) {
+        Cursor type = query(QStringLiteral("SELECT Type FROM CLIPDATA WHERE ROWID=?"), {clipId});
+        indexClip(clipId, type.step() ? type.text(0) : QString(), bytes);
+    }
     transaction.commit();
     return true;
 }
 
 void ClipStore::setClipType(qint64 clipId, const QString &typeText) {
+    StoreTransaction transaction(*this);
     execute(QStringLiteral("UPDATE CLIPDATA SET Type=? WHERE ROWID=?"), {typeText, clipId});
+    // Whether the clip has searchable text depends on its type.
+    reindexClip(clipId);
+    transaction.commit();
 }
 
 QString ClipStore::notesOf(qint64 clipId) {
@@ -37,8 +45,13 @@ QString ClipStore::notesOf(qint64 clipId) {
 }
 
 bool ClipStore::setNotes(qint64 clipId, const QString &notes) {
+    StoreTransaction transaction(*this);
     execute(QStringLiteral("UPDATE CLIPDATA SET Notes=? WHERE ROWID=?"), {notes, clipId});
-    return sqlite3_changes(mainHandle()) > 0;
+    const bool changed = sqlite3_changes(mainHandle()) > 0;
+    if (changed)
+        reindexClipColumns(clipId);
+    transaction.commit();
+    return changed;
 }
 
 void ClipStore::moveClip(qint64 clipId, qint64 categoryId) {
@@ -47,6 +60,7 @@ void ClipStore::moveClip(qint64 clipId, qint64 categoryId) {
 
 void ClipStore::deleteClip(qint64 clipId) {
     StoreTransaction transaction(*this);
+    unindexClips(idListParameter({clipId}));
     execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=?"), {clipId});
     execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID=?"), {clipId});
     transaction.commit();
@@ -64,6 +78,7 @@ void ClipStore::deleteClips(const QList<qint64> &clipIds) {
         return;
     const SqlValue ids = idListParameter(clipIds);
     StoreTransaction transaction(*this);
+    unindexClips(ids);
     execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID IN (SELECT value FROM json_each(?))"),
             {ids});
     execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID IN (SELECT value FROM json_each(?))"),
@@ -81,6 +96,14 @@ bool ClipStore::categoriesHoldClips(const QList<qint64> &categoryIds) {
 void ClipStore::deleteClipsOfCategories(const QList<qint64> &categoryIds) {
     const SqlValue ids = idListParameter(categoryIds);
     StoreTransaction transaction(*this);
+    if (m_searchIndex) {
+        execute(QStringLiteral("DELETE FROM CLIPSEARCH WHERE rowid IN (SELECT ROWID FROM CLIPDATA "
+                               "WHERE CATID IN (SELECT value FROM json_each(?)))"),
+                {ids});
+        execute(QStringLiteral("DELETE FROM CLIPSEARCHCHECK WHERE ClipID IN (SELECT ROWID FROM "
+                               "CLIPDATA WHERE CATID IN (SELECT value FROM json_each(?)))"),
+                {ids});
+    }
     execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID IN (SELECT ROWID FROM CLIPDATA WHERE "
                            "CATID IN (SELECT value FROM json_each(?)))"),
             {ids});
@@ -141,6 +164,23 @@ void ClipStore::forEachClipOfCategory(qint64 categoryId, bool withHotkeyOnly,
         visit(ClipRecord::fromCursor(cursor, columns));
 }
 
+void ClipStore::forEachClipWithIds(const QList<qint64> &clipIds,
+                                   const std::function<void(const ClipRecord &)> &visit) {
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype from = 0; from < clipIds.size(); from += kChunk) {
+        Cursor cursor = query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE ROWID IN (SELECT "
+                                             "value FROM json_each(?)) ORDER BY ROWID"),
+                              {idListParameter(clipIds.mid(from, kChunk))});
+        if (!cursor.isValid())
+            return;
+        ClipRecord::Columns columns(cursor);
+        columns.notes = -1;
+        columns.sizeText = -1;
+        while (cursor.step())
+            visit(ClipRecord::fromCursor(cursor, columns));
+    }
+}
+
 void ClipStore::forEachClipDateOfCategory(
     qint64 categoryId, const std::function<void(qint64 clipId, const QString &date)> &visit) {
     Cursor cursor =
@@ -178,10 +218,13 @@ std::optional<qint64> ClipStore::clipWithHotkey(const QString &hotkeyChars) {
 }
 
 void ClipStore::updateClipProperties(const ClipRecord &clip) {
+    StoreTransaction transaction(*this);
     execute(QStringLiteral("UPDATE CLIPDATA SET Name=?, Window=?, URL=?, Notes=?, HotkeyChars=?, "
                            "HotkeyAction=? WHERE ROWID=?"),
             {clip.name, clip.window, clip.url, clip.notes, clip.hotkeyChars,
              qint64(clip.hotkeyAction), clip.id});
+    reindexClipColumns(clip.id);
+    transaction.commit();
 }
 
 } // namespace vb

@@ -20,6 +20,7 @@ qint64 ClipWriter::insert(const NewClip &clip, QByteArrayView payload) {
     // older version left behind for this id must not be read as this clip's.
     m_store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=?"), {clipId});
     m_store.writePayload(clipId, payload);
+    m_store.indexClip(clipId, clip.type, payload);
     transaction.commit();
     return clipId;
 }

@@ -132,19 +132,59 @@ ClipListModel::Row ClipListModel::rowFrom(qint64 id, const QString &name, const 
     return row;
 }
 
+ClipListModel::Row ClipListModel::categoryRowFrom(const ClipRecord &clip) {
+    return rowFrom(clip.id, clip.name, QString::number(clip.size), clip.date, clip.window,
+                   clip.type, clip.url,
+                   clip.hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(clip.hotkeyChars),
+                   iconIndexFor(clip.type, clip.url));
+}
+
 void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly) {
     std::vector<Row> rows;
     store.forEachClipOfCategory(categoryId, hotkeyItemsOnly, [&](const ClipRecord &clip) {
-        rows.push_back(rowFrom(
-            clip.id, clip.name, QString::number(clip.size), clip.date, clip.window, clip.type,
-            clip.url, clip.hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(clip.hotkeyChars),
-            iconIndexFor(clip.type, clip.url)));
+        rows.push_back(categoryRowFrom(clip));
     });
     const QString name = CategoryRecord::nameOf(store, categoryId);
     beginResetModel();
     m_rows = std::move(rows);
     m_categoryId = categoryId;
     m_categoryName = name;
+    m_searchResults = false;
+    m_filtered = false;
+    endResetModel();
+}
+
+void ClipListModel::showFilteredClips(const std::vector<ClipRecord> &clips) {
+    std::vector<Row> rows;
+    rows.reserve(clips.size());
+    for (const ClipRecord &clip : clips)
+        rows.push_back(categoryRowFrom(clip));
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_searchResults = false;
+    m_filtered = true;
+    endResetModel();
+}
+
+void ClipListModel::showSearchResults(ClipStore &store, const QList<qint64> &clipIds) {
+    std::vector<Row> rows;
+    rows.reserve(clipIds.size());
+    store.forEachClipWithIds(clipIds, [&](const ClipRecord &clip) {
+        // A search shows a metafile with the text icon.
+        const std::optional<ClipType> type = clipTypeFromName(clip.type);
+        const bool ownIcon = type == ClipType::Bitmap || type == ClipType::DropFiles;
+        const int icon = iconIndexFor(ownIcon ? clip.type : clipTypeName(ClipType::Text), clip.url);
+        Row row = rowFrom(
+            clip.id, clip.name.trimmed(), QString::number(clip.size), clip.date.trimmed(),
+            clip.window.trimmed(), clip.type.trimmed(), clip.url.trimmed(),
+            clip.hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(clip.hotkeyChars), icon);
+        row.dateShown = true; // the stored text, not re-formatted
+        rows.push_back(std::move(row));
+    });
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_searchResults = true;
+    m_filtered = false;
     endResetModel();
 }
 
@@ -233,6 +273,7 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
 void ClipListModel::clear() {
     beginResetModel();
     m_rows.clear();
+    m_filtered = false;
     endResetModel();
 }
 
@@ -322,6 +363,8 @@ QString ClipListModel::text(const Row &row, int column) const {
 }
 
 QString ClipListModel::statusText() const {
+    if (m_searchResults)
+        return QStringLiteral("Search Results - %1 items        ").arg(rowCount());
     return QStringLiteral("%1 - %2 items     ").arg(m_categoryName).arg(rowCount());
 }
 

@@ -8,6 +8,7 @@
 namespace vb {
 
 class ClipStore;
+struct ClipRecord;
 struct StoredClip;
 
 // The clips of one category as the clip list shows them, newest first: the
@@ -36,6 +37,17 @@ public:
     // be read.
     void load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly);
     void clear();
+    // Replaces the rows with the clips found by a search, in the order of
+    // `clipIds`; their dates show as stored. The status text then reads
+    // "Search Results - <rows> items        ".
+    void showSearchResults(ClipStore &store, const QList<qint64> &clipIds);
+    bool showsSearchResults() const { return m_searchResults; }
+    // Replaces the rows with `clips` (newest first), the part of the listed
+    // category a filter lets through; they show as the category's rows do
+    // and the status text counts them.
+    void showFilteredClips(const std::vector<ClipRecord> &clips);
+    // True while the rows are a filtered part of the category.
+    bool isFiltered() const { return m_filtered; }
     // A clip just stored joins the list as its top row.
     void insertClipAtTop(const StoredClip &clip);
     // Takes one row out of the list (the clip itself is not touched).
@@ -101,11 +113,15 @@ private:
     static Row rowFrom(qint64 id, const QString &name, const QString &size, const QString &date,
                        const QString &window, const QString &type, const QString &url,
                        const QString &hotkey, int iconIndex);
+    // A row as a category's list shows it (its date re-formatted when read).
+    static Row categoryRowFrom(const ClipRecord &clip);
     QString text(const Row &row, int column) const;
 
     std::vector<Row> m_rows;
     qint64 m_categoryId = 0;
     QString m_categoryName;
+    bool m_searchResults = false;
+    bool m_filtered = false;
 };
 
 } // namespace vb

@@ -245,6 +245,11 @@ ShownPicture ClipViewer::shownPicture() const {
     return ShownPicture{m_picture.toImage(), m_imageCache.metafile()};
 }
 
+void ClipViewer::addTextTools(QAction *reformat, QMenu *caseMenu) {
+    m_viewerPopup->insertAction(m_wordWrapAction, reformat);
+    m_viewerPopup->insertMenu(m_wordWrapAction, caseMenu);
+}
+
 // ---------------------------------------------------------------- settings
 
 void ClipViewer::applySettings(const HeldSettings &settings) {

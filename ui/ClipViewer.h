@@ -135,6 +135,9 @@ public:
     QTextEdit *editor() const;
     QPlainTextEdit *comments() const { return m_commentsEdit; }
     QMenu *viewerPopup() const { return m_viewerPopup; }
+    // Puts the text tools' "&Reformat" and "Change Ca&se..." in the pop-up,
+    // after "&Undo".
+    void addTextTools(QAction *reformat, QMenu *caseMenu);
 
     // Actions for the main window's menus and toolbar. Copy and Cut act on
     // the editor while it is entered, else they ask for the clip commands

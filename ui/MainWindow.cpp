@@ -6,15 +6,21 @@
 #include "core/Core.h"
 #include "platform/WindowSystem.h"
 #include "store/Backup.h"
+#include "store/ClipType.h"
+#include "store/SearchIndexer.h"
 #include "store/StoreError.h"
 #include "ui/AppIcon.h"
 #include "ui/CategoryContext.h"
 #include "ui/CategoryController.h"
 #include "ui/CategoryTreeView.h"
+#include "ui/ClipFilterBox.h"
 #include "ui/ClipListController.h"
+#include "ui/ClipListFilter.h"
 #include "ui/ClipListModel.h"
 #include "ui/ClipListView.h"
 #include "ui/ClipOutputCommands.h"
+#include "ui/ClipSearchCommand.h"
+#include "ui/ClipTextFinder.h"
 #include "ui/ClipViewer.h"
 #include "ui/ColorValue.h"
 #include "ui/Command.h"
@@ -33,6 +39,7 @@
 #include "ui/ScreenCaptureCommands.h"
 #include "ui/SpellingCommands.h"
 #include "ui/StoreFailureNotice.h"
+#include "ui/TextToolCommands.h"
 #include "ui/TrayController.h"
 #include "ui/UrlCellDelegate.h"
 #include "ui/WebBrowserTab.h"
@@ -54,6 +61,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace vb {
 
@@ -259,6 +267,25 @@ void MainWindow::buildCommands() {
              .icon(style()->standardIcon(QStyle::SP_DialogDiscardButton))
              .enabled(E::ClipSelected)
              .runs([this] { m_clipList->deleteSelectedClips(); })},
+        // Edit > Find
+        {&MainWindow::m_searchClipsAction, Command(s(u"searchClipsAction"), s(u"&Search Clips..."))
+                                               .key(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F))
+                                               .runs([this] { m_clipSearch->open(); })},
+        {&MainWindow::m_findInClipAction, Command(s(u"findInClipAction"), s(u"Find Within Clip..."))
+                                              .key(QKeySequence(Qt::CTRL | Qt::Key_F))
+                                              .enabled(E::Own)
+                                              .runs([this] { m_textFinder->showFindDialog(); })},
+        {&MainWindow::m_replaceInClipAction,
+         Command(s(u"replaceInClipAction"), s(u"Replace Within Clip..."))
+             .key(QKeySequence(Qt::CTRL | Qt::Key_R))
+             .enabled(E::Own)
+             .runs([this] { m_textFinder->showReplaceDialog(); })},
+        // Its own enabling (the shown clip and the viewer's tab); the Tools
+        // menu's entry is the text tools' own.
+        {&MainWindow::m_reformatButton,
+         Command(s(u"reformatButtonCommand"), s(u"Reformat Clip")).enabled(E::Own).runs([this] {
+             m_textTools->reformat();
+         })},
         {&MainWindow::m_selectAllAction, Command(s(u"selectAllAction"), s(u"Se&lect All"))
                                              .key(QKeySequence(Qt::CTRL | Qt::Key_A))
                                              .runs([this] { m_clipList->selectAll(); })},
@@ -418,6 +445,19 @@ void MainWindow::buildPanes() {
     connect(m_viewer, &ClipViewer::pictureShownChanged, this,
             [this](bool picture) { setTextCommandsEnabled(!picture); });
     m_viewer->setLaunchUrlHook([this](const QString &url) { launchUrl(url); });
+    m_textTools = std::make_unique<TextToolCommands>(
+        *m_viewer, [this](const QString &text) { showError(text); });
+    m_viewer->addTextTools(m_textTools->popupReformatAction(), m_textTools->popupCaseMenu());
+    m_textCommands = {m_textTools->reformatAction(), m_textTools->caseMenu()->menuAction(),
+                      m_textTools->popupReformatAction(),
+                      m_textTools->popupCaseMenu()->menuAction()};
+    // Tools menu entries need a selected text clip; they start disabled.
+    m_textTools->reformatAction()->setEnabled(false);
+    m_textTools->caseMenu()->menuAction()->setEnabled(false);
+    connect(m_viewer, &ClipViewer::reformatButtonDisabled, this,
+            [this] { m_reformatButton->setEnabled(false); });
+    m_textFinder = std::make_unique<ClipTextFinder>(
+        *m_viewer, this, [this](const QString &text) { showInformation(text); });
     // Going over to the category tree ends the edit of the shown clip.
     connect(m_categoryView, &CategoryTreeView::entered, m_viewer, [this] { m_viewer->saveClip(); });
     connect(m_viewer, &ClipViewer::clipSaved, this,
@@ -429,7 +469,16 @@ void MainWindow::buildPanes() {
     m_listViewerSplitter->setObjectName(QStringLiteral("listViewerSplitter"));
     m_listViewerSplitter->setHandleWidth(kSplitterWidth);
     m_listViewerSplitter->setChildrenCollapsible(false);
-    m_listViewerSplitter->addWidget(m_clipListView);
+    // The filter box sits above the list, in the list's pane.
+    m_clipFilterBox = new ClipFilterBox(ClipListFilter::kFocusKey);
+    auto *listPane = new QWidget;
+    listPane->setObjectName(QStringLiteral("clipListPane"));
+    auto *listPaneLayout = new QVBoxLayout(listPane);
+    listPaneLayout->setContentsMargins(0, 0, 0, 0);
+    listPaneLayout->setSpacing(0);
+    listPaneLayout->addWidget(m_clipFilterBox);
+    listPaneLayout->addWidget(m_clipListView);
+    m_listViewerSplitter->addWidget(listPane);
     m_listViewerSplitter->addWidget(m_viewer);
     // The list keeps its height when the window grows; the viewer takes the rest.
     m_listViewerSplitter->setStretchFactor(0, 0);
@@ -508,6 +557,41 @@ void MainWindow::buildClipList() {
     });
     connect(m_clipListView->header(), &QHeaderView::sectionClicked, m_clipList.get(),
             &ClipListController::sortByColumn);
+    m_clipSearch = std::make_unique<ClipSearchCommand>(ClipSearchContext{
+        .store = m_core.store(),
+        .model = *m_clipListModel,
+        .viewer = *m_viewer,
+        .window = this,
+        .currentCategoryId =
+            [this] {
+                const qint64 current = m_categories->currentCategoryId();
+                return current >= 0 ? current : defaultCategoryId();
+            },
+        .suspendListEvents =
+            [this](bool suspended) {
+                m_listEventsSuspended = suspended;
+                if (!suspended)
+                    m_clipList->updateSelectionActions();
+            },
+        .showListStatus = [this](const QString &text) { setStatusText(3, text); },
+        .showInformation =
+            [this](QWidget *parent, const QString &text) {
+                if (m_context.showInformation)
+                    m_context.showInformation(parent, text);
+                else
+                    QMessageBox::information(parent, QStringLiteral("Vellumbox"), text);
+            },
+        .showError = [this](const QString &text) { showError(text); },
+    });
+    m_listFilter = std::make_unique<ClipListFilter>(ClipListFilterContext{
+        .store = m_core.store(),
+        .model = *m_clipListModel,
+        .view = *m_clipListView,
+        .clipList = *m_clipList,
+        .box = *m_clipFilterBox,
+        .window = *this,
+        .showError = [this](const QString &text) { showError(text); },
+    });
 }
 
 void MainWindow::buildDelivery() {
@@ -602,10 +686,15 @@ void MainWindow::buildMenus() {
              m_pageSetupAction, m_printPreviewAction, m_printAction, m_printSelectedAction, nullptr,
              mergeMenu->menuAction(), m_backupAction, m_exportListAction, nullptr, m_emailAction,
              nullptr, m_hideAction, nullptr, m_exitAction});
+    auto *findMenu = new QMenu(s(u"&Find"), this);
+    findMenu->setObjectName(s(u"findMenu"));
+    findMenu->addActions({m_searchClipsAction, m_findInClipAction});
+    findMenu->addSeparator();
+    findMenu->addAction(m_replaceInClipAction);
     addMenu(s(u"editMenu"), s(u"&Edit"),
             {viewer.undoAction(), nullptr, viewer.cutAction(), viewer.copyAction(),
              viewer.pasteAction(), m_deleteAction, m_selectAllAction, nullptr,
-             viewer.fontAction()});
+             findMenu->menuAction(), nullptr, viewer.fontAction()});
     addMenu(s(u"viewMenu"), s(u"&View"),
             {categories.refreshAction(), m_hotkeyItemsOnlyAction, viewer.toggleAction(),
              m_fullPaneAction});
@@ -624,6 +713,8 @@ void MainWindow::buildMenus() {
              m_launchUrlAction,
              m_viewHtmlAction,
              nullptr,
+             m_textTools->reformatAction(),
+             m_textTools->caseMenu()->menuAction(),
              m_spellCheckAction,
              m_filterSelectedAction,
              nullptr,
@@ -686,6 +777,8 @@ void MainWindow::buildToolbar() {
         {m_deleteClipButton, {}, nullptr, nullptr},
         {m_viewer->copyAction(), QStyle::SP_FileIcon, u"copyButton",
          u"Copy|Copy clip or selected text"},
+        {m_searchClipsAction, QStyle::SP_FileDialogListView, u"searchButton",
+         u"Search|Search clips"},
         {m_viewer->fontAction(), QStyle::SP_FileDialogContentsView, u"fontButton",
          u"Font|Modify properties of clip font"},
         {nullptr, {}, nullptr, nullptr},
@@ -699,6 +792,8 @@ void MainWindow::buildToolbar() {
          u"Empty Trash|Empty Trash folder"},
         {m_launchUrlAction, QStyle::SP_DriveNetIcon, u"launchUrlButton",
          u"Launch URL|Choose browser in options"},
+        {m_reformatButton, QStyle::SP_BrowserReload, u"reformatButton",
+         u"Reformat Clip|Reformat Text Clip"},
         {m_spellCheckAction, QStyle::SP_DialogApplyButton, u"spellCheckButton",
          u"Spell Check|Spell Check Clip"},
         {nullptr, {}, nullptr, nullptr},
@@ -826,6 +921,32 @@ void MainWindow::startClipCycling() {
 
 void MainWindow::startupFinished() {
     m_categories->updateEmptyTrash();
+    startSearchIndexer();
+}
+
+void MainWindow::startSearchIndexer() {
+    if (!m_core.isStoreReady() || !m_core.store().hasSearchIndex())
+        return;
+    m_searchIndexer = std::make_unique<SearchIndexer>(m_core.store());
+    // Reported on the indexer's thread; shown on this one.
+    m_searchIndexer->start([this](qint64 done, qint64 total, bool finished) {
+        QMetaObject::invokeMethod(
+            this, [this, done, total, finished] { showIndexingProgress(done, total, finished); },
+            Qt::QueuedConnection);
+    });
+}
+
+void MainWindow::showIndexingProgress(qint64 done, qint64 total, bool finished) {
+    // A short pass (a file already indexed) shows nothing.
+    constexpr qint64 kShownFrom = 2000;
+    if (total < kShownFrom)
+        return;
+    if (finished) {
+        setStatusText(2, isRelayPasteOn() ? QStringLiteral("RelayPaste On")
+                                          : QStringLiteral("RelayPaste Off"));
+        return;
+    }
+    setStatusText(2, QStringLiteral("Indexing clips %1%").arg(done * 100 / total));
 }
 
 void MainWindow::showInitially() {
@@ -865,6 +986,9 @@ void MainWindow::stopHotkeyFilter() {
 }
 
 void MainWindow::stopDelivery() {
+    // The indexer's writes end before the close sequence writes its own.
+    if (m_searchIndexer)
+        m_searchIndexer->stop();
     m_listEventsSuspended = true;
     m_delivery->unregisterAllHotkeys();
 }
@@ -1056,6 +1180,15 @@ void MainWindow::enableClipCommands(bool any) {
     m_viewer->copyAction()->setEnabled(any);
     m_viewer->cutAction()->setEnabled(any);
     m_delivery->updateCommandStates(any);
+    // The text tools need a selected clip that is not a picture; "Change
+    // Ca&se..." is also there with nothing selected.
+    const std::optional<ViewerClip> clip = any ? m_clipList->selectedClip() : std::nullopt;
+    const std::optional<ClipType> type = clip ? clipTypeFromName(clip->type) : std::nullopt;
+    const bool textClip = clip && type != ClipType::Bitmap && type != ClipType::Metafile;
+    for (QAction *action : {m_findInClipAction, m_replaceInClipAction,
+                            m_textTools->reformatAction(), m_reformatButton})
+        action->setEnabled(textClip);
+    m_textTools->caseMenu()->menuAction()->setEnabled(!any || textClip);
 }
 
 void MainWindow::setTextCommandsEnabled(bool enabled) {

@@ -23,10 +23,14 @@ namespace vb {
 
 class CategoryController;
 class CategoryTreeView;
+class ClipFilterBox;
 class ClipListController;
+class ClipListFilter;
 class ClipListModel;
 class ClipListView;
 class ClipOutputCommands;
+class ClipSearchCommand;
+class ClipTextFinder;
 class PrintCommands;
 class ClipViewer;
 class Command;
@@ -39,7 +43,9 @@ class WebCommands;
 class MoveLastClip;
 class StoreFailureNotice;
 class ScreenCaptureCommands;
+class SearchIndexer;
 class SpellingCommands;
+class TextToolCommands;
 class TrayController;
 class UrlCellDelegate;
 struct CategoryContext;
@@ -117,6 +123,10 @@ public:
     ScreenCaptureCommands &screenCapture() { return *m_screenCapture; }
     SpellingCommands &spelling() { return *m_spelling; }
     HelpCommands &help() { return *m_help; }
+    TextToolCommands &textTools() { return *m_textTools; }
+    ClipTextFinder &textFinder() { return *m_textFinder; }
+    ClipSearchCommand &clipSearch() { return *m_clipSearch; }
+    ClipListFilter &listFilter() { return *m_listFilter; }
 
     // -- the category pane's host --
     int fillClipList(qint64 categoryId) override;
@@ -191,6 +201,8 @@ private:
     // The commands that work on a clip's text, disabled while a picture is
     // in front (the viewer handles its own).
     void setTextCommandsEnabled(bool enabled);
+    void startSearchIndexer();
+    void showIndexingProgress(qint64 done, qint64 total, bool finished);
     // Runs a step; a store failure is shown and the step ends there.
     bool guarded(const std::function<void()> &step);
     void showInformation(const QString &text);
@@ -216,6 +228,7 @@ private:
     CategoryTreeView *m_categoryView = nullptr;
     ClipListView *m_clipListView = nullptr;
     ClipListModel *m_clipListModel = nullptr;
+    ClipFilterBox *m_clipFilterBox = nullptr;
     UrlCellDelegate *m_listDelegate = nullptr;
     ClipViewer *m_viewer = nullptr;
     QSplitter *m_treeSplitter = nullptr;
@@ -276,6 +289,10 @@ private:
     QAction *m_trayCaptureScreenAreaAction = nullptr;
     QAction *m_trayExitAction = nullptr;
     QAction *m_trayMoveClipAction = nullptr;
+    QAction *m_searchClipsAction = nullptr;
+    QAction *m_findInClipAction = nullptr;
+    QAction *m_replaceInClipAction = nullptr;
+    QAction *m_reformatButton = nullptr;
     // The commands enabled while a clip is selected.
     QList<QAction *> m_clipCommands;
     // The main window's commands on a clip's text (see setTextCommandsEnabled).
@@ -296,6 +313,12 @@ private:
     ScreenCaptureCommands *m_screenCapture = nullptr;
     SpellingCommands *m_spelling = nullptr;
     HelpCommands *m_help = nullptr;
+    std::unique_ptr<TextToolCommands> m_textTools;
+    std::unique_ptr<ClipTextFinder> m_textFinder;
+    std::unique_ptr<ClipSearchCommand> m_clipSearch;
+    std::unique_ptr<ClipListFilter> m_listFilter;
+    // Brings clips the search index lacks into it, off the window's thread.
+    std::unique_ptr<SearchIndexer> m_searchIndexer;
     UrlLauncher m_urlLauncher;
 };
 

@@ -3,6 +3,7 @@
 #include "delivery/TargetWindow.h"
 #include "platform/WindowSystem.h"
 #include "store/ClipStore.h"
+#include "store/ListFilterWorker.h"
 #include "store/SettingsStore.h"
 #include "store/StoreError.h"
 #include "ui/PastePickerHost.h"
@@ -74,10 +75,48 @@ void PastePicker::run() {
     }
 
     HotkeyReleased released(m_host);
+    // Declared before the picker and the worker: the worker's results are
+    // posted to the picker, and the worker ends before the picker goes.
+    quint64 newestFilter = 0;
     PastePickerPopup picker(m_store);
     list(picker);
     if (picker.entryCount() == 0)
         return;
+    ListFilterWorker filter(m_store, [&picker,
+                                      &newestFilter](quint64 ticket, std::vector<ClipRecord> clips,
+                                                     bool /*complete: a limited query comes whole*/,
+                                                     std::optional<QString> error) {
+        QMetaObject::invokeMethod(
+            &picker,
+            [&picker, &newestFilter, ticket, clips = std::move(clips), failed = error.has_value()] {
+                if (ticket != newestFilter || picker.filterText().isEmpty())
+                    return;
+                // A failed query lists nothing rather than stale entries.
+                picker.clearEntries();
+                if (!failed) {
+                    for (const ClipRecord &clip : clips)
+                        picker.addEntry({clip.id, clip.name, clip.type});
+                }
+                picker.selectEntry(0);
+                picker.setFilterPending(false);
+            },
+            Qt::QueuedConnection);
+    });
+    QObject::connect(
+        &picker, &PastePickerPopup::filterChanged, &picker,
+        [this, &picker, &filter, &newestFilter](const QString &text) {
+            const std::optional<Scope> scope = listScope();
+            if (text.isEmpty() || !scope) {
+                filter.cancel();
+                newestFilter = 0;
+                list(picker);
+                picker.selectEntry(0);
+                picker.setFilterPending(false);
+                return;
+            }
+            picker.setFilterPending(true);
+            newestFilter = filter.start({text, std::nullopt, scope->leftOut, false, scope->limit});
+        });
 
     picker.selectEntry(0);
     const WindowHandle target = m_windows.foregroundWindow();
@@ -113,19 +152,26 @@ void PastePicker::passPasteToMainWindow() {
     m_host.sendPaste(m_windows.foregroundWindow());
 }
 
-void PastePicker::list(PastePickerPopup &picker) {
-    picker.clearEntries();
-    qint64 limit = 0;
+std::optional<PastePicker::Scope> PastePicker::listScope() {
+    Scope scope;
     try {
-        limit = SettingsStore::toInteger(m_settings.get(u"NumClips"_s));
+        scope.limit = SettingsStore::toInteger(m_settings.get(u"NumClips"_s));
     } catch (const StoreError &) {
         // A `NumClips` that is not a number lists nothing.
-        return;
+        return std::nullopt;
     }
     const bool showTrash = m_settings.get(u"ShowTrash"_s) == u"1";
-    const std::optional<qint64> trash = showTrash ? std::nullopt : m_host.trashCategoryId();
     // Without a Trash category there is nothing to leave out.
-    const QList<ClipStore::ClipHeading> clips = m_store.newestClips(limit, trash);
+    scope.leftOut = showTrash ? std::nullopt : m_host.trashCategoryId();
+    return scope;
+}
+
+void PastePicker::list(PastePickerPopup &picker) {
+    picker.clearEntries();
+    const std::optional<Scope> scope = listScope();
+    if (!scope)
+        return;
+    const QList<ClipStore::ClipHeading> clips = m_store.newestClips(scope->limit, scope->leftOut);
     for (const ClipStore::ClipHeading &clip : clips)
         picker.addEntry({clip.id, clip.name, clip.type});
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
+#include <optional>
 
 namespace vb {
 
@@ -28,6 +31,11 @@ class WindowSystem;
 // including a failing statement, whose StoreError then propagates; so it
 // stays unregistered exactly while the picker is open.
 //
+// Typing in the picker narrows its list: the newest `NumClips` clips (the
+// Trash's left out as above) whose text holds the typed text by the clip
+// search's Text rule, found on a ListFilterWorker so the picker never
+// waits; emptying the typed text lists the newest clips again.
+//
 // A `NumClips` that is not a decimal integer lists nothing. The references
 // must outlive the object.
 class PastePicker {
@@ -51,6 +59,12 @@ public:
     void setShowModal(ShowModal showModal) { m_showModal = std::move(showModal); }
 
 private:
+    // What the picker lists: how many clips, and the category left out.
+    struct Scope {
+        qint64 limit = 0;
+        std::optional<qint64> leftOut;
+    };
+    std::optional<Scope> listScope();
     void passPasteToMainWindow();
     void list(PastePickerPopup &picker);
     void placeAndShow(PastePickerPopup &picker);

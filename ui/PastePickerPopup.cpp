@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -50,8 +51,19 @@ PastePickerPopup::PastePickerPopup(ClipStore &store, QWidget *parent)
     connect(m_list, &QListWidget::itemDoubleClicked, this, &PastePickerPopup::pasteChosenClip);
     connect(m_list, &QListWidget::currentRowChanged, this, &PastePickerPopup::selectionMoved);
 
+    m_list->installEventFilter(this);
+
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(u"pickerFilter"_s);
+    m_filter->setReadOnly(true);
+    m_filter->setFocusPolicy(Qt::NoFocus);
+    m_filter->setFrame(false);
+    m_filter->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_filter);
     layout->addWidget(m_list);
     m_list->setFocus();
 
@@ -119,7 +131,19 @@ bool PastePickerPopup::isPreviewShown() const {
 }
 
 void PastePickerPopup::pasteChosenClip() {
+    if (m_filterPending) {
+        m_acceptWhenFiltered = true;
+        return;
+    }
     accept();
+}
+
+void PastePickerPopup::setFilterPending(bool pending) {
+    m_filterPending = pending;
+    if (!pending && m_acceptWhenFiltered) {
+        m_acceptWhenFiltered = false;
+        accept();
+    }
 }
 
 void PastePickerPopup::previewChosenClip() {
@@ -147,6 +171,7 @@ void PastePickerPopup::selectionMoved() {
 }
 
 void PastePickerPopup::done(int result) {
+    m_acceptWhenFiltered = false;
     if (m_preview)
         m_preview->hide();
     m_popup->hide();
@@ -182,7 +207,38 @@ void PastePickerPopup::keyPressEvent(QKeyEvent *event) {
     QDialog::keyPressEvent(event);
 }
 
+QString PastePickerPopup::filterText() const {
+    return m_filter->text();
+}
+
+bool PastePickerPopup::typeIntoFilter(const QKeyEvent &key) {
+    QString text = m_filter->text();
+    if (key.key() == Qt::Key_Backspace && key.modifiers() == Qt::NoModifier) {
+        if (text.isEmpty())
+            return false;
+        text.chop(text.size() >= 2 && text.back().isLowSurrogate() ? 2 : 1);
+    } else {
+        const QString typed = key.text();
+        if (typed.isEmpty() ||
+            (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        for (const QChar c : typed) {
+            if (!c.isPrint())
+                return false;
+        }
+        text += typed;
+    }
+    m_filter->setText(text);
+    m_filter->setVisible(!text.isEmpty());
+    Q_EMIT filterChanged(text);
+    return true;
+}
+
 bool PastePickerPopup::eventFilter(QObject *watched, QEvent *event) {
+    // Typed text filters the list instead of jumping to an entry by name.
+    if (watched == m_list && event->type() == QEvent::KeyPress &&
+        typeIntoFilter(*static_cast<QKeyEvent *>(event)))
+        return true;
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {

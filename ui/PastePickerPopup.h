@@ -8,6 +8,7 @@
 #include <optional>
 
 class QAction;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -42,6 +43,14 @@ struct PickerEntry {
 // "Item &Preview" opens a PickerPreview beside the picker, inside the work
 // area; it follows the selection, and it closes when the picker closes
 // (whatever the result), so choosing an entry closes it too.
+//
+// Typing while the list has the keyboard builds a filter text, shown in a
+// line above the list while it is not empty (Backspace takes off its last
+// character); each change is announced by filterChanged() for the owner to
+// list the clips that match. While the owner's query for the newest text
+// is under way (setFilterPending), choosing an entry waits for its result
+// and then takes the first match, so Enter right after typing pastes what
+// was typed for.
 class PastePickerPopup final : public QDialog {
     Q_OBJECT
 public:
@@ -64,6 +73,11 @@ public:
     // available geometry of the screen the picker is on.
     void setWorkArea(const QRect &area) { m_workArea = area; }
 
+    QString filterText() const;
+    // The owner has started (true) or shown the result of (false) a query
+    // for the filter text.
+    void setFilterPending(bool pending);
+    QLineEdit *filterLine() const { return m_filter; }
     QListWidget *listBox() const { return m_list; }
     QPushButton *cancelButton() const { return m_cancel; }
     QMenu *popupMenu() const { return m_popup; }
@@ -72,6 +86,9 @@ public:
     // The preview window; null until "Item &Preview" first opened it.
     PickerPreview *preview() const { return m_preview; }
     bool isPreviewShown() const;
+
+Q_SIGNALS:
+    void filterChanged(const QString &text);
 
 public Q_SLOTS:
     // "Paste &Item": close with the result OK.
@@ -88,11 +105,13 @@ protected:
 
 private:
     void selectionMoved();
+    bool typeIntoFilter(const QKeyEvent &key);
     void showPreview();
     QRect workArea() const;
     void applicationStateChanged(Qt::ApplicationState state);
 
     ClipStore &m_store;
+    QLineEdit *m_filter = nullptr;
     QListWidget *m_list = nullptr;
     QPushButton *m_cancel = nullptr;
     QMenu *m_popup = nullptr;
@@ -103,6 +122,8 @@ private:
     // Set once the picker has had the activation: only a loss after that
     // closes it, not one still queued from before it was shown.
     bool m_activated = false;
+    bool m_filterPending = false;
+    bool m_acceptWhenFiltered = false;
 };
 
 } // namespace vb

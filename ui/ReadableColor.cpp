@@ -42,9 +42,8 @@ QColor readableTextColor(const QColor &wanted, const QColor &background, const Q
     QColor shifted = wanted;
     for (int step = 1; step <= 20; ++step) {
         const float part = float(step) / 20.0f;
-        const float lightness = darkBackground
-                                    ? hsl.lightnessF() + (1.0f - hsl.lightnessF()) * part
-                                    : hsl.lightnessF() * (1.0f - part);
+        const float lightness = darkBackground ? hsl.lightnessF() + (1.0f - hsl.lightnessF()) * part
+                                               : hsl.lightnessF() * (1.0f - part);
         shifted = QColor::fromHslF(hue, hsl.hslSaturationF(), lightness).toRgb();
         if (contrastRatio(shifted, background) >= kReadableContrast)
             return shifted;

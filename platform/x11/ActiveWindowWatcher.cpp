@@ -13,11 +13,10 @@ ActiveWindowWatcher::ActiveWindowWatcher(const char *display, std::function<void
     // Event masks are kept per client: selecting on the root through this
     // connection leaves every other client's selection as it was.
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(m_connection.get(), m_connection.root(), XCB_CW_EVENT_MASK,
-                                 &mask);
+    xcb_change_window_attributes(m_connection.get(), m_connection.root(), XCB_CW_EVENT_MASK, &mask);
     m_connection.flush();
-    m_notifier = std::make_unique<QSocketNotifier>(m_connection.fileDescriptor(),
-                                                   QSocketNotifier::Read);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(m_connection.fileDescriptor(), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
                      [this] { readEvents(); });
 }

@@ -43,10 +43,12 @@ protected:
     QDateTime start{QDate(2024, 3, 5), QTime(14, 23, 59)};
 };
 
+// The tables of the file, leaving out the search index (CLIPSEARCH and the
+// tables SQLite keeps for it).
 QStringList tableNames(ClipStore &store) {
     QStringList names;
-    Cursor cursor = store.query(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid"));
+    Cursor cursor = store.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                               "AND name NOT LIKE 'CLIPSEARCH%' ORDER BY rowid"));
     while (cursor.step())
         names << cursor.text(0);
     return names;

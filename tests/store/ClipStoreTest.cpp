@@ -24,10 +24,12 @@ using vb::test::TempStore;
 
 namespace {
 
+// The tables of the file, leaving out the search index (CLIPSEARCH and the
+// tables SQLite keeps for it).
 QStringList tableNames(ClipStore &store) {
     QStringList names;
-    Cursor cursor = store.query(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid"));
+    Cursor cursor = store.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                               "AND name NOT LIKE 'CLIPSEARCH%' ORDER BY rowid"));
     while (cursor.step())
         names << cursor.text(0);
     return names;
@@ -52,6 +54,7 @@ TEST(ClipStore, CreatesSixTablesInUtf16AndReopensUnchanged) {
               (QStringList{QStringLiteral("CATEGORIES"), QStringLiteral("CLIPDATA"),
                            QStringLiteral("BLOBS"), QStringLiteral("RULES"), QStringLiteral("CATS"),
                            QStringLiteral("SETTINGS")}));
+    EXPECT_TRUE(temp.store.hasSearchIndex());
     Cursor encoding = temp.store.query(QStringLiteral("PRAGMA encoding"));
     ASSERT_TRUE(encoding.step());
     EXPECT_EQ(encoding.text(0), QStringLiteral("UTF-16le"));

@@ -1,4 +1,6 @@
 #include "ui/MainWindow.h"
+#include "ui/ClipSearchCommand.h"
+#include "ui/ClipSearchDialog.h"
 
 #include "capture/RuleOrder.h"
 #include "core/Core.h"
@@ -787,6 +789,8 @@ TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
                                     u"&Launch URL"_s,
                                     u"View as &HTML"_s,
                                     u"-"_s,
+                                    u"Reforma&t Clip"_s,
+                                    u"Change Ca&se..."_s,
                                     u"&Spell Check Clip"_s,
                                     u"Filte&r Selected Clips"_s,
                                     u"-"_s,
@@ -816,6 +820,39 @@ TEST_F(MainWindowFixture, TheRuleEditorCanCreateACategoryFromTheMainWindow) {
     });
     window->dialogs().openRules();
     EXPECT_TRUE(canCreate);
+}
+
+class SearchFixture : public ClipListFixture {};
+
+TEST_F(SearchFixture, SearchClipsListsTheMatchesAndKeepsTheDialogOpenWhenThereAreNone) {
+    auto *findMenu = window->findChild<QMenu *>(u"findMenu"_s);
+    ASSERT_NE(findMenu, nullptr);
+    QStringList entries;
+    for (const QAction *action : findMenu->actions())
+        entries << (action->isSeparator() ? u"-"_s : action->text());
+    EXPECT_EQ(entries, (QStringList{u"&Search Clips..."_s, u"Find Within Clip..."_s, u"-"_s,
+                                    u"Replace Within Clip..."_s}));
+    // A text clip selected: the tools on its text are on.
+    selectRows({0});
+    EXPECT_TRUE(window->findChild<QAction *>(u"findInClipAction"_s)->isEnabled());
+
+    bool stayedOpen = false;
+    whenModalOpens([&](QWidget &widget) {
+        auto &dialog = static_cast<ClipSearchDialog &>(widget);
+        EXPECT_EQ(dialog.windowTitle(), u"Find"_s);
+        dialog.setSearchText(u"nothing like it"_s);
+        dialog.setField(SearchField::Name);
+        dialog.findNow();
+        stayedOpen = dialog.isVisible();
+        // Names holding "t" or "T", oldest first.
+        dialog.setSearchText(u"T"_s);
+        dialog.findNow();
+    });
+    window->clipSearch().open();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(informations, QStringList{ClipSearchDialog::noMatchText()});
+    EXPECT_EQ(names(), (QStringList{u"Welcome to Vellumbox"_s, u"two"_s, u"three"_s}));
+    EXPECT_EQ(window->statusText(3), u"Search Results - 3 items        "_s);
 }
 
 } // namespace

@@ -1,9 +1,8 @@
 // The main window's menus, pop-ups, toolbar and tray menu against the
 // program's command set: captions, order, separators and shortcuts.
 //
-// Entries marked `pending` belong to commands built elsewhere (search and
-// text transforms; save, export and printing; e-mail and the web tab; the
-// help window). They are expected where they stand once they exist; while
+// Entries marked `pending` belong to commands built elsewhere (the help
+// window). They are expected where they stand once they exist; while
 // one is missing on this branch the walk skips it and lists it in the
 // test's output, so the list shrinks as the commands arrive. Every other
 // entry must be there.
@@ -124,18 +123,18 @@ TEST_F(MenuLayoutTest, TheMenuBarHoldsEveryEntryInOrder) {
           {{u"&New (Manual Entry)"_s, key(Qt::CTRL | Qt::Key_N)},
            kSeparator,
            {u"&Save"_s},
-           pending(u"Save &As ..."_s),
+           {u"Save &As ..."_s},
            kSeparator,
-           pending(u"Page Set&up ..."_s),
-           pending(u"Print Pre&view ..."_s),
-           pending(u"&Print ..."_s, key(Qt::CTRL | Qt::Key_P)),
-           pending(u"P&rint Selected Clips"_s),
+           {u"Page Set&up ..."_s},
+           {u"Print Pre&view ..."_s},
+           {u"&Print ..."_s, key(Qt::CTRL | Qt::Key_P)},
+           {u"P&rint Selected Clips"_s},
            kSeparator,
-           pending(u"&Merge Clips"_s),
+           {u"&Merge Clips"_s},
            {u"&Backup Database"_s},
-           pending(u"&Export Category List"_s),
+           {u"&Export Category List"_s},
            kSeparator,
-           pending(u"Send Clip by Emai&l..."_s),
+           {u"Send Clip by Emai&l..."_s},
            kSeparator,
            {u"&Hide Vellumbox"_s},
            kSeparator,
@@ -149,9 +148,14 @@ TEST_F(MenuLayoutTest, TheMenuBarHoldsEveryEntryInOrder) {
            {u"&Delete"_s, key(Qt::SHIFT | Qt::Key_Delete)},
            {u"Se&lect All"_s, key(Qt::CTRL | Qt::Key_A)},
            kSeparator,
-           pending(u"&Find"_s),
+           {u"&Find"_s},
            kSeparator,
            {u"Clip F&ont..."_s}});
+    check(u"Find"_s, menu(u"findMenu"_s)->actions(),
+          {{u"&Search Clips..."_s, key(Qt::CTRL | Qt::ALT | Qt::Key_F)},
+           {u"Find Within Clip..."_s, key(Qt::CTRL | Qt::Key_F)},
+           kSeparator,
+           {u"Replace Within Clip..."_s, key(Qt::CTRL | Qt::Key_R)}});
     check(u"View"_s, menu(u"viewMenu"_s)->actions(),
           {{u"&Refresh"_s, key(Qt::Key_F5)},
            {u"&HotKey Items Only"_s},
@@ -170,10 +174,10 @@ TEST_F(MenuLayoutTest, TheMenuBarHoldsEveryEntryInOrder) {
            {u"&Empty Trash"_s},
            kSeparator,
            {u"&Launch URL"_s, key(Qt::CTRL | Qt::Key_L)},
-           pending(u"View as &HTML"_s),
+           {u"View as &HTML"_s},
            kSeparator,
-           pending(u"Reforma&t Clip"_s),
-           pending(u"Change Ca&se..."_s),
+           {u"Reforma&t Clip"_s},
+           {u"Change Ca&se..."_s},
            {u"&Spell Check Clip"_s},
            {u"Filte&r Selected Clips"_s},
            kSeparator,
@@ -203,11 +207,11 @@ TEST_F(MenuLayoutTest, PopupsToolbarAndTrayHoldEveryEntryInOrder) {
            {u"&Delete Clip"_s, key(Qt::SHIFT | Qt::Key_Delete)},
            {u"&Item Properties"_s},
            kSeparator,
-           pending(u"Print"_s),
-           pending(u"Save As"_s),
-           pending(u"&Merge to Clip"_s),
-           pending(u"Merge to &File"_s),
-           pending(u"Send Clip by &Email"_s),
+           {u"Print"_s},
+           {u"Save As"_s},
+           {u"&Merge to Clip"_s},
+           {u"Merge to &File"_s},
+           {u"Send Clip by &Email"_s},
            // Posting a bookmark has no menu entry of its own in the table;
            // the clip list's pop-up is where it is offered.
            {u"Post &Bookmark"_s},
@@ -217,12 +221,12 @@ TEST_F(MenuLayoutTest, PopupsToolbarAndTrayHoldEveryEntryInOrder) {
           {{u"&Copy"_s, key(Qt::CTRL | Qt::Key_C)},
            {u"&Paste"_s, key(Qt::CTRL | Qt::Key_V)},
            {u"&Undo"_s, key(Qt::CTRL | Qt::Key_Z)},
-           pending(u"&Reformat"_s),
-           pending(u"Change Ca&se..."_s),
+           {u"&Reformat"_s},
+           {u"Change Ca&se..."_s},
            {u"&Word Wrap"_s},
-           pending(u"Save &As..."_s),
+           {u"Save &As..."_s},
            kSeparator,
-           pending(u"View as &HTML"_s)});
+           {u"View as &HTML"_s}});
     auto *tray = h.window->findChild<TrayController *>();
     ASSERT_NE(tray, nullptr);
     check(u"tray"_s, tray->menu()->actions(),
@@ -241,13 +245,13 @@ TEST_F(MenuLayoutTest, PopupsToolbarAndTrayHoldEveryEntryInOrder) {
            {u"Copy Clip ..."_s}});
     check(u"toolbar"_s, h.window->findChild<QToolBar *>(u"mainToolbar"_s)->actions(),
           {{u"New Entry"_s},
-           pending(u"Save As"_s),
-           pending(u"Print"_s),
-           pending(u"Email Clip"_s),
+           {u"Save As"_s},
+           {u"Print"_s},
+           {u"Email Clip"_s},
            kSeparator,
            {u"Delete Clip"_s},
            {u"Copy"_s},
-           pending(u"Search"_s),
+           {u"Search"_s},
            {u"Font"_s},
            kSeparator,
            {u"New Category"_s},
@@ -255,7 +259,7 @@ TEST_F(MenuLayoutTest, PopupsToolbarAndTrayHoldEveryEntryInOrder) {
            {u"Filters and Rules"_s},
            {u"Empty Trash"_s},
            {u"Launch URL"_s},
-           pending(u"Reformat Clip"_s),
+           {u"Reformat Clip"_s},
            {u"Spell Check"_s},
            kSeparator,
            {u"Help"_s}},

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
@@ -418,3 +419,50 @@ TEST_F(PastePickerFixture, APressWhileThePickerIsOpenOpensNoSecondOne) {
 }
 
 } // namespace
+
+TEST_F(PastePickerFixture, TypingNarrowsTheListToTheNewestMatchesAndBackspaceWidensIt) {
+    settings.set(u"NumClips"_s, u"2"_s);
+    const auto text = [this](const QString &body, qint64 category = kDefaultCategory) {
+        const QByteArray payload = body.toUtf8();
+        return ClipWriter(temp.store)
+            .insert({.catId = category,
+                     .name = body,
+                     .size = payload.size(),
+                     .date = {},
+                     .window = {},
+                     .type = u"Text"_s,
+                     .url = {}},
+                    payload);
+    };
+    text(u"old apple"_s);
+    const qint64 wanted = text(u"apple pie"_s);
+    text(u"plum"_s);
+    text(u"apple in the trash"_s, kTrash);
+    text(u"pear"_s);
+    drive = [this, wanted](PastePickerPopup &window) {
+        EXPECT_EQ(names(window), (QStringList{u"pear"_s, u"plum"_s}));
+        QTest::keyClicks(window.listBox(), u"APPLE"_s);
+        EXPECT_EQ(window.filterText(), u"APPLE"_s);
+        EXPECT_TRUE(window.filterLine()->isVisible());
+        // Searched over every clip but the Trash's, the newest NumClips.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return names(window) == QStringList{u"apple pie"_s, u"old apple"_s};
+            },
+            10000))
+            << names(window).join(u", "_s).toStdString();
+        EXPECT_EQ(window.selectedEntry()->clipId, wanted);
+        for (int i = 0; i < 5; ++i)
+            press(window, Qt::Key_Backspace);
+        EXPECT_FALSE(window.filterLine()->isVisible());
+        EXPECT_EQ(names(window), (QStringList{u"pear"_s, u"plum"_s}));
+        // Enter straight after typing waits for the match and takes it.
+        QTest::keyClicks(window.listBox(), u"pie"_s);
+        press(window, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+        EXPECT_EQ(names(window), QStringList{u"apple pie"_s});
+        return window.result();
+    };
+    picker.run();
+    EXPECT_TRUE(host.log.contains(u"copy %1"_s.arg(wanted)));
+}

@@ -1,6 +1,7 @@
 // Copies made by real X clients while the program runs become clips.
 
 #include "ProgramSession.h"
+#include "store/ClipSearch.h"
 #include "store/ClipStore.h"
 
 #include <QFile>
@@ -98,6 +99,30 @@ TEST_F(CaptureOnTheDesktop, ACopyMarkedSecretIsNeverStored) {
     // Nothing but the hint was asked of the password manager.
     const QByteArray requests = manager->readAllStandardOutput();
     EXPECT_FALSE(requests.contains("request UTF8_STRING")) << requests.toStdString();
+}
+
+TEST_F(CaptureOnTheDesktop, ACapturedCopyIsFoundBySearchThroughTheIndex) {
+    ASSERT_TRUE(owners.copyText("needle in the Haystack of copies"));
+    ASSERT_TRUE(pollUntil([&] { return hasClip(u"needle in the Haystack of copies"_s); }));
+    ClipStore store;
+    store.open(home.database());
+    store.createTables();
+    ASSERT_TRUE(store.hasSearchIndex());
+    // The capture wrote the clip's index row with the clip.
+    Cursor indexed = store.query(
+        u"SELECT count(*) FROM CLIPSEARCH s JOIN CLIPDATA c ON c.ROWID=s.rowid WHERE c.Name=?"_s,
+        {u"needle in the Haystack of copies"_s});
+    ASSERT_TRUE(indexed.step());
+    EXPECT_EQ(indexed.int64(0), 1);
+    // Found through the index, and as the scan finds it.
+    store.setSearchIndexedFrom(0);
+    ClipSearch search(store);
+    for (const auto field : {SearchField::Text, SearchField::Name}) {
+        const ClipSearchQuery query{field, u"HAYSTACK OF"_s, std::nullopt};
+        const QList<qint64> found = search.find(query);
+        EXPECT_EQ(found.size(), 1);
+        EXPECT_EQ(found, search.find(query, ClipSearch::Route::Scan));
+    }
 }
 
 } // namespace

@@ -261,3 +261,59 @@ TEST_F(DeliveryOnTheDesktop, ThePastePickerPastesTheThirdEntryAfterTwoDownKeysAn
     EXPECT_TRUE(pollUntil([] { return visibleWindow(u"^PastePicker$"_s).isEmpty(); }));
     EXPECT_EQ(readTarget(u"UTF8_STRING"_s), "second");
 }
+
+TEST_F(DeliveryOnTheDesktop, TypingInTheFilterBoxNarrowsTheListAndEscWidensItAgain) {
+    startWith({textClip(u"alpha one"_s), textClip(u"beta two"_s), textClip(u"alpha three"_s)});
+    // Looked up each time: a window of the same title that was still
+    // closing (the splash) may have been found first.
+    QString window;
+    ASSERT_TRUE(pollUntil([&] {
+        window = visibleMainWindow();
+        runTool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
+        // Where the window manager turns the request down, the window
+        // takes the input focus itself.
+        runTool(u"xdotool"_s, {u"windowfocus"_s, u"--sync"_s, window});
+        return runTool(u"xdotool"_s, {u"getwindowfocus"_s}) == window ||
+               runTool(u"xdotool"_s, {u"getactivewindow"_s}) == window;
+    })) << "the main window never had the keyboard";
+    // Alt+Up copies the selected row, the list's first once it is listed.
+    const auto topRowBecomes = [](const QByteArray &text) {
+        return pollUntil([&] {
+            press(u"alt+Up"_s);
+            return readTarget(u"UTF8_STRING"_s) == text;
+        });
+    };
+    ASSERT_TRUE(topRowBecomes("alpha three"));
+    press(u"ctrl+shift+f"_s);
+    runTool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"50"_s, u"BETA"_s});
+    EXPECT_TRUE(topRowBecomes("beta two"))
+        << "the clipboard holds \"" << readTarget(u"UTF8_STRING"_s).toStdString() << "\"";
+    // Back in the box (its text selected), Esc empties it. (The window is
+    // brought forward again first: the hotkey presses can leave it behind
+    // on a busy desktop.)
+    runTool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
+    press(u"ctrl+shift+f"_s);
+    press(u"Escape"_s);
+    EXPECT_TRUE(topRowBecomes("alpha three"))
+        << "the clipboard holds \"" << readTarget(u"UTF8_STRING"_s).toStdString() << "\"";
+}
+
+TEST_F(DeliveryOnTheDesktop, TypingInThePastePickerNarrowsItsList) {
+    startWith(
+        {textClip(u"first"_s), textClip(u"second"_s), textClip(u"third"_s), textClip(u"fourth"_s)},
+        {{u"PastePicker"_s, u"1"_s}, {u"PPickerHK"_s, u"CTRL+V"_s}});
+    startTextWindow();
+    press(u"ctrl+v"_s);
+    QString picker;
+    ASSERT_TRUE(pollUntil([&] { return !(picker = visibleWindow(u"^PastePicker$"_s)).isEmpty(); }))
+        << "no picker came up";
+    ASSERT_TRUE(pollUntil([&] { return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == picker; }))
+        << "the picker never had the keyboard";
+    // Only "first" holds "IRS" (A-Z fold); Enter right after typing takes
+    // the first match, where the list alone would have given "fourth".
+    runTool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"50"_s, u"IRS"_s});
+    press(u"Return"_s);
+    EXPECT_TRUE(pollUntil([&] { return outputText() == u"first"_s; }))
+        << "the text window holds \"" << outputText().toStdString() << "\"";
+    EXPECT_EQ(readTarget(u"UTF8_STRING"_s), "first");
+}

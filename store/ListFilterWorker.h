@@ -1,0 +1,88 @@
+#pragma once
+
+#include "store/ClipRecord.h"
+#include "store/ClipStore.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace vb {
+
+// What a type-to-filter box asks: the clips whose text holds `text` by the
+// clip search's Text rule (ClipSearch: a-z folded only, literal "%" and
+// "_", pictures never match).
+struct ListFilterQuery {
+    QString text;
+    // The category searched; nothing searches every category.
+    std::optional<qint64> categoryId;
+    // Clips of this category are left out (the picker without the Trash).
+    std::optional<qint64> leftOutCategoryId;
+    // Only clips with a hotkey.
+    bool hotkeyOnly = false;
+    // The newest `limit` clips found; negative for all of them.
+    qint64 limit = -1;
+};
+
+// Runs list filters on a thread and a connection of its own, so the window
+// never waits for one: a query over a million clips, or a scan for a text
+// too short for the index, runs while the user keeps typing. Each start()
+// supersedes the query before it: a running statement is interrupted and
+// only the newest query's result is reported.
+//
+// A query without a limit is answered twice when it finds many clips: first
+// the newest kFirstPage of them (found without reading the rest, so a list
+// can show them at once), then all of them.
+class ListFilterWorker {
+public:
+    static constexpr qint64 kFirstPage = 100;
+
+    // Called on the worker's thread with the ticket start() returned and the
+    // clips found, newest first; `complete` is false for the first page of
+    // a longer result. `error` holds SQLite's message when the query failed
+    // (`complete` is then true). A superseded query reports nothing more.
+    using Finished = std::function<void(quint64 ticket, std::vector<ClipRecord> clips,
+                                        bool complete, std::optional<QString> error)>;
+
+    // `store` must outlive the worker; its file is opened again here.
+    ListFilterWorker(ClipStore &store, Finished finished);
+    ~ListFilterWorker();
+    ListFilterWorker(const ListFilterWorker &) = delete;
+    ListFilterWorker &operator=(const ListFilterWorker &) = delete;
+
+    // Queues `query` in place of any earlier one; returns its ticket
+    // (increasing from 1).
+    quint64 start(ListFilterQuery query);
+    // Drops the queued or running query: nothing more is reported for it.
+    void cancel();
+
+    // The query's work on the calling thread, on `store`'s connection.
+    // Throws StoreError.
+    static std::vector<ClipRecord> find(ClipStore &store, const ListFilterQuery &query);
+
+private:
+    void run();
+    // False once the query under way has been superseded or the worker
+    // is ending.
+    bool isCurrent(quint64 ticket);
+
+    ClipStore &m_writer;
+    ClipStore m_reader;
+    Finished m_finished;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<ListFilterQuery> m_pending;
+    // The ticket of the newest start(); a result is reported only while it
+    // still is (cancel() moves it on).
+    quint64 m_ticket = 0;
+    bool m_running = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+} // namespace vb
