@@ -51,7 +51,8 @@ appstreamcli validate --no-net "$contents/usr/share/metainfo/io.github.vellumbox
 for path in usr/bin/vellumbox usr/share/man/man1/vellumbox.1.gz \
     usr/share/icons/hicolor/scalable/apps/io.github.vellumbox.Vellumbox.svg \
     usr/share/icons/hicolor/256x256/apps/io.github.vellumbox.Vellumbox.png \
-    usr/share/icons/hicolor/16x16/apps/io.github.vellumbox.Vellumbox.png; do
+    usr/share/icons/hicolor/16x16/apps/io.github.vellumbox.Vellumbox.png \
+    usr/share/vellumbox/help/contents.html usr/share/vellumbox/help/index.html; do
     [ -e "$contents/$path" ] || fail "the package lacks /$path"
 done
 [ -n "$(find "$contents/usr/lib" -name vb_browser.so)" ] || fail "the package lacks the browser module"

@@ -1,11 +1,5 @@
 // The main window's menus, pop-ups, toolbar and tray menu against the
 // program's command set: captions, order, separators and shortcuts.
-//
-// Entries marked `pending` belong to commands built elsewhere (the help
-// window). They are expected where they stand once they exist; while
-// one is missing on this branch the walk skips it and lists it in the
-// test's output, so the list shrinks as the commands arrive. Every other
-// entry must be there.
 
 #include "tests/ui/MainWindowHarness.h"
 #include "ui/CategoryController.h"
@@ -20,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 using namespace vb;
 using namespace vb::test;
 using namespace Qt::Literals::StringLiterals;
@@ -31,33 +23,9 @@ namespace {
 struct Entry {
     QString caption; // "-" for a separator
     QKeySequence key{};
-    bool pending = false;
 };
 
-Entry pending(const QString &caption, const QKeySequence &key = {}) {
-    return {caption, key, true};
-}
-
 const Entry kSeparator{u"-"_s};
-
-// What is expected on this branch: the missing pending entries left out,
-// and the separators that then meet merged (none at either end).
-QList<Entry> expectedHere(const QList<Entry> &spec, const QStringList &present,
-                          QStringList &missing) {
-    QList<Entry> out;
-    for (const Entry &entry : spec) {
-        if (entry.pending && !present.contains(entry.caption)) {
-            missing << entry.caption;
-            continue;
-        }
-        if (entry.caption == u"-"_s && (out.isEmpty() || out.last().caption == u"-"_s))
-            continue;
-        out.append(entry);
-    }
-    while (!out.isEmpty() && out.last().caption == u"-"_s)
-        out.removeLast();
-    return out;
-}
 
 QString describe(const QList<Entry> &entries) {
     QStringList parts;
@@ -89,16 +57,8 @@ protected:
     void check(const QString &what, const QList<QAction *> &actions, const QList<Entry> &spec,
                bool byTooltip = false) {
         SCOPED_TRACE(what.toStdString());
-        const QList<Entry> actual = actualEntries(actions, byTooltip);
-        QStringList present;
-        for (const Entry &entry : actual)
-            present << entry.caption;
-        QStringList missing;
-        const QList<Entry> expected = expectedHere(spec, present, missing);
-        if (!missing.isEmpty())
-            std::cout << "[ pending  ] " << what.toStdString() << ": "
-                      << missing.join(u", "_s).toStdString() << '\n';
-        QList<Entry> compared = actual;
+        const QList<Entry> &expected = spec;
+        QList<Entry> compared = actualEntries(actions, byTooltip);
         for (int i = 0; i < compared.size() && i < expected.size(); ++i) {
             if (expected[i].key.isEmpty())
                 compared[i].key = {};
