@@ -72,6 +72,9 @@ bool readBatch(sqlite3 *db, qint64 below, int batchSize, std::vector<qint64> &se
             bytes = payload.columnBlob(0);
         else if (rc != SQLITE_DONE)
             return false;
+        // The read lock goes before the text is made: a statement left on
+        // its row keeps the file from the program's own commits meanwhile.
+        payload.reset();
         pending.push_back({id, ClipStore::searchableText(type, bytes)});
     }
     return true;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vb;
 using namespace Qt::Literals::StringLiterals;
 using vb::test::TempStore;
@@ -182,14 +184,19 @@ protected:
     // category 3 left out.
     void expectNewestAreTheScansLast(ClipSearch &search, const ClipSearchQuery &query,
                                      const QList<qint64> &scanned) {
+        // Compared as vectors: Qt's own comparison of two empty lists, one
+        // with storage and one without, hands memcmp a null pointer.
+        const auto ids = [](const QList<qint64> &list) {
+            return std::vector<qint64>(list.begin(), list.end());
+        };
         QList<qint64> newest(scanned.rbegin(), scanned.rend());
-        EXPECT_EQ(search.findNewest(query, 1000), newest);
-        EXPECT_EQ(search.findNewest(query, 3), newest.mid(0, 3));
+        EXPECT_EQ(ids(search.findNewest(query, 1000)), ids(newest));
+        EXPECT_EQ(ids(search.findNewest(query, 3)), ids(newest.mid(0, 3)));
         newest.removeIf([this](qint64 id) {
             Cursor category = temp.store.query(u"SELECT CATID FROM CLIPDATA WHERE ROWID=?"_s, {id});
             return category.step() && category.int64(0) == 3;
         });
-        EXPECT_EQ(search.findNewest(query, 1000, 3), newest);
+        EXPECT_EQ(ids(search.findNewest(query, 1000, 3)), ids(newest));
     }
 
     TempStore temp;
