@@ -2,6 +2,7 @@
 #include "core/Core.h"
 #include "platform/sim/SimDesktop.h"
 #include "store/KeyFileSecretStore.h"
+#include "store/StoreTransaction.h"
 #include "tests/store/StoreTestUtil.h"
 #include "ui/CategoryController.h"
 #include "ui/ClipListController.h"
@@ -56,8 +57,12 @@ protected:
         defaultId = window->categories().defaultCategoryId().value();
         ClipStore &store = core->store();
         for (const char *text : {"alpha", "beta", "gamma"}) {
+            // Record and payload in one transaction, as the program stores a
+            // clip: the search indexer may be writing on its own connection.
+            StoreTransaction transaction(store);
             const qint64 id = test::insertClip(store, defaultId, QString::fromLatin1(text));
             store.writePayload(id, QByteArray(text));
+            transaction.commit();
         }
         store.execute(u"INSERT INTO CLIPDATA (CatID, Name, Type) VALUES (?, 'pic', 'Bitmap')"_s,
                       {defaultId});

@@ -7,6 +7,7 @@
 #include "store/BmpCodec.h"
 #include "store/ClipStore.h"
 #include "store/KeyFileSecretStore.h"
+#include "store/StoreTransaction.h"
 #include "ui/CategoryController.h"
 #include "ui/ClipListController.h"
 #include "ui/ClipViewer.h"
@@ -132,12 +133,16 @@ protected:
     qint64 addClip(const QString &name, const QString &type, const QByteArray &payload,
                    const QString &notes = {}) {
         ClipStore &store = core->store();
+        // Record and payload in one transaction, as the program stores a
+        // clip: the search indexer may be writing on its own connection.
+        StoreTransaction transaction(store);
         store.execute(u"INSERT INTO CLIPDATA (CatID, Name, Type) VALUES (?, ?, ?)"_s,
                       {defaultId, name, type});
         const qint64 id = store.lastInsertId();
         store.writePayload(id, payload);
         if (!notes.isEmpty())
             store.setNotes(id, notes);
+        transaction.commit();
         return id;
     }
 
