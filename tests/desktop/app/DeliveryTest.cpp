@@ -134,6 +134,19 @@ protected:
 
     static void press(const QString &keys) { runTool(u"xdotool"_s, {u"key"_s, keys}); }
 
+    // Presses the picker's hotkey and waits until the picker has the
+    // keyboard: on a busy machine it shows a moment before it has it.
+    static void openPicker(const QString &hotkey) {
+        press(hotkey);
+        QString picker;
+        ASSERT_TRUE(pollUntil([&] {
+            return !(picker = visibleWindow(u"^PastePicker$"_s)).isEmpty();
+        })) << "no picker came up";
+        ASSERT_TRUE(pollUntil([&] {
+            return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == picker;
+        })) << "the picker never had the keyboard";
+    }
+
     ProgramHome home;
     QProcess program;
     QProcess target;
@@ -244,14 +257,7 @@ TEST_F(DeliveryOnTheDesktop, ThePastePickerPastesTheThirdEntryAfterTwoDownKeysAn
         {textClip(u"first"_s), textClip(u"second"_s), textClip(u"third"_s), textClip(u"fourth"_s)},
         {{u"PastePicker"_s, u"1"_s}, {u"PPickerHK"_s, u"CTRL+V"_s}});
     startTextWindow();
-    press(u"ctrl+v"_s);
-    QString picker;
-    ASSERT_TRUE(pollUntil([&] { return !(picker = visibleWindow(u"^PastePicker$"_s)).isEmpty(); }))
-        << "no picker came up";
-    // The keys are for the picker: on a busy machine it shows a moment before
-    // it has the keyboard.
-    ASSERT_TRUE(pollUntil([&] { return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == picker; }))
-        << "the picker never had the keyboard";
+    ASSERT_NO_FATAL_FAILURE(openPicker(u"ctrl+v"_s));
     // Newest first: fourth, third, second.
     press(u"Down"_s);
     press(u"Down"_s);
@@ -303,12 +309,7 @@ TEST_F(DeliveryOnTheDesktop, TypingInThePastePickerNarrowsItsList) {
         {textClip(u"first"_s), textClip(u"second"_s), textClip(u"third"_s), textClip(u"fourth"_s)},
         {{u"PastePicker"_s, u"1"_s}, {u"PPickerHK"_s, u"CTRL+V"_s}});
     startTextWindow();
-    press(u"ctrl+v"_s);
-    QString picker;
-    ASSERT_TRUE(pollUntil([&] { return !(picker = visibleWindow(u"^PastePicker$"_s)).isEmpty(); }))
-        << "no picker came up";
-    ASSERT_TRUE(pollUntil([&] { return runTool(u"xdotool"_s, {u"getactivewindow"_s}) == picker; }))
-        << "the picker never had the keyboard";
+    ASSERT_NO_FATAL_FAILURE(openPicker(u"ctrl+v"_s));
     // Only "first" holds "IRS" (A-Z fold); Enter right after typing takes
     // the first match, where the list alone would have given "fourth".
     runTool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"50"_s, u"IRS"_s});
