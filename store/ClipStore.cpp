@@ -94,11 +94,14 @@ void ClipStore::createTables() {
     for (const QString &statement : tableStatements())
         execute(statement);
     // A clip's payload row is found by ClipID (reading, replacing and
-    // deleting a clip): without this index each lookup scans every payload.
-    // Older files get it at their next writable start; a file opened
-    // read-only is used as it is.
-    if (!isReadOnly())
+    // deleting a clip), and the clips of one category by CatID (the clip
+    // list, the purge's counts): without these indexes each lookup scans
+    // every payload or every clip. Older files get them at their next
+    // writable start; a file opened read-only is used as it is.
+    if (!isReadOnly()) {
         execute(QStringLiteral("CREATE INDEX IF NOT EXISTS BLOBS_CLIPID ON BLOBS (ClipID)"));
+        execute(QStringLiteral("CREATE INDEX IF NOT EXISTS CLIPDATA_CATID ON CLIPDATA (CatID)"));
+    }
     createSearchIndex();
 }
 
