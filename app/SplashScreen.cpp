@@ -2,6 +2,7 @@
 
 #include "platform/SettingsKey.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -46,9 +47,19 @@ SplashScreen::SplashScreen(const QString &programDir, QWidget *parent)
     layout->addWidget(m_bar);
 
     // The JPEG reader explicitly: the file is a JPEG by contract, whatever
-    // its content sniffs as.
-    QImageReader reader(programDir + QStringLiteral("/splash40.jpg"), "jpeg");
-    const QImage image = reader.read();
+    // its content sniffs as. A picture beside the program wins; an installed
+    // program finds the one in its data folder.
+    QImage image;
+    const QStringList candidates = {programDir + QStringLiteral("/splash40.jpg"),
+                                    programDir +
+                                        QStringLiteral("/../share/vellumbox/splash40.jpg")};
+    for (const QString &path : candidates) {
+        if (!QFileInfo::exists(path))
+            continue;
+        QImageReader reader(path, "jpeg");
+        image = reader.read();
+        break;
+    }
     if (image.isNull()) {
         m_picture->setText(QStringLiteral("Error loading splash image"));
     } else {

@@ -10,10 +10,11 @@ namespace vb {
 class SettingsKey;
 
 // The start-up splash: a borderless 404 x 212 window centred on the screen,
-// showing splash40.jpg from the program directory above a progress bar along
-// its bottom edge. When the picture is missing (or is not a readable JPEG)
-// the picture area shows "Error loading splash image" instead and start-up
-// goes on.
+// showing splash40.jpg above a progress bar along its bottom edge. The
+// picture is read from the program directory or, for an installed program,
+// from <program dir>/../share/vellumbox. When it is missing (or the first
+// one found is not a readable JPEG) the picture area shows "Error loading
+// splash image" instead and start-up goes on.
 class SplashScreen : public QWidget {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "app/SplashScreen.h"
 #include "platform/sim/SimSettingsKey.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -40,6 +41,19 @@ TEST(SplashScreenTest, JpegPictureIsShownAboveTheBar) {
         splash.setProgress(step);
         EXPECT_EQ(splash.progress(), step);
     }
+}
+
+TEST(SplashScreenTest, InstalledProgramFindsThePictureInItsDataFolder) {
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/vellumbox")));
+    QImage image(404, 196, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(
+        image.save(prefix.filePath(QStringLiteral("share/vellumbox/splash40.jpg")), "JPEG"));
+
+    SplashScreen splash(prefix.filePath(QStringLiteral("bin")));
+    EXPECT_TRUE(splash.hasPicture());
 }
 
 TEST(SplashScreenTest, FileThatIsNotAJpegCountsAsMissing) {

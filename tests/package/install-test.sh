@@ -52,7 +52,8 @@ for path in usr/bin/vellumbox usr/share/man/man1/vellumbox.1.gz \
     usr/share/icons/hicolor/scalable/apps/io.github.vellumbox.Vellumbox.svg \
     usr/share/icons/hicolor/256x256/apps/io.github.vellumbox.Vellumbox.png \
     usr/share/icons/hicolor/16x16/apps/io.github.vellumbox.Vellumbox.png \
-    usr/share/vellumbox/help/contents.html usr/share/vellumbox/help/index.html; do
+    usr/share/vellumbox/help/contents.html usr/share/vellumbox/help/index.html \
+    usr/share/vellumbox/splash40.jpg; do
     [ -e "$contents/$path" ] || fail "the package lacks /$path"
 done
 [ -n "$(find "$contents/usr/lib" -name vb_browser.so)" ] || fail "the package lacks the browser module"
