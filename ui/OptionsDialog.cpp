@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -532,9 +534,22 @@ void OptionsDialog::chooseUrlColor() {
 }
 
 void OptionsDialog::showUrlColor() {
+    // A swatch beside the colour's name: the name keeps the theme's button
+    // text colour, so it stays readable whatever the colour and the palette.
     const QColor color = colorOf(m_urlColor);
+    const int side = m_urlColorButton->fontMetrics().height();
+    const qreal ratio = m_urlColorButton->devicePixelRatioF();
+    QPixmap swatch(QSize(side, side) * ratio);
+    swatch.setDevicePixelRatio(ratio);
+    swatch.fill(color);
+    {
+        QPainter painter(&swatch);
+        painter.setPen(m_urlColorButton->palette().color(QPalette::ButtonText));
+        painter.drawRect(QRectF(0, 0, side - 1, side - 1));
+    }
+    m_urlColorButton->setIcon(QIcon(swatch));
+    m_urlColorButton->setIconSize(QSize(side, side));
     m_urlColorButton->setText(color.name());
-    m_urlColorButton->setStyleSheet(u"color: %1"_s.arg(color.name()));
 }
 
 void OptionsDialog::deleteHistory(const QString &fileName, const QString &message) {

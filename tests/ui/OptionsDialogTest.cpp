@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -293,6 +294,21 @@ TEST_F(OptionsFixture, EachControlWritesItsKey) {
         registry.remove(u"SplashScreen4"_s);
         held = SettingsLoader::load(settings, registry, secrets, true);
     }
+}
+
+// A dark blue link colour on a dark theme: the button's text keeps the
+// theme's colour (a text drawn in the chosen colour would vanish) and a
+// swatch shows the colour itself.
+TEST_F(OptionsFixture, UrlColourShowsAsASwatchBesideAReadableName) {
+    open();
+    chosenColor = QColor(0, 0, 139);
+    click("urlColor");
+    auto *button = child<QPushButton>("urlColor");
+    EXPECT_EQ(button->text(), u"#00008b"_s);
+    EXPECT_TRUE(button->styleSheet().isEmpty());
+    const QImage swatch = button->icon().pixmap(button->iconSize()).toImage();
+    ASSERT_FALSE(swatch.isNull());
+    EXPECT_EQ(swatch.pixelColor(swatch.rect().center()), QColor(0, 0, 139));
 }
 
 TEST_F(OptionsFixture, BoxesEnableTheirFields) {
