@@ -13,10 +13,9 @@ namespace vb {
 // One send at a time, off the user-interface thread: start() hands the
 // message to a sender from the mail module (loaded there on the first send,
 // so a slow disk never holds the window) on a thread of its own and returns
-// at once; the
-// client's status texts, the progress and the result come back as signals
-// on the thread that owns the job, so the window, the capture and the
-// hotkeys go on working while a slow server takes its time. cancel() ends
+// at once; the client's status texts, the progress and the result come back
+// as signals on the thread that owns the job, so the window, the capture and
+// the hotkeys go on working while a slow server takes its time. cancel() ends
 // the send at the client's next progress check (within about a second).
 // When the module cannot be loaded the send finishes as Unavailable, with
 // the loader's reason as its detail.
