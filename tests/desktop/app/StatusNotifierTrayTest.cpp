@@ -109,7 +109,8 @@ protected:
         // A bus of the test's own: nothing else on it answers for the tray.
         bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
         ASSERT_TRUE(bus.waitForStarted(5000)) << "dbus-daemon is not installed";
-        ASSERT_TRUE(pollUntil([&] { return bus.waitForReadyRead(100) && bus.canReadLine(); }, 10000))
+        ASSERT_TRUE(
+            pollUntil([&] { return bus.waitForReadyRead(100) && bus.canReadLine(); }, 10000))
             << "dbus-daemon printed no address";
         QProcessEnvironment environment = home.environment();
         environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s,
@@ -166,17 +167,16 @@ TEST_F(TrayUnderStatusNotifierHost, TheItemCarriesTheProgramsNameIconAndTheTrayM
         EXPECT_TRUE(each.value(u"enabled"_s).toBool()) << entries.last().toStdString();
         EXPECT_TRUE(each.value(u"visible"_s).toBool()) << entries.last().toStdString();
     }
-    EXPECT_EQ(entries, (QStringList{u"Hide Vellumbox"_s, u"Capture On"_s, u"RelayPaste On"_s,
-                                    u"Options ..."_s, u"Set Default Category"_s, u"-"_s,
-                                    u"Capture Screen"_s, u"Capture Screen Area"_s, u"-"_s,
-                                    u"Exit Vellumbox"_s, u"-"_s, u"Move Last Clip ..."_s,
-                                    u"Copy Clip ..."_s}));
+    EXPECT_EQ(entries,
+              (QStringList{u"Hide Vellumbox"_s, u"Capture On"_s, u"RelayPaste On"_s,
+                           u"Options ..."_s, u"Set Default Category"_s, u"-"_s, u"Capture Screen"_s,
+                           u"Capture Screen Area"_s, u"-"_s, u"Exit Vellumbox"_s, u"-"_s,
+                           u"Move Last Clip ..."_s, u"Copy Clip ..."_s}));
     // The two switches are check marks that show the settings.
     const QJsonArray menu = item.value(u"menu"_s).toArray();
     for (const auto &[label, state] : {std::pair{u"Capture On"_s, 1}, {u"RelayPaste On"_s, 0}}) {
         const QJsonObject entry = entryLabelled(menu, label);
-        EXPECT_EQ(entry.value(u"toggle-type"_s).toString(), u"checkmark"_s)
-            << label.toStdString();
+        EXPECT_EQ(entry.value(u"toggle-type"_s).toString(), u"checkmark"_s) << label.toStdString();
         EXPECT_EQ(entry.value(u"toggle-state"_s).toInt(), state) << label.toStdString();
     }
 }
