@@ -8,6 +8,7 @@
 #include "tools/ClipMail.h"
 #include "tools/MailAddressList.h"
 #include "tools/SmtpSender.h"
+#include "tools/SmtpSenderModule.h"
 #include "tools/SmtpServerAddress.h"
 #include "ui/WebBrowserTab.h"
 
@@ -76,11 +77,22 @@ int main(int argc, char **argv) {
     const vb::SmtpAccount account{*vb::SmtpServerAddress::parse(server.address()), {}, {}};
     vb::SmtpLimits limits;
     limits.caFile = server.certificatePath();
+    QElapsedTimer loading;
+    loading.start();
+    QString loadError;
+    const std::unique_ptr<vb::SmtpSender> sender =
+        vb::SmtpSenderModule::createSender({}, &loadError);
+    if (!sender) {
+        std::fprintf(stderr, "the mail module did not load: %s\n", qPrintable(loadError));
+        return 1;
+    }
+    std::printf("mail module first load             %8.1f ms\n",
+                double(loading.nsecsElapsed()) / 1e6);
     std::vector<double> times;
     for (int i = 0; i < sends; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const auto result = vb::SmtpSender::send(account, message, limits, {});
+        const auto result = sender->send(account, message, limits, {});
         if (result.outcome != vb::SmtpSender::Outcome::Sent) {
             std::fprintf(stderr, "send failed: %s\n", qPrintable(result.detail));
             return 1;

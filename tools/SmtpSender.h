@@ -28,14 +28,18 @@ struct SmtpLimits {
     QString caFile;
 };
 
-// Sends one message over SMTP with libcurl. Blocking; runs on any thread
-// (SmtpSendJob runs it off the user-interface thread).
+// Sends one message over SMTP. Blocking; runs on any thread (SmtpSendJob
+// runs it off the user-interface thread).
+//
+// The client lives in the mail module (SmtpSenderModule loads it on first
+// use), so this class is all the program knows of it: it is defined in this
+// header alone and passes only Qt and standard types.
 //
 // Credentials never travel in clear: the connection is upgraded with
 // STARTTLS whenever the server offers it, and with a user name set it must
 // be (or be TLS from the start, port 465), else nothing is sent. Server
-// certificates are verified against the host name. The password is handed to
-// libcurl only; it is never part of a status text or a result.
+// certificates are verified against the host name. The password is never
+// part of a status text or a result.
 class SmtpSender {
 public:
     enum class Outcome {
@@ -48,11 +52,14 @@ public:
         // Name resolution, connection, a refused login or command, a reply
         // timeout, a dropped connection.
         Failed,
+        // The mail module could not be loaded: nothing was tried.
+        Unavailable,
     };
 
     struct Result {
         Outcome outcome = Outcome::Failed;
-        // libcurl's own description of a failure (never holds the password).
+        // The client's own description of a failure (never holds the
+        // password), or why the module could not be loaded.
         QString detail;
     };
 
@@ -66,8 +73,17 @@ public:
         std::function<bool()> cancelRequested;
     };
 
-    static Result send(const SmtpAccount &account, const MailMessage &message,
-                       const SmtpLimits &limits, const Observer &observer);
+    SmtpSender() = default;
+    SmtpSender(const SmtpSender &) = delete;
+    SmtpSender &operator=(const SmtpSender &) = delete;
+    virtual ~SmtpSender() = default;
+
+    virtual Result send(const SmtpAccount &account, const MailMessage &message,
+                        const SmtpLimits &limits, const Observer &observer) = 0;
 };
+
+// The mail module's one entry point ("vb_create_smtp_sender"): a new sender
+// the caller owns, or nullptr.
+using CreateSmtpSender = SmtpSender *(*)();
 
 } // namespace vb

@@ -39,6 +39,7 @@ void EmailClipCommand::run() {
         .user = held.smtpUser,
         .password = held.smtpPassword,
         .limits = {},
+        .mailModule = {},
         .writeAttachment = {},
     };
     setup.writeAttachment = [this, dataDirectory]() -> std::optional<MailAttachment> {

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kVisibleRows = 8;
 
-QString outcomeText(SmtpSender::Outcome outcome) {
+QString outcomeText(SmtpSender::Outcome outcome, const QString &detail) {
     switch (outcome) {
     case SmtpSender::Outcome::Sent:
         return SendClipDialog::doneText();
@@ -37,6 +37,9 @@ QString outcomeText(SmtpSender::Outcome outcome) {
                u": the server offers no encryption, so the user name and password were not sent"_s;
     case SmtpSender::Outcome::BadCertificate:
         return SendClipDialog::failedText() + u": the server's certificate could not be verified"_s;
+    case SmtpSender::Outcome::Unavailable:
+        return SendClipDialog::failedText() +
+               u": e-mail cannot be sent, its module could not be loaded ("_s + detail + u')';
     case SmtpSender::Outcome::Failed:
         break;
     }
@@ -100,6 +103,7 @@ SendClipDialog::SendClipDialog(SendClipSetup setup, QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_job = new SmtpSendJob(this);
+    m_job->setModulePath(m_setup.mailModule);
     connect(m_job, &SmtpSendJob::statusChanged, this, &SendClipDialog::setStatus);
     connect(m_job, &SmtpSendJob::progressed, this, [this](qint64 sent, qint64 total) {
         // The bar counts kilobytes so a large picture stays inside int.
@@ -108,7 +112,9 @@ SendClipDialog::SendClipDialog(SendClipSetup setup, QWidget *parent)
         m_progress->setValue(static_cast<int>(qMin<qint64>(sent / 1024, m_progress->maximum())));
     });
     connect(m_job, &SmtpSendJob::finished, this,
-            [this](SmtpSender::Outcome outcome, const QString &) { sendFinished(outcome); });
+            [this](SmtpSender::Outcome outcome, const QString &detail) {
+                sendFinished(outcome, detail);
+            });
 }
 
 SendClipDialog::~SendClipDialog() = default;
@@ -175,10 +181,10 @@ void SendClipDialog::send() {
     m_job->start(account, message, m_setup.limits);
 }
 
-void SendClipDialog::sendFinished(SmtpSender::Outcome outcome) {
+void SendClipDialog::sendFinished(SmtpSender::Outcome outcome, const QString &detail) {
     if (outcome == SmtpSender::Outcome::Sent)
         m_progress->setValue(m_progress->maximum());
-    setStatus(outcomeText(outcome));
+    setStatus(outcomeText(outcome, detail));
     m_sendButton->setEnabled(true);
 }
 

@@ -31,6 +31,8 @@ struct SendClipSetup {
     QString user;
     QString password;
     SmtpLimits limits;
+    // The mail module; empty for where the program finds it.
+    QString mailModule;
     // Writes "clip.rtf" or "clip.bmp" into the data directory; nothing when
     // the file could not be written.
     std::function<std::optional<MailAttachment>()> writeAttachment;
@@ -70,7 +72,7 @@ protected:
 private:
     void reloadAddresses();
     void setStatus(const QString &text);
-    void sendFinished(SmtpSender::Outcome outcome);
+    void sendFinished(SmtpSender::Outcome outcome, const QString &detail);
 
     SendClipSetup m_setup;
     AddressHistory m_history;

@@ -2,7 +2,8 @@
 # The installable package, end to end: packs the Debian package from an
 # existing build directory (no rebuild), checks it and its desktop files with
 # lintian, desktop-file-validate and appstreamcli, installs it with apt-get,
-# starts the installed /usr/bin/vellumbox on a private X desktop, copies a
+# loads the installed e-mail module as the program would (it must make a
+# sender), starts the installed /usr/bin/vellumbox on a private X desktop, copies a
 # text with xclip and finds it in the program's database, then removes the
 # package again. Any failure fails the run.
 #
@@ -57,6 +58,11 @@ for path in usr/bin/vellumbox usr/share/man/man1/vellumbox.1.gz \
     [ -e "$contents/$path" ] || fail "the package lacks /$path"
 done
 [ -n "$(find "$contents/usr/lib" -name vb_browser.so)" ] || fail "the package lacks the browser module"
+mail_module="$(find "$contents/usr/lib" -name vb_mail.so)"
+[ -n "$mail_module" ] || fail "the package lacks the e-mail module"
+[ "$(dirname "$mail_module")" = "$(dirname "$(find "$contents/usr/lib" -name vb_browser.so)")" ] ||
+    fail "the e-mail module is not installed beside the browser module"
+! ldd "$contents/usr/bin/vellumbox" | grep -q libcurl || fail "the program itself links libcurl"
 
 echo "-- install"
 if dpkg-query -W -f='${Status}' vellumbox 2>/dev/null | grep -q 'install ok installed'; then
@@ -77,6 +83,21 @@ trap remove_package EXIT
 [ -x /usr/bin/vellumbox ] || fail "/usr/bin/vellumbox is not installed"
 /usr/bin/vellumbox --version
 
+echo "-- the installed e-mail module loads and makes a sender"
+installed_mail="$(find /usr/lib -name vb_mail.so -path '*vellumbox/modules*')"
+[ -n "$installed_mail" ] || fail "the e-mail module is not installed"
+/usr/bin/python3 - "$installed_mail" <<'PYTHON' || fail "the installed e-mail module cannot be loaded"
+import ctypes
+import sys
+
+module = ctypes.CDLL(sys.argv[1])
+create = module.vb_create_smtp_sender
+create.restype = ctypes.c_void_p
+if not create():
+    sys.exit("vb_create_smtp_sender made no sender")
+print("install-test: %s loads and makes a sender" % sys.argv[1])
+PYTHON
+
 echo "-- the installed program captures a copy"
 "$ROOT/tests/desktop/run-with-xvfb.sh" "$ROOT/tests/package/installed-capture.sh"
 
@@ -85,4 +106,5 @@ remove_package
 trap - EXIT
 [ ! -e /usr/bin/vellumbox ] || fail "/usr/bin/vellumbox is still there after apt-get remove"
 [ -z "$(find /usr/lib -name vb_browser.so -path '*vellumbox*')" ] || fail "the browser module is still installed"
+[ -z "$(find /usr/lib -name vb_mail.so -path '*vellumbox*')" ] || fail "the e-mail module is still installed"
 echo "install-test: passed"

@@ -71,6 +71,12 @@ if ! wait_for 20 stored; then
 fi
 echo "installed-capture: the installed program stored the copy"
 
+# The e-mail module and libcurl are mapped only by a send, never by a start.
+if grep -E 'vb_mail\.so|libcurl' "/proc/$program_pid/maps" >&2; then
+    echo "installed-capture: the program mapped the e-mail module without a send" >&2
+    exit 1
+fi
+
 # Start at login, chosen in Options as a user does (Tools > Options, the
 # last entry; on the General page the seventh stop of the Tab key is "Run at
 # Windows Start"), writes an autostart entry that starts the installed program.

@@ -1,6 +1,7 @@
 #include "tools/SmtpSender.h"
 #include "tools/ClipMail.h"
 #include "tools/MailAddressList.h"
+#include "tools/SmtpSenderModule.h"
 #include "tools/SmtpServerAddress.h"
 
 #include "support/SmtpTestServer.h"
@@ -8,6 +9,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -88,8 +90,37 @@ TEST(MailAddressList, SplitsListsAndRefusesWhatCouldChangeTheMessage) {
     }
 }
 
+TEST(SmtpSenderModule, ExplainsWhyAModuleCannotGiveASender) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString notAModule = folder.filePath(u"vb_mail.so"_s);
+    QFile text(notAModule);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a shared object\n");
+    text.close();
+    const QString noEntryPoint =
+        QDir(QLibraryInfo::path(QLibraryInfo::LibrariesPath)).filePath(u"libQt6Core.so.6"_s);
+    ASSERT_TRUE(QFileInfo::exists(noEntryPoint));
+    for (const QString &path :
+         {folder.filePath(u"missing/vb_mail.so"_s), notAModule, noEntryPoint}) {
+        QString error;
+        EXPECT_FALSE(SmtpSenderModule::createSender(path, &error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+    }
+    // The module this build made gives one, sender after sender.
+    QString error;
+    EXPECT_TRUE(SmtpSenderModule::createSender({}, &error)) << error.toStdString();
+    EXPECT_TRUE(SmtpSenderModule::createSender({}, &error)) << error.toStdString();
+}
+
 class SmtpSenderTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        QString error;
+        m_sender = SmtpSenderModule::createSender({}, &error);
+        ASSERT_TRUE(m_sender) << error.toStdString();
+    }
+
     // Sends `bytes` as `fileName` from sender@example.com to the recipients.
     SmtpSender::Result send(const SmtpTestServer &server, const QString &fileName,
                             const QByteArray &bytes, const QString &user = {},
@@ -110,7 +141,7 @@ protected:
             m_total = total;
         };
         observer.cancelRequested = [this] { return m_cancel.load(); };
-        return SmtpSender::send(account, message, m_limits, observer);
+        return m_sender->send(account, message, m_limits, observer);
     }
 
     SmtpLimits trusting(const SmtpTestServer &server) {
@@ -119,6 +150,7 @@ protected:
         return limits;
     }
 
+    std::unique_ptr<SmtpSender> m_sender;
     QTemporaryDir m_data;
     SmtpLimits m_limits{5, 5, 5, {}};
     QStringList m_statuses;
@@ -248,7 +280,7 @@ TEST_F(SmtpSenderTest, FailsOnRefusedLoginConnectionAndMisbehavingServers) {
         const MailMessage message = ClipMail::compose(
             u"sender@example.com"_s, *MailAddressList::parse(u"friend@example.org"_s),
             *ClipMail::writeAttachment(m_data.path(), u"clip.rtf"_s, "{\\rtf1 x}"));
-        EXPECT_EQ(SmtpSender::send(account, message, m_limits, {}).outcome, Outcome::Failed);
+        EXPECT_EQ(m_sender->send(account, message, m_limits, {}).outcome, Outcome::Failed);
     }
     {
         SmtpTestServer server(false, {}, {}, SmtpTestServer::Behaviour::Mute);

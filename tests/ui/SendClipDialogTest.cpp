@@ -34,6 +34,7 @@ protected:
             .user = user,
             .password = password,
             .limits = SmtpLimits{5, 5, 5, server.certificatePath()},
+            .mailModule = {},
             .writeAttachment = {},
         };
         setup.writeAttachment = [this] {
@@ -114,6 +115,25 @@ TEST_F(SendClipDialogTest, RefusedLoginAndRefusedConnectionShowUnableToConnect) 
     }
     EXPECT_TRUE(server.messages().isEmpty());
     EXPECT_EQ(history(), "friend@example.org\r\n");
+}
+
+TEST_F(SendClipDialogTest, SaysSoWhenTheMailModuleCannotBeLoaded) {
+    SmtpTestServer server(true);
+    ASSERT_TRUE(server.isRunning());
+    SendClipSetup s = setup(server);
+    s.mailModule = QDir(m_data.path()).filePath(u"modules/vb_mail.so"_s);
+    SendClipDialog dialog(s);
+    dialog.show();
+    type(dialog, u"friend@example.org"_s);
+    clickSend(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isSending(), 10000);
+    EXPECT_TRUE(dialog.statusText().startsWith(
+        u"Unable to Connect: e-mail cannot be sent, its module could not be loaded ("_s))
+        << dialog.statusText().toStdString();
+    EXPECT_TRUE(dialog.statusText().contains(u"modules/vb_mail.so"_s));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.findChild<QPushButton *>(u"sendButton"_s)->isEnabled());
+    EXPECT_TRUE(server.messages().isEmpty());
 }
 
 TEST_F(SendClipDialogTest, RefusesAddressesThatCouldAddHeadersBeforeAnything) {

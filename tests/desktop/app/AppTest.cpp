@@ -124,6 +124,13 @@ TEST_F(ProgramOnTheDesktop, FirstStartInAFreshHomeCreatesTheDataDirectoryAndData
         ASSERT_NE(found, stored.end()) << key.toStdString();
         EXPECT_EQ(found->second, value) << key.toStdString();
     }
+    // The e-mail sender's module, and libcurl with it, is mapped by the
+    // first send only, never by a start.
+    QFile maps(u"/proc/%1/maps"_s.arg(program.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *library : {"vb_mail.so", "libcurl"})
+        EXPECT_FALSE(mapped.contains(library)) << library << " is mapped at start";
     // The choice of data directory is remembered in the settings key file.
     QFile key(path(u"config/Torvex/Vellumbox.ini"_s));
     ASSERT_TRUE(key.open(QIODevice::ReadOnly));

@@ -1,6 +1,6 @@
-#include "tools/SmtpSender.h"
+#include "tools/mail/CurlSmtpSender.h"
 
-#include "tools/CurlMailMessage.h"
+#include "tools/mail/CurlMailMessage.h"
 
 #include <curl/curl.h>
 
@@ -105,9 +105,12 @@ SmtpSender::Result resultOf(CURLcode code, const char *errorText) {
 
 } // namespace
 
-SmtpSender::Result SmtpSender::send(const SmtpAccount &account, const MailMessage &message,
-                                    const SmtpLimits &limits, const Observer &observer) {
+CurlSmtpSender::CurlSmtpSender() {
     initialiseCurlOnce();
+}
+
+SmtpSender::Result CurlSmtpSender::send(const SmtpAccount &account, const MailMessage &message,
+                                        const SmtpLimits &limits, const Observer &observer) {
     Transfer transfer{observer};
     std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
     if (!curl)
@@ -171,3 +174,7 @@ SmtpSender::Result SmtpSender::send(const SmtpAccount &account, const MailMessag
 }
 
 } // namespace vb
+
+extern "C" Q_DECL_EXPORT vb::SmtpSender *vb_create_smtp_sender() {
+    return new vb::CurlSmtpSender;
+}

@@ -1,4 +1,4 @@
-#include "tools/CurlMailMessage.h"
+#include "tools/mail/CurlMailMessage.h"
 
 #include <QDateTime>
 #include <QFileInfo>
