@@ -22,34 +22,26 @@ namespace {
 class AccessibilityBus {
 public:
     AccessibilityBus() {
-        m_daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        while (!m_address.contains(u'\n') && m_daemon.waitForReadyRead(15000))
-            m_address += QString::fromUtf8(m_daemon.readAllStandardOutput());
-        m_address = m_address.trimmed();
-        if (m_address.isEmpty())
+        if (m_bus.address().isEmpty())
             return;
         QProcess send;
-        send.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
+        send.setProcessEnvironment(m_bus.environment(QProcessEnvironment::systemEnvironment()));
         send.start(u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s, u"--dest=org.a11y.Bus"_s,
                                     u"/org/a11y/bus"_s, u"org.a11y.Bus.GetAddress"_s});
         m_ready = send.waitForFinished(15000) && send.exitCode() == 0;
     }
-    ~AccessibilityBus() { stopProcess(m_daemon); }
 
     bool isReady() const { return m_ready; }
 
     // `base` with this bus as the session bus and Qt's accessibility on.
-    QProcessEnvironment environment(QProcessEnvironment base) const {
-        base.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_address);
-        base.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
-        return base;
+    QProcessEnvironment environment(const QProcessEnvironment &base) const {
+        QProcessEnvironment environment = m_bus.environment(base);
+        environment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
+        return environment;
     }
 
 private:
-    QProcess m_daemon;
-    QString m_address;
+    PrivateSessionBus m_bus;
     bool m_ready = false;
 };
 

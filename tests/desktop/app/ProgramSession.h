@@ -99,6 +99,37 @@ inline void stopProcess(QProcess &process) {
     }
 }
 
+// A D-Bus session bus of the test's own (dbus-daemon): nothing else on it
+// answers for the desktop services a test stands in for. Ended with the object.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus() {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (!m_daemon.waitForStarted(5000))
+            return;
+        QByteArray printed;
+        while (!printed.contains('\n') && m_daemon.waitForReadyRead(10000))
+            printed += m_daemon.readAllStandardOutput();
+        m_address = QString::fromUtf8(printed).trimmed();
+    }
+    ~PrivateSessionBus() { stopProcess(m_daemon); }
+
+    // Empty when the daemon did not start or printed no address.
+    QString address() const { return m_address; }
+
+    // `base` with this bus as the session bus.
+    QProcessEnvironment environment(QProcessEnvironment base) const {
+        base.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        return base;
+    }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
 // An xterm titled "Capture Source" brought to the front: the window the
 // copies that follow come from, whose title their clips carry. Returns its
 // window, or empty when it could not be brought forward.

@@ -107,14 +107,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         // A bus of the test's own: nothing else on it answers for the tray.
-        bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-        ASSERT_TRUE(bus.waitForStarted(5000)) << "dbus-daemon is not installed";
-        ASSERT_TRUE(
-            pollUntil([&] { return bus.waitForReadyRead(100) && bus.canReadLine(); }, 10000))
-            << "dbus-daemon printed no address";
-        QProcessEnvironment environment = home.environment();
-        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s,
-                           QString::fromUtf8(bus.readLine().trimmed()));
+        ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start or printed no address";
+        const QProcessEnvironment environment = bus.environment(home.environment());
         ASSERT_TRUE(host.start(environment)) << "the StatusNotifier host did not start";
 
         program.setProcessEnvironment(environment);
@@ -126,10 +120,7 @@ protected:
         item = *registered;
     }
 
-    void TearDown() override {
-        stopProcess(program);
-        stopProcess(bus);
-    }
+    void TearDown() override { stopProcess(program); }
 
     QString setting(const QString &key) {
         ClipStore store;
@@ -139,7 +130,7 @@ protected:
     }
 
     ProgramHome home;
-    QProcess bus;
+    PrivateSessionBus bus;
     StatusNotifierHost host;
     QProcess program;
     QJsonObject item;
