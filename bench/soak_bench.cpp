@@ -49,8 +49,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
-#include <string>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -113,7 +113,8 @@ std::vector<Kind> fixtureKinds() {
     const QByteArray f = VB_FIXTURES "/";
     return {
         {"html",
-         {"text/html=" + f + "firefox/text_html.bin", "UTF8_STRING=" + f + "firefox/UTF8_STRING.bin",
+         {"text/html=" + f + "firefox/text_html.bin",
+          "UTF8_STRING=" + f + "firefox/UTF8_STRING.bin",
           "text/x-moz-url-priv=" + f + "firefox/text_x-moz-url-priv.bin"}},
         {"rich text",
          {"text/rtf=" + f + "lo-writer-gen/text_rtf.bin",
@@ -184,10 +185,10 @@ pid_t spawnLogged(const std::vector<QByteArray> &arguments, const QByteArray &lo
 
 // What became of the copies, from their owners' logs.
 struct Fates {
-    int neverOwned = 0;    // another copy took the selection first
-    int neverAsked = 0;    // owned, but no request came before the next copy
-    int onlyTargets = 0;   // asked what it offers, not for any of it
-    int contentRead = 0;   // asked for content
+    int neverOwned = 0;  // another copy took the selection first
+    int neverAsked = 0;  // owned, but no request came before the next copy
+    int onlyTargets = 0; // asked what it offers, not for any of it
+    int contentRead = 0; // asked for content
 };
 
 Fates fatesOf(const QString &folder, int copies) {
@@ -410,14 +411,15 @@ int main(int argc, char **argv) {
 
     // The window the copies come from and the pastes go into.
     const QString pasted = files.filePath(QStringLiteral("pasted.txt"));
-    const pid_t target = spawnProgram({VB_TEXT_WINDOW, "Soak Paste Target", QFile::encodeName(pasted)});
+    const pid_t target =
+        spawnProgram({VB_TEXT_WINDOW, "Soak Paste Target", QFile::encodeName(pasted)});
     QString targetWindow;
     const bool inFront = waitFor(
         [&] {
-            targetWindow = toolOutput(QStringLiteral("xdotool"),
-                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                       QStringLiteral("--name"),
-                                       QStringLiteral("^Soak Paste Target$")});
+            targetWindow =
+                toolOutput(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--name"), QStringLiteral("^Soak Paste Target$")});
             if (targetWindow.isEmpty())
                 return false;
             toolOutput(QStringLiteral("xdotool"),
@@ -475,9 +477,9 @@ int main(int argc, char **argv) {
             ++made["text"];
             // Each text copy distinct, and its file not the one an owner
             // that has not started yet may still read.
-            const QString file = writeFile(
-                files.filePath(QStringLiteral("text-%1.txt").arg(textCopies % 16)),
-                QByteArrayLiteral("soak text ") + QByteArray::number(textCopies));
+            const QString file =
+                writeFile(files.filePath(QStringLiteral("text-%1.txt").arg(textCopies % 16)),
+                          QByteArrayLiteral("soak text ") + QByteArray::number(textCopies));
             arguments.push_back("UTF8_STRING=" + QFile::encodeName(file));
             ++textCopies;
         } else {
@@ -548,18 +550,17 @@ int main(int argc, char **argv) {
     std::printf("  hotkey pastes: %d pressed, %d arrived in the window in front\n", pastes,
                 pastesArrived);
     const auto nearest = [&](double at) {
-        return *std::min_element(samples.begin(), samples.end(), [at](const auto &a, const auto &b) {
-            return std::abs(a.at - at) < std::abs(b.at - at);
-        });
+        return *std::min_element(samples.begin(), samples.end(),
+                                 [at](const auto &a, const auto &b) {
+                                     return std::abs(a.at - at) < std::abs(b.at - at);
+                                 });
     };
     const Sample first = samples.front();
     const Sample minute = nearest(60);
     const Sample middle = nearest(copySeconds / 2);
     const Sample last = samples.back();
-    for (const auto &[label, sample] : {std::pair{"start", first},
-                                        {"1 min", minute},
-                                        {"middle", middle},
-                                        {"end", last}})
+    for (const auto &[label, sample] :
+         {std::pair{"start", first}, {"1 min", minute}, {"middle", middle}, {"end", last}})
         std::printf("  %-6s (%4.0f s): %8lld kB resident, %4d descriptors\n", label, sample.at,
                     static_cast<long long>(sample.rssKb), sample.fds);
     std::printf("  growth after the first minute: %+lld kB resident, %+d descriptors\n",
