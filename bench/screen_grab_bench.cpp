@@ -2,7 +2,8 @@
 // and with GetImage. Run by hand on a private desktop, as large as the
 // screens the grab is for:
 //
-//   VB_XVFB_SCREEN=2048x768x24 tests/desktop/run-with-xvfb.sh <build>/bench/screen_grab_bench [rounds]
+//   VB_XVFB_SCREEN=2048x768x24 tests/desktop/run-with-xvfb.sh <build>/bench/screen_grab_bench
+//   [rounds]
 #include "platform/x11/X11Screen.h"
 
 #include <algorithm>

@@ -24,7 +24,8 @@
 // arrived, and the longest wait of the window's event loop over the run: a
 // _NET_WM_PING sent to the main window every 25 ms from a thread of its own,
 // answered by Qt from the event loop (as a window manager asks), so a stall
-// shows however it is caused.
+// shows however it is caused; every wait over 500 ms is listed with its
+// time.
 #include "../tests/desktop/app/WindowPing.h"
 #include "BenchProcess.h"
 #include "store/ClipStore.h"
@@ -299,6 +300,14 @@ Counts countClips(const QString &database) {
 // trip and when it happened.
 class Responsiveness {
 public:
+    // A wait over kLongWait: when it began (seconds into the run) and how
+    // long it lasted.
+    struct LongWait {
+        double at = 0;
+        double ms = 0;
+    };
+    static constexpr auto kLongWait = 500ms;
+
     explicit Responsiveness(xcb_window_t window, Clock::time_point start)
         : m_ping(window)
         , m_start(start) {}
@@ -319,6 +328,8 @@ public:
     int pings() const { return m_pings; }
     // Round trips over 100 ms.
     int slow() const { return m_slow; }
+    // Read after finish().
+    const std::vector<LongWait> &longWaits() const { return m_longWaits; }
 
 private:
     void run() {
@@ -331,6 +342,8 @@ private:
                 ++m_unanswered;
             if (took > 100ms)
                 ++m_slow;
+            if (took > kLongWait)
+                m_longWaits.push_back({seconds(sent - m_start), ms(took)});
             if (took > m_longest) {
                 m_longest = took;
                 m_longestAt = seconds(sent - m_start);
@@ -348,6 +361,7 @@ private:
     int m_unanswered = 0;
     int m_pings = 0;
     int m_slow = 0;
+    std::vector<LongWait> m_longWaits;
 };
 
 } // namespace
@@ -569,5 +583,7 @@ int main(int argc, char **argv) {
                 "100 ms, %d unanswered\n",
                 ms(responsiveness.longest()), responsiveness.longestAt(), responsiveness.slow(),
                 responsiveness.pings(), responsiveness.unanswered());
+    for (const auto &wait : responsiveness.longWaits())
+        std::printf("    waited %.0f ms at %.1f s\n", wait.ms, wait.at);
     return programDied ? 1 : 0;
 }

@@ -47,8 +47,8 @@ public:
             pixel = random.generate() & 0xffffffu;
         // Row by row: one request stays below the server's size limit.
         for (int y = 0; y < where.height(); ++y)
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, uint16_t(where.width()), 1,
-                          0, int16_t(y), 0, 24, uint32_t(where.width()) * 4,
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, uint16_t(where.width()), 1, 0,
+                          int16_t(y), 0, 24, uint32_t(where.width()) * 4,
                           reinterpret_cast<const uint8_t *>(&m_pixels[size_t(y) * where.width()]));
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         m_valid = !xcb_connection_has_error(c);
@@ -83,8 +83,8 @@ TEST(X11ScreenTest, SharedMemoryAndGetImageGiveTheSamePixels) {
 
     for (const QRect &area : {shared.virtualScreen(), where, where.adjusted(-5, -3, 9, 2),
                               QRect(where.topLeft(), QSize(1, 1))}) {
-        SCOPED_TRACE(testing::Message() << area.x() << "," << area.y() << " " << area.width()
-                                        << "x" << area.height());
+        SCOPED_TRACE(testing::Message()
+                     << area.x() << "," << area.y() << " " << area.width() << "x" << area.height());
         // Other windows of the desktop may still be drawing: the shared
         // grab is compared with copied grabs taken before and after it
         // that agree, so the screen held still in between.
