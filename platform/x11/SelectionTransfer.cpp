@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 #include <poll.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <vector>
 
 namespace vb {
@@ -26,6 +30,32 @@ QByteArray propertyBytes(const xcb_get_property_reply_t *reply) {
         return {};
     return QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), length);
 }
+
+// Pieces are gathered into a buffer reserved from the announced size up to
+// this much; past it (an owner may announce less than it sends) the buffer
+// grows by half its size at a time, never past the size limit.
+constexpr qsizetype kReserveCap = qsizetype(16) << 20;
+
+// Room for `needed` bytes in `data`, grown by half at a time and capped at
+// `limit` (which `needed` never passes).
+void makeRoom(QByteArray &data, qsizetype needed, qsizetype limit) {
+    if (needed <= data.capacity())
+        return;
+    data.reserve(std::min(limit, std::max(needed, data.capacity() + data.capacity() / 2)));
+}
+
+// Gives memory a large abandoned transfer left free back to the system. The
+// allocator keeps freed pages of its arenas (the reading thread's included)
+// for reuse up to a threshold that grows with the blocks it has handed out,
+// so one hostile owner would otherwise leave tens of megabytes resident.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
+// Transfers that held more than this are followed by releaseFreedMemory().
+constexpr qsizetype kReleaseAbove = qsizetype(1) << 20;
 
 } // namespace
 
@@ -136,7 +166,7 @@ SelectionTransfer::Result SelectionTransfer::convert(xcb_atom_t target, Clock::t
             retireProperty(property);
             return result;
         }
-        return readIncr(property, deadline);
+        return readIncr(property, qsizetype(lowerBound), deadline);
     }
     if (reply->bytes_after > 0) {
         xcb_delete_property(c, m_requestor, property);
@@ -149,10 +179,22 @@ SelectionTransfer::Result SelectionTransfer::convert(xcb_atom_t target, Clock::t
     return result;
 }
 
-SelectionTransfer::Result SelectionTransfer::readIncr(xcb_atom_t property,
+SelectionTransfer::Result SelectionTransfer::readIncr(xcb_atom_t property, qsizetype announced,
                                                       Clock::time_point deadline) {
     Result result;
     QByteArray data;
+    data.reserve(std::min(announced, kReserveCap));
+    // An abandoned transfer's buffer goes at once, and with it what the
+    // allocator would keep of it.
+    const auto abandon = [&](SnapshotReader::Status status) {
+        result.status = status;
+        retireProperty(property);
+        const bool large = data.capacity() > kReleaseAbove;
+        data = QByteArray();
+        if (large)
+            releaseFreedMemory();
+        return result;
+    };
     for (;;) {
         const Event event = waitForEvent(
             [&](const xcb_generic_event_t *e) {
@@ -163,12 +205,9 @@ SelectionTransfer::Result SelectionTransfer::readIncr(xcb_atom_t property,
                        notify->state == XCB_PROPERTY_NEW_VALUE;
             },
             deadline);
-        if (!event) {
-            result.status = SnapshotReader::Status::TimedOut;
-            retireProperty(property);
-            return result;
-        }
-        const XcbReply<xcb_get_property_reply_t> piece = takeProperty(property);
+        if (!event)
+            return abandon(SnapshotReader::Status::TimedOut);
+        XcbReply<xcb_get_property_reply_t> piece = takeProperty(property);
         if (!piece || piece->type == XCB_NONE)
             continue; // already gone: a notification of an earlier value
         const int length = xcb_get_property_value_length(piece.get());
@@ -182,9 +221,10 @@ SelectionTransfer::Result SelectionTransfer::readIncr(xcb_atom_t property,
         if (piece->bytes_after > 0 || data.size() + length > m_maxBytes) {
             // Too large: stop taking pieces. The owner stalls and gives up;
             // its pieces must not land in a later transfer.
-            retireProperty(property);
-            return result;
+            piece = {};
+            return abandon(SnapshotReader::Status::Refused);
         }
+        makeRoom(data, data.size() + length, m_maxBytes);
         data.append(static_cast<const char *>(xcb_get_property_value(piece.get())), length);
     }
 }

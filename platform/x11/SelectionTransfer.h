@@ -83,7 +83,9 @@ public:
                        Clock::time_point deadline);
 
 private:
-    Result readIncr(xcb_atom_t property, Clock::time_point deadline);
+    // The pieces of an INCR answer whose size was announced as at least
+    // `announced` bytes.
+    Result readIncr(xcb_atom_t property, qsizetype announced, Clock::time_point deadline);
     // The requestor's `property`, read up to the size limit and deleted
     // (which, in an INCR transfer, asks the owner for the next piece).
     XcbReply<xcb_get_property_reply_t> takeProperty(xcb_atom_t property);

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 using namespace vb;
@@ -89,6 +90,20 @@ protected:
     }
 
     qint64 grownKb() { return residentKb(program.process().processId()) - startKb; }
+
+    // Growth once resident memory has stopped moving: two readings half a
+    // second apart within 1 MB of each other (or the last of ten seconds).
+    qint64 settledGrowthKb() {
+        qint64 last = grownKb();
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(500ms);
+            const qint64 now = grownKb();
+            if (std::abs(now - last) < 1024)
+                return now;
+            last = now;
+        }
+        return last;
+    }
 
     ProgramHome home;
     QTemporaryDir files;
@@ -162,6 +177,55 @@ TEST_F(HostileOwners, OwnerDyingInTheMiddleOfATransferInPieces) {
     }
     std::printf("resident memory grew by %lld kB after the first dead owner, %lld kB after all\n",
                 static_cast<long long>(afterFirstKb), static_cast<long long>(grownKb()));
+}
+
+// The largest "sent N" an owner has printed (it prints nothing when it
+// sent nothing).
+qint64 largestSent(QProcess &owner) {
+    while (owner.waitForReadyRead(200)) {
+    }
+    qint64 largest = 0;
+    for (const QByteArray &line : owner.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("sent "))
+            largest = std::max(largest, line.mid(5).toLongLong());
+    }
+    return largest;
+}
+
+TEST_F(HostileOwners, ThreeHundredMegabytesInPieces) {
+    // Announced as what it is, the offer is refused before a piece is
+    // taken; announced as 1 byte (the announcement is only a lower bound),
+    // pieces are taken until the limit or the read's deadline. How far a
+    // read gets within its deadline depends on the machine's load, so the
+    // understated offer comes three times; the memory bound holds after
+    // every one.
+    qint64 mostTaken = 0;
+    for (const bool understated : {false, true, true, true}) {
+        SCOPED_TRACE(understated ? "understated" : "announced");
+        // Pieces of 4 MiB: a read gets far within its deadline.
+        QStringList offer{u"--piece"_s, u"%1"_s.arg(4 << 20),
+                          u"UTF8_STRING=@%1"_s.arg(300LL << 20)};
+        if (understated)
+            offer.prepend(u"--understate"_s);
+        QProcess *owner = owners.copyTargets(offer);
+        ASSERT_NE(owner, nullptr);
+        // The program reads one change at a time: the next copy is captured
+        // only once the huge one is given up.
+        expectCapturesNext(u"after 300 MB %1"_s.arg(understated));
+        const qint64 sent = largestSent(*owner);
+        const qint64 grown = settledGrowthKb();
+        std::printf("%s: %lld MB sent, resident memory grew by %lld kB\n",
+                    understated ? "understated" : "announced", static_cast<long long>(sent >> 20),
+                    static_cast<long long>(grown));
+        if (understated)
+            mostTaken = std::max(mostTaken, sent);
+        else
+            EXPECT_LE(sent, 4 << 20) << "an offer announced as too large was taken";
+        EXPECT_LT(grown, kGrowthBoundKb);
+    }
+    EXPECT_GE(mostTaken, 64LL << 20) << "too little was taken to measure anything";
+    EXPECT_TRUE(lookInto(home.database(), u"made up"_s).clips.isEmpty())
+        << "an offer over the limit was stored";
 }
 
 TEST_F(HostileOwners, HundredCopiesASecondForTenSeconds) {
