@@ -803,7 +803,9 @@ TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
                                     u"Capture Screen"_s,
                                     u"Capture Screen Area"_s,
                                     u"-"_s,
-                                    u"&Options ..."_s}));
+                                    u"&Options ..."_s,
+                                    u"-"_s,
+                                    u"Co&mpact Database"_s}));
 }
 
 TEST_F(MainWindowFixture, TheRuleEditorCanCreateACategoryFromTheMainWindow) {

@@ -150,7 +150,9 @@ TEST_F(MenuLayoutTest, TheMenuBarHoldsEveryEntryInOrder) {
            {u"Capture Screen"_s, key(Qt::SHIFT | Qt::Key_F12)},
            {u"Capture Screen Area"_s, key(Qt::SHIFT | Qt::CTRL | Qt::Key_F12)},
            kSeparator,
-           {u"&Options ..."_s}});
+           {u"&Options ..."_s},
+           kSeparator,
+           {u"Co&mpact Database"_s}});
     // "&Reconnect to Clipboard Chain" and its separator show only while the
     // old viewer chain is in use.
     check(u"Help"_s, menu(u"helpMenu"_s)->actions(),
