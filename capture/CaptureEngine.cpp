@@ -40,6 +40,25 @@ CaptureEngine::CaptureEngine(const CaptureServices &services)
 void CaptureEngine::onClipboardChange() {
     ++m_copyCount;
     m_queue.takeChange();
+    if (m_queue.isHeld() && m_queue.droppedCount() > m_droppedBeforeHold && !m_storeFailing) {
+        m_storeFailing = true;
+        try {
+            m_services.host.captureStoreFailing(
+                QStringLiteral("more copies were made while the database is being compacted than "
+                               "can wait for it (%1); the oldest of them are dropped")
+                    .arg(m_queue.limits().maxWaiting));
+        } catch (...) {
+        }
+    }
+}
+
+void CaptureEngine::holdStoring() {
+    m_droppedBeforeHold = m_queue.droppedCount();
+    m_queue.hold();
+}
+
+void CaptureEngine::resumeStoring() {
+    m_queue.release();
 }
 
 void CaptureEngine::handleBatch() {

@@ -112,6 +112,15 @@ public:
     // step (no record without its payload).
     qint64 storeClip(const ClipToStore &clip) { return m_writer.store(clip); }
 
+    // While other work holds the database for itself (compacting it),
+    // copies are taken as ever and wait in memory, within the queue's
+    // limits; resumeStoring() stores them, in order. Once more wait than the
+    // limits allow, the oldest are dropped and the host's store failure
+    // notice says so (it ends when the first waiting copy is stored).
+    void holdStoring();
+    void resumeStoring();
+    bool isStoringHeld() const { return m_queue.isHeld(); }
+
     // Notifications that reached the engine since it was made.
     int copyCount() const { return m_copyCount; }
     // Taken changes waiting to be handled, and how many were dropped.
@@ -137,6 +146,8 @@ private:
     int m_copyCount = 0;
     // The last copy handled could not be stored: the host has been told.
     bool m_storeFailing = false;
+    // The queue's drop count when storing was held.
+    int m_droppedBeforeHold = 0;
     // Last, so that it goes first: no change reaches the parts above once
     // they are gone.
     CaptureQueue m_queue;

@@ -129,7 +129,15 @@ void CaptureQueue::takeChange() {
     }
     // While changes are being handled, or the rest of the queue waits for
     // its turn after the event loop's, the change just joins the queue.
-    if (!m_draining && !m_continuation.isActive())
+    if (!m_held && !m_draining && !m_continuation.isActive())
+        drain();
+}
+
+void CaptureQueue::release() {
+    if (!m_held)
+        return;
+    m_held = false;
+    if (!m_waiting.empty() && !m_draining && !m_continuation.isActive())
         drain();
 }
 
@@ -205,6 +213,9 @@ CaptureQueue::Change CaptureQueue::takeFirst() {
 }
 
 void CaptureQueue::drain() {
+    // What waits stays until release() drains it.
+    if (m_held)
+        return;
     // The source timer stays off from the first change handled until the
     // queue is empty, also while the event loop runs between batches.
     struct Draining {

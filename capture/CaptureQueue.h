@@ -111,6 +111,14 @@ public:
     // throws.
     void takeChange();
 
+    // While held, changes are taken as ever and wait (within the limits) but
+    // none is handled: the database is held by work that must not be written
+    // under (compacting it). Releasing handles what waits, in order. Holds
+    // do not nest.
+    void hold() { m_held = true; }
+    void release();
+    bool isHeld() const { return m_held; }
+
     bool isEmpty() const { return m_waiting.empty(); }
     // Removes the oldest waiting change and returns it; the queue must not
     // be empty.
@@ -158,6 +166,7 @@ private:
     qsizetype m_waitingBytes = 0;
     // Changes are being handled further up the stack.
     bool m_draining = false;
+    bool m_held = false;
     // Runs the next batch once the event loop has had its turn.
     QTimer m_continuation;
     int m_dropped = 0;

@@ -32,9 +32,9 @@ int SqliteDatabase::openUtf16(const QString &path) {
     return rc;
 }
 
-int SqliteDatabase::openExisting(const QString &path) {
+int SqliteDatabase::openExisting(const QString &path, const char *vfs) {
     close();
-    return sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    return sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, vfs);
 }
 
 void SqliteDatabase::close() {

@@ -24,8 +24,9 @@ public:
     // gets UTF-16 text encoding. Returns the SQLite result code; on failure
     // the handle is kept so errorMessage() can tell why.
     int openUtf16(const QString &path);
-    // Opens an existing file read-write without creating it.
-    int openExisting(const QString &path);
+    // Opens an existing file read-write without creating it, through the
+    // named file layer (SQLite's default when none is named).
+    int openExisting(const QString &path, const char *vfs = nullptr);
     void close();
 
     sqlite3 *handle() const { return m_db; }

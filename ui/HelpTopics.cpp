@@ -42,6 +42,7 @@ constexpr TopicPage kPages[] = {
     {HelpTopic::PrintPreview, "export-printing.html#preview"},
     {HelpTopic::PastePicker, "hotkeys.html#picker"},
     {HelpTopic::CategoryProperties, "category-properties.html"},
+    {HelpTopic::CompactDatabase, "backups.html#compact"},
     {HelpTopic::ScreenArea, "screen-capture.html#area"},
     {HelpTopic::About, "main-window.html#about"},
     {HelpTopic::HelpWindow, "help-window.html"},

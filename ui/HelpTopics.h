@@ -34,6 +34,7 @@ constexpr int PageSetup = 550;
 constexpr int PrintPreview = 560;
 constexpr int PastePicker = 600;
 constexpr int CategoryProperties = 620;
+constexpr int CompactDatabase = 650;
 constexpr int ScreenArea = 700;
 constexpr int About = 800;
 constexpr int HelpWindow = 900;

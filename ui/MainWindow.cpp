@@ -25,6 +25,7 @@
 #include "ui/ColorValue.h"
 #include "ui/Command.h"
 #include "ui/CommentsPrompt.h"
+#include "ui/CompactDatabaseCommand.h"
 #include "ui/DeliveryController.h"
 #include "ui/DialogCommands.h"
 #include "ui/EmailClipCommand.h"
@@ -361,6 +362,10 @@ void MainWindow::buildCommands() {
          Command(s(u"optionsAction"), s(u"&Options ...")).runs([this] {
              m_dialogs->openOptions();
          })},
+        {&MainWindow::m_compactDatabaseAction,
+         Command(s(u"compactDatabaseAction"), s(u"Co&mpact Database"))
+             .hint(s(u"|Compact the database file, giving back the space deleted clips left"))
+             .runs([this] { m_compactDatabase->run(); })},
         // Help
         {&MainWindow::m_helpContentsAction,
          Command(s(u"helpContentsAction"), s(u"&Contents")).runs([this] {
@@ -709,6 +714,7 @@ void MainWindow::buildMenus() {
             {m_propertiesAction,
              m_rulesAction,
              categories.emptyTrashAction(),
+             m_compactDatabaseAction,
              nullptr,
              m_launchUrlAction,
              m_viewHtmlAction,
@@ -838,6 +844,32 @@ void MainWindow::buildTray() {
                     m_core.platform().windows.activateWindow(static_cast<WindowHandle>(winId()));
                 },
             .dialogOpen = [this] { return m_dialogs->isOptionsOrAboutOpen(); },
+        },
+        this);
+    m_compactDatabase = new CompactDatabaseCommand(
+        CompactDatabaseContext{
+            .core = m_core,
+            .window = this,
+            .pauseBackgroundWriters =
+                [this] {
+                    if (m_searchIndexer)
+                        m_searchIndexer->stop();
+                },
+            .resumeBackgroundWriters = [this] { startSearchIndexer(); },
+            .showInformation =
+                [this](QWidget *parent, const QString &text) {
+                    if (m_context.showInformation)
+                        m_context.showInformation(parent, text);
+                    else
+                        QMessageBox::information(parent, s(u"Vellumbox"), text);
+                },
+            .showError =
+                [this](QWidget *parent, const QString &text) {
+                    if (m_context.showError)
+                        m_context.showError(parent, text);
+                    else
+                        QMessageBox::warning(parent, s(u"Vellumbox"), text);
+                },
         },
         this);
     m_screenCapture = new ScreenCaptureCommands(

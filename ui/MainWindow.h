@@ -42,6 +42,7 @@ class HelpCommands;
 class WebCommands;
 class MoveLastClip;
 class StoreFailureNotice;
+class CompactDatabaseCommand;
 class ScreenCaptureCommands;
 class SearchIndexer;
 class SpellingCommands;
@@ -121,6 +122,7 @@ public:
     ClipOutputCommands &output() { return *m_output; }
     PrintCommands &printing() { return *m_printing; }
     ScreenCaptureCommands &screenCapture() { return *m_screenCapture; }
+    CompactDatabaseCommand &compactDatabase() { return *m_compactDatabase; }
     SpellingCommands &spelling() { return *m_spelling; }
     HelpCommands &help() { return *m_help; }
     TextToolCommands &textTools() { return *m_textTools; }
@@ -278,6 +280,7 @@ private:
     QAction *m_captureScreenAction = nullptr;
     QAction *m_captureScreenAreaAction = nullptr;
     QAction *m_optionsAction = nullptr;
+    QAction *m_compactDatabaseAction = nullptr;
     QAction *m_helpContentsAction = nullptr;
     QAction *m_reconnectAction = nullptr;
     QAction *m_reconnectSeparator = nullptr;
@@ -311,6 +314,7 @@ private:
     std::unique_ptr<WebCommands> m_web;
     TrayController *m_tray = nullptr;
     ScreenCaptureCommands *m_screenCapture = nullptr;
+    CompactDatabaseCommand *m_compactDatabase = nullptr;
     SpellingCommands *m_spelling = nullptr;
     HelpCommands *m_help = nullptr;
     std::unique_ptr<TextToolCommands> m_textTools;

@@ -219,3 +219,47 @@ TEST_F(CaptureQueueTest, AClipTheDatabaseRefusesCostsOnlyItselfInABatch) {
 }
 
 } // namespace
+
+// While the database is held by other work (here a connection keeping it
+// exclusively, as compacting does), copies wait instead of failing, and are
+// stored in order once storing resumes; beyond the queue's bound the oldest
+// go, and the store failure notice says so until copies are stored again.
+TEST_F(CaptureQueueTest, CopiesWaitWhileStoringIsHeldAndAreStoredInOrderAfter) {
+    struct Case {
+        const char *what;
+        int maxWaiting;
+        QStringList copies;
+        QStringList stored;
+        int notices;
+    } cases[] = {
+        {"all wait", 100, {u"h1"_s, u"h2"_s, u"h3"_s}, {u"h1"_s, u"h2"_s, u"h3"_s}, 0},
+        {"over the bound", 2, {u"o1"_s, u"o2"_s, u"o3"_s, u"o4"_s}, {u"o3"_s, u"o4"_s}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        temp.store.execute(u"DELETE FROM CLIPDATA; DELETE FROM BLOBS"_s);
+        host.storeFailures.clear();
+        host.storeRecoveries = 0;
+        engine.setQueueLimits({c.maxWaiting, qsizetype(1) << 20, 64});
+
+        ClipStore holder;
+        holder.open(temp.path());
+        holder.execute(u"BEGIN EXCLUSIVE"_s);
+        engine.holdStoring();
+        for (const QString &text : c.copies) {
+            desktop.clipboard().setFromOtherProgram(textContent(text), editor);
+            desktop.deliverPending();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(engine.waitingCount(), c.stored.size());
+        EXPECT_EQ(host.storeFailures.size(), c.notices);
+        holder.execute(u"ROLLBACK"_s);
+
+        engine.resumeStoring();
+        deliverAll();
+        EXPECT_EQ(storedNames(), c.stored);
+        EXPECT_EQ(host.storeFailures.size(), c.notices);
+        EXPECT_EQ(host.storeRecoveries, c.notices);
+        EXPECT_TRUE(host.errors.isEmpty()) << qPrintable(host.errors.join(u'\n'));
+    }
+}

@@ -785,6 +785,7 @@ TEST_F(MainWindowFixture, ToolsMenuHoldsItsEntriesInOrder) {
     EXPECT_EQ(entries, (QStringList{u"&Item Properties"_s,
                                     u"&Filters / Rules"_s,
                                     u"&Empty Trash"_s,
+                                    u"Co&mpact Database"_s,
                                     u"-"_s,
                                     u"&Launch URL"_s,
                                     u"View as &HTML"_s,

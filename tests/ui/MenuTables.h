@@ -98,6 +98,9 @@ inline QList<MenuTable> menuBarTables() {
          {{u"&Item Properties"_s},
           {u"&Filters / Rules"_s},
           {u"&Empty Trash"_s},
+          // Beyond the table the window was first built from: compacting the
+          // database file belongs with emptying the Trash.
+          {u"Co&mpact Database"_s},
           kMenuSeparator,
           {u"&Launch URL"_s, menuKey(Qt::CTRL | Qt::Key_L)},
           {u"View as &HTML"_s},
