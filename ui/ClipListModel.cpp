@@ -14,6 +14,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace vb {
@@ -306,22 +307,53 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
         return QStringView(textBuffer.data() + textSpans[row].first, textSpans[row].second);
     };
 
-    std::vector<int> order(count);
-    for (size_t index = 0; index < count; ++index)
-        order[index] = static_cast<int>(index);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        int result = 0;
+    // The sort moves small entries that carry their key's start: a number,
+    // or a text's first kPrefixUnits code units packed so that integers
+    // order as the code units do (a shorter text pads with zeros, so it
+    // ties with no longer one it starts). Only entries whose starts tie look
+    // at the whole texts, which a million long names would otherwise read
+    // from all over memory at every comparison.
+    struct Entry {
+        std::array<quint64, 3> key{};
+        int row = 0;
+    };
+    constexpr qsizetype kPrefixUnits = 12;
+    std::vector<Entry> entries(count);
+    for (size_t row = 0; row < count; ++row) {
+        Entry &entry = entries[row];
+        entry.row = static_cast<int>(row);
         if (numeric) {
-            const qint64 left = numbers[static_cast<size_t>(a)];
-            const qint64 right = numbers[static_cast<size_t>(b)];
-            result = left < right ? -1 : (left > right ? 1 : 0);
-        } else {
-            result = textOf(static_cast<size_t>(a))
-                         .compare(textOf(static_cast<size_t>(b)), Qt::CaseSensitive);
+            // Signed order as unsigned: flip the sign bit.
+            entry.key[0] = static_cast<quint64>(numbers[row]) ^ (quint64(1) << 63);
+            continue;
         }
+        const QStringView text = textOf(row);
+        for (qsizetype unit = 0; unit < std::min(kPrefixUnits, text.size()); ++unit)
+            entry.key[static_cast<size_t>(unit / 4)] |= quint64(text[unit].unicode())
+                                                        << (48 - 16 * (unit % 4));
+    }
+    numbers = {};
+    const auto compare = [&](const Entry &a, const Entry &b) {
+        if (a.key != b.key)
+            return a.key < b.key ? -1 : 1;
+        if (numeric)
+            return 0;
+        const size_t left = static_cast<size_t>(a.row);
+        const size_t right = static_cast<size_t>(b.row);
+        if (textSpans[left].second <= kPrefixUnits && textSpans[right].second <= kPrefixUnits)
+            return textSpans[left].second == textSpans[right].second
+                       ? 0
+                       : (textSpans[left].second < textSpans[right].second ? -1 : 1);
+        return textOf(left).compare(textOf(right), Qt::CaseSensitive);
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        const int result = compare(a, b);
         return descending ? result > 0 : result < 0;
     });
-    numbers = {};
+    std::vector<int> order(count);
+    for (size_t position = 0; position < count; ++position)
+        order[position] = entries[position].row;
+    entries = {};
     textBuffer = {};
     textSpans = {};
 

@@ -353,6 +353,22 @@ TEST(ClipListModel, FilteredRowsAndSearchResultsSortByTheirRecords) {
     model.sortRows(store, ClipListModel::Name, false);
     EXPECT_EQ(names(), (QStringList{u" A"_s, u"b"_s})); // the blank sorts first
 
+    // Long names that start alike order by their whole text, a name that
+    // is the start of another first, equal ones in list order.
+    const qint64 longB = add(1, u"A shared long start, then b"_s, 1);
+    const qint64 longA = add(1, u"a shared long start, then A"_s, 2);
+    const qint64 start = add(1, u"A shared long start"_s, 3);
+    const qint64 same = add(1, u"a SHARED long start, then a"_s, 4);
+    model.showFilteredClipIds({same, longB, start, longA});
+    model.sortRows(store, ClipListModel::Name, false);
+    EXPECT_EQ(names(),
+              (QStringList{u"A shared long start"_s, u"a SHARED long start, then a"_s,
+                           u"a shared long start, then A"_s, u"A shared long start, then b"_s}));
+    model.sortRows(store, ClipListModel::Name, true);
+    EXPECT_EQ(names(),
+              (QStringList{u"A shared long start, then b"_s, u"a SHARED long start, then a"_s,
+                           u"a shared long start, then A"_s, u"A shared long start"_s}));
+
     // Search results show and sort names trimmed, across categories.
     model.showSearchResults(store, {b, a, c});
     model.sortRows(store, ClipListModel::Name, true);

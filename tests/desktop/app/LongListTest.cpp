@@ -77,6 +77,7 @@ TEST_F(LongList, AHundredThousandClipsAreScrolledDeletedToTheTrashAndEmptied) {
 
     qint64 category = 0;
     qint64 trash = 0;
+    qint64 listed = 0;
     {
         ClipStore store;
         store.open(home.database());
@@ -96,6 +97,9 @@ TEST_F(LongList, AHundredThousandClipsAreScrolledDeletedToTheTrashAndEmptied) {
                       "AS BLOB) FROM CLIPDATA WHERE CatID=?"_s,
                       {category});
         store.execute(u"COMMIT"_s);
+        // With the clips the first start made.
+        listed = scalar(store, u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {category});
+        ASSERT_GE(listed, kClips);
     }
 
     home.launch(program);
@@ -106,6 +110,10 @@ TEST_F(LongList, AHundredThousandClipsAreScrolledDeletedToTheTrashAndEmptied) {
     ASSERT_TRUE(ping->isValid());
     expectAnswer("started", 30s);
 
+    runTool(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, window});
+    std::printf(
+        "window: %s\n",
+        qPrintable(runTool(u"xdotool"_s, {u"getwindowgeometry"_s, window}).replace(u'\n', u' ')));
     // The window's first layout: the category tree is the left 105 pixels,
     // the clip list the top of the rest, under the menu and the toolbar.
     clickAt(window, 360, 130);
@@ -116,6 +124,14 @@ TEST_F(LongList, AHundredThousandClipsAreScrolledDeletedToTheTrashAndEmptied) {
     expectAnswer("all selected", 30s);
     press(u"Delete"_s);
     expectAnswer("deleted to the Trash", 60s);
+    // (A short read: the program is not writing now.)
+    const auto inTrash = [&] {
+        ClipStore store;
+        store.open(home.database());
+        return scalar(store, u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {trash});
+    };
+    ASSERT_TRUE(pollUntil([&] { return inTrash() == listed; }, 30000))
+        << inTrash() << " clips in the Trash";
 
     // The Trash is the tree's last category.
     clickAt(window, 40, 130);
