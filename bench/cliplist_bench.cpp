@@ -18,7 +18,10 @@
 //                            (runs first; one iteration)
 //   BM_LoadUntilPainted      ClipListModel::load + one paint of the shown list
 //   BM_ScrollToEnd           page steps from the top to the end, a paint each
-//   BM_Sort/0, BM_Sort/2     ClipListModel::sortRows by name, by date, + paint
+//                            (the mean and the longest step)
+//   BM_Sort/0 ... BM_Sort/6  ClipListModel::sortRows by each column + paint
+//   BM_SelectAllIds          Select All, then the selected rows' clip ids as
+//                            a delete, move or drag collects them
 //   BM_ShowClip/0, /1, /2    a click on the 100 KB rich-text row, on the 5 MB
 //                            picture row (natural size, scaled to fit):
 //                            selection, showSelectedClip, paint
@@ -52,6 +55,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace vb;
 using namespace Qt::Literals::StringLiterals;
@@ -230,6 +234,7 @@ void BM_ScrollToEnd(benchmark::State &state) {
     QScrollBar *bar = browser.view->verticalScrollBar();
     qint64 pages = 0;
     qint64 nanoseconds = 0;
+    qint64 longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bar->setValue(0);
@@ -238,8 +243,10 @@ void BM_ScrollToEnd(benchmark::State &state) {
         QElapsedTimer timer;
         timer.start();
         while (bar->value() < bar->maximum()) {
+            const qint64 before = timer.nsecsElapsed();
             bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
             browser.paintList();
+            longest = qMax(longest, timer.nsecsElapsed() - before);
             ++pages;
         }
         nanoseconds += timer.nsecsElapsed();
@@ -247,10 +254,11 @@ void BM_ScrollToEnd(benchmark::State &state) {
     state.counters["pages"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
     state.counters["per_page_us"] =
         static_cast<double>(nanoseconds) / 1000.0 / static_cast<double>(qMax<qint64>(1, pages));
+    state.counters["longest_page_us"] = static_cast<double>(longest) / 1000.0;
 }
 BENCHMARK(BM_ScrollToEnd)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Argument: the sort key (0 name, 2 date). Each sort starts from the list
+// Argument: the sort key (0 name ... 6 hotkey). Each sort starts from the list
 // as loaded (newest first) with the top row selected, as after a click.
 void BM_Sort(benchmark::State &state) {
     Browser &browser = *g_browser;
@@ -266,10 +274,28 @@ void BM_Sort(benchmark::State &state) {
     state.counters["rows"] = static_cast<double>(browser.model.rowCount());
 }
 BENCHMARK(BM_Sort)
-    ->Arg(ClipListModel::Name)
-    ->Arg(ClipListModel::Date)
-    ->Iterations(5)
+    ->DenseRange(ClipListModel::Name, ClipListModel::Hotkey)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+void BM_SelectAllIds(benchmark::State &state) {
+    Browser &browser = *g_browser;
+    browser.load();
+    size_t selected = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        browser.view->clearSelection();
+        state.ResumeTiming();
+        browser.view->selectAll();
+        std::vector<qint64> ids;
+        for (const int row : browser.view->selectedRowsAscending())
+            ids.push_back(browser.model.clipIdAt(row));
+        selected = ids.size();
+        benchmark::DoNotOptimize(ids.data());
+    }
+    state.counters["rows"] = static_cast<double>(selected);
+}
+BENCHMARK(BM_SelectAllIds)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Argument: 0 the 100 KB rich-text clip, 1 the 5 MB picture at its natural
 // size, 2 the picture scaled to fit the viewer (ImageScale 1). Between two

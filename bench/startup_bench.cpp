@@ -12,6 +12,12 @@
 // Idle memory is the process's resident and proportional set sizes a second
 // after its window showed, on the ordinary start (the web tab never opened).
 //
+// With VB_BENCH_STARTUP_DB naming a database (e.g. one of a million clips
+// from vb_generate_db --one-category), each round's home links to that file
+// instead of starting empty: both starts then open it and show its default
+// category's list. The program writes to it (settings, start count): pass a
+// copy.
+//
 // With an idle time in seconds as the third argument, the last ordinary
 // start is also left alone that long (after 5 s to settle) while its CPU
 // time and its threads' context switches are counted: a thread that sleeps
@@ -20,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <xcb/xcb.h>
@@ -234,6 +241,7 @@ int main(int argc, char **argv) {
     const char *program = argv[1];
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     const int idleSeconds = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
+    const QString prepared = qEnvironmentVariable("VB_BENCH_STARTUP_DB");
     WindowWatcher watcher;
     Timings timings;
     for (int round = 0; round < rounds; ++round) {
@@ -242,6 +250,15 @@ int main(int argc, char **argv) {
             QDir(home.path()).mkpath(QString::fromLatin1(folder));
         QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (!prepared.isEmpty()) {
+            const QString folder = home.path() + QStringLiteral("/data/Vellumbox");
+            QDir().mkpath(folder);
+            if (!QFile::link(QFileInfo(prepared).absoluteFilePath(),
+                             folder + QStringLiteral("/vellumbox.db3"))) {
+                std::fprintf(stderr, "cannot link %s\n", qPrintable(prepared));
+                return 1;
+            }
+        }
         for (int pass = 0; pass < 2; ++pass) {
             pid_t pid = -1;
             const double started = timeStart(watcher, program, home.path(), pid);
@@ -266,8 +283,11 @@ int main(int argc, char **argv) {
             timings.shutdown.push_back(ended);
         }
     }
-    report("first start (fresh home) to window", timings.firstStart);
-    report("start (empty database) to window", timings.start);
+    report(prepared.isEmpty() ? "first start (fresh home) to window"
+                              : "first start (prepared database)",
+           timings.firstStart);
+    report(prepared.isEmpty() ? "start (empty database) to window" : "start (prepared database)",
+           timings.start);
     report("shutdown (SIGTERM to exit)", timings.shutdown);
     reportMegabytes("idle resident set (RSS)", timings.idleRss);
     reportMegabytes("idle proportional set (PSS)", timings.idlePss);

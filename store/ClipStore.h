@@ -14,6 +14,8 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace vb {
 
@@ -213,6 +215,33 @@ public:
     // Writes the columns the Properties dialog edits (Name, Window, URL,
     // Notes, HotkeyChars, HotkeyAction) of clip `clip.id`, as given.
     void updateClipProperties(const ClipRecord &clip);
+
+    // --- The clip list's reads and set work (ClipStoreListRows.cpp) -----
+    // The ids of a category's clips, newest (highest id) first, read from the
+    // CatID index alone; with `withHotkeyOnly`, only those whose HotkeyChars
+    // is neither NULL nor empty.
+    std::vector<qint64> clipIdsOfCategory(qint64 categoryId, bool withHotkeyOnly);
+    // The clips with these ids, read in one statement, in no set order
+    // (columns as forEachClipOfCategory reads them); ids with no row are
+    // not visited. Meant for a page of a list: a few hundred ids.
+    void forEachClipOfPage(std::span<const qint64> clipIds,
+                           const std::function<void(const ClipRecord &)> &visit);
+    // A clip list column the list sorts by.
+    enum class ListColumn { Name, Size, Date, Window, Type, Url, HotkeyChars };
+    // One column of a category's clips (`withHotkeyOnly` as above), ascending
+    // by id. Size is handed as its integer in `number` with no text; every
+    // other column as its text with `number` 0.
+    void forEachListColumnOfCategory(
+        qint64 categoryId, bool withHotkeyOnly, ListColumn column,
+        const std::function<void(qint64 clipId, const QString &text, qint64 number)> &visit);
+    // The same column of the clips with these ids, which must be ascending;
+    // the rows come ascending by id, read many thousand at a time.
+    void forEachListColumnWithIds(
+        std::span<const qint64> ascendingIds, ListColumn column,
+        const std::function<void(qint64 clipId, const QString &text, qint64 number)> &visit);
+    // Files these clips in a category, in one transaction.
+    void moveClips(std::span<const qint64> clipIds, qint64 categoryId);
+    // --- end of the clip list's reads -------------------------------------
 
     // Removes the saved category tree.
     void removeCategoryTree();

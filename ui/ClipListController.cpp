@@ -31,13 +31,6 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QModelIndexList rowsInOrder(const QItemSelectionModel &selection) {
-    QModelIndexList rows = selection.selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    return rows;
-}
-
 } // namespace
 
 ClipListController::ClipListController(ClipListContext context, QObject *parent)
@@ -114,8 +107,9 @@ bool ClipListController::isClipDrag(const QMimeData &data) const {
 void ClipListController::dropClips(qint64 categoryId) {
     // The tree has already refused the root and the current category.
     guarded([this, categoryId] {
-        takeSelectedRows(
-            [this, categoryId](qint64 clipId) { m_context.store.moveClip(clipId, categoryId); });
+        takeSelectedRows([this, categoryId](std::span<const qint64> clipIds) {
+            m_context.store.moveClips(clipIds, categoryId);
+        });
     });
     // Clips dropped on the Trash give it something to empty.
     if (categoryId == m_context.categories.trashCategoryId())
@@ -169,11 +163,11 @@ void ClipListController::deleteSelectedClips() {
     m_context.viewer.saveNotes();
     m_deleting = true;
     guarded([&] {
-        takeSelectedRows([&](qint64 clipId) {
+        takeSelectedRows([&](std::span<const qint64> clipIds) {
             if (inTrash) {
-                m_context.store.deleteClip(clipId);
+                m_context.store.deleteClips(QList<qint64>(clipIds.begin(), clipIds.end()));
             } else if (trash) {
-                m_context.store.moveClip(clipId, *trash);
+                m_context.store.moveClips(clipIds, *trash);
                 categories.setEmptyTrashEnabled(true);
             }
         });
@@ -226,8 +220,7 @@ void ClipListController::sortByColumn(int column) {
 void ClipListController::filterSelectedClips() {
     ClipListModel &model = m_context.model;
     QList<ClipFilter::Row> rows;
-    for (const QModelIndex &index : rowsInOrder(*m_context.view.selectionModel())) {
-        const int row = index.row();
+    for (const int row : m_context.view.selectedRowsAscending()) {
         rows.append({model.clipIdAt(row), model.cellAt(row, ClipListModel::Name),
                      model.cellAt(row, ClipListModel::Window),
                      model.cellAt(row, ClipListModel::Type),
@@ -235,14 +228,24 @@ void ClipListController::filterSelectedClips() {
     }
     if (rows.isEmpty())
         return;
+    // The moved clips leave the list together once the rules have run (or
+    // stopped on a failure).
+    std::vector<qint64> moved;
     guarded([&] {
         ClipFilter(m_context.store, m_context.rules)
             .run(rows, model.categoryId(), m_context.categories.defaultCategoryId().value_or(0),
-                 [this, &model](const ClipFilter::Move &move) {
-                     model.removeClipRow(model.rowOf(move.clipId));
-                     refreshStatus();
-                 });
+                 [&moved](const ClipFilter::Move &move) { moved.push_back(move.clipId); });
     });
+    if (!moved.empty()) {
+        std::sort(moved.begin(), moved.end());
+        const std::vector<qint64> &ids = model.clipIds();
+        std::vector<int> leaving;
+        for (size_t row = 0; row < ids.size(); ++row)
+            if (std::binary_search(moved.cbegin(), moved.cend(), ids[row]))
+                leaving.push_back(static_cast<int>(row));
+        model.removeClipRows(leaving);
+        refreshStatus();
+    }
     m_context.viewer.resetViewer();
     m_shownRow = -1;
 }
@@ -274,27 +277,21 @@ void ClipListController::refreshStatus() {
 
 // ---------------------------------------------------------------- helpers
 
-void ClipListController::takeSelectedRows(const std::function<void(qint64 clipId)> &each) {
-    const QModelIndexList selected = rowsInOrder(*m_context.view.selectionModel());
-    // The store work runs in list order (a failure leaves the rows before it
-    // done and gone from the list); rows leave bottom up afterwards so the
-    // numbers still to come stay valid.
-    QList<int> done;
-    const auto removeDone = [&] {
-        for (auto row = done.crbegin(); row != done.crend(); ++row)
-            m_context.model.removeClipRow(*row);
-        m_context.viewer.resetViewer();
-    };
-    try {
-        for (const QModelIndex &index : selected) {
-            each(m_context.model.clipIdAt(index.row()));
-            done.append(index.row());
-        }
-    } catch (...) {
-        removeDone();
-        throw;
-    }
-    removeDone();
+void ClipListController::takeSelectedRows(
+    const std::function<void(std::span<const qint64> clipIds)> &all) {
+    const std::vector<int> rows = m_context.view.selectedRowsAscending();
+    if (rows.empty())
+        return;
+    std::vector<qint64> ids;
+    ids.reserve(rows.size());
+    for (const int row : rows)
+        ids.push_back(m_context.model.clipIdAt(row));
+    // One store call for the whole selection: it either happens or, on a
+    // failure, leaves every row where it was.
+    all(ids);
+    m_context.model.removeClipRows(rows);
+    m_context.viewer.resetViewer();
+    refreshStatus();
 }
 
 bool ClipListController::guarded(const std::function<void()> &step) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
 class QAction;
 class QMimeData;
@@ -54,8 +55,10 @@ struct ClipListContext {
 // Only", filtering the selected clips through the rules, and the capture's
 // new rows. The selected clip is always the clip of the first selected row.
 //
-// Store failures are shown through the context and end the command; rows
-// handled before a failure stay changed.
+// Store failures are shown through the context and end the command. A
+// delete or a move of the selection is one store call: a failure leaves
+// every selected clip as it was. Rows the rules filed before a failure stay
+// filed.
 class ClipListController final : public QObject {
     Q_OBJECT
 public:
@@ -106,9 +109,9 @@ public:
     void refreshStatus();
 
 private:
-    // Takes the selected rows from the first selected one down, running
-    // `each` on each clip id before its row leaves the list.
-    void takeSelectedRows(const std::function<void(qint64 clipId)> &each);
+    // Runs `all` once on the selected rows' clip ids (in list order), then
+    // takes the rows out of the list; when `all` throws, the rows stay.
+    void takeSelectedRows(const std::function<void(std::span<const qint64> clipIds)> &all);
     bool guarded(const std::function<void()> &step);
 
     ClipListContext m_context;

@@ -9,15 +9,13 @@
 #include "store/ClipType.h"
 #include "store/HotkeyText.h"
 
-#include "store/SettingsStore.h"
-
 #include <QHash>
 #include <QLocale>
 #include <QMimeData>
 
 #include <algorithm>
+#include <array>
 #include <limits>
-#include <set>
 
 namespace vb {
 
@@ -115,12 +113,11 @@ const QString ClipListModel::kClipDragFormat = QStringLiteral("application/x-vel
 ClipListModel::ClipListModel(QObject *parent)
     : QAbstractTableModel(parent) {}
 
-ClipListModel::Row ClipListModel::rowFrom(qint64 id, const QString &name, const QString &size,
+ClipListModel::Row ClipListModel::rowFrom(const QString &name, const QString &size,
                                           const QString &date, const QString &window,
                                           const QString &type, const QString &url,
                                           const QString &hotkey, int iconIndex) {
     Row row;
-    row.id = id;
     row.iconIndex = iconIndex;
     row.name = name;
     row.size = size;
@@ -132,68 +129,65 @@ ClipListModel::Row ClipListModel::rowFrom(qint64 id, const QString &name, const 
     return row;
 }
 
-ClipListModel::Row ClipListModel::categoryRowFrom(const ClipRecord &clip) {
-    return rowFrom(clip.id, clip.name, QString::number(clip.size), clip.date, clip.window,
-                   clip.type, clip.url,
-                   clip.hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(clip.hotkeyChars),
-                   iconIndexFor(clip.type, clip.url));
+ClipListModel::Row ClipListModel::rowFrom(const ClipRecord &clip) const {
+    const QString hotkey =
+        clip.hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(clip.hotkeyChars);
+    if (!m_searchResults)
+        return rowFrom(clip.name, QString::number(clip.size), clip.date, clip.window, clip.type,
+                       clip.url, hotkey, iconIndexFor(clip.type, clip.url));
+    // A search shows a metafile with the text icon, and texts trimmed.
+    const std::optional<ClipType> type = clipTypeFromName(clip.type);
+    const bool ownIcon = type == ClipType::Bitmap || type == ClipType::DropFiles;
+    const int icon = iconIndexFor(ownIcon ? clip.type : clipTypeName(ClipType::Text), clip.url);
+    Row row = rowFrom(clip.name.trimmed(), QString::number(clip.size), clip.date.trimmed(),
+                      clip.window.trimmed(), clip.type.trimmed(), clip.url.trimmed(), hotkey, icon);
+    row.dateShown = true; // the stored text, not re-formatted
+    return row;
+}
+
+void ClipListModel::replaceRows(std::vector<qint64> ids, bool searchResults, bool filtered) {
+    beginResetModel();
+    m_ids = std::move(ids);
+    forgetCachedRows();
+    m_searchResults = searchResults;
+    m_filtered = filtered;
+    endResetModel();
 }
 
 void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly) {
-    std::vector<Row> rows;
-    store.forEachClipOfCategory(categoryId, hotkeyItemsOnly, [&](const ClipRecord &clip) {
-        rows.push_back(categoryRowFrom(clip));
-    });
+    std::vector<qint64> ids = store.clipIdsOfCategory(categoryId, hotkeyItemsOnly);
     const QString name = CategoryRecord::nameOf(store, categoryId);
-    beginResetModel();
-    m_rows = std::move(rows);
+    m_store = &store;
     m_categoryId = categoryId;
     m_categoryName = name;
-    m_searchResults = false;
-    m_filtered = false;
-    endResetModel();
+    m_hotkeyItemsOnly = hotkeyItemsOnly;
+    replaceRows(std::move(ids), false, false);
 }
 
 void ClipListModel::showFilteredClips(const std::vector<ClipRecord> &clips) {
-    std::vector<Row> rows;
-    rows.reserve(clips.size());
+    std::vector<qint64> ids;
+    ids.reserve(clips.size());
     for (const ClipRecord &clip : clips)
-        rows.push_back(categoryRowFrom(clip));
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_searchResults = false;
-    m_filtered = true;
-    endResetModel();
+        ids.push_back(clip.id);
+    showFilteredClipIds(std::move(ids));
+}
+
+void ClipListModel::showFilteredClipIds(std::vector<qint64> clipIds) {
+    replaceRows(std::move(clipIds), false, true);
 }
 
 void ClipListModel::showSearchResults(ClipStore &store, const QList<qint64> &clipIds) {
-    std::vector<Row> rows;
-    rows.reserve(clipIds.size());
-    store.forEachClipWithIds(clipIds, [&](const ClipRecord &clip) {
-        // A search shows a metafile with the text icon.
-        const std::optional<ClipType> type = clipTypeFromName(clip.type);
-        const bool ownIcon = type == ClipType::Bitmap || type == ClipType::DropFiles;
-        const int icon = iconIndexFor(ownIcon ? clip.type : clipTypeName(ClipType::Text), clip.url);
-        Row row = rowFrom(
-            clip.id, clip.name.trimmed(), QString::number(clip.size), clip.date.trimmed(),
-            clip.window.trimmed(), clip.type.trimmed(), clip.url.trimmed(),
-            clip.hotkeyChars.isEmpty() ? QString() : hotkeyDisplayText(clip.hotkeyChars), icon);
-        row.dateShown = true; // the stored text, not re-formatted
-        rows.push_back(std::move(row));
-    });
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_searchResults = true;
-    m_filtered = false;
-    endResetModel();
+    m_store = &store;
+    replaceRows(std::vector<qint64>(clipIds.cbegin(), clipIds.cend()), true, false);
 }
 
 void ClipListModel::insertClipAtTop(const StoredClip &clip) {
-    Row row = rowFrom(clip.clipId, clip.name, clip.sizeText, clip.dateText, clip.window,
-                      clipTypeName(clip.type), clip.url, QString(),
-                      listIconIndex(clip.type, !clip.url.trimmed().isEmpty()));
+    // The capture hands the row's cells: they need no read.
+    Row row = rowFrom(clip.name, clip.sizeText, clip.dateText, clip.window, clipTypeName(clip.type),
+                      clip.url, QString(), listIconIndex(clip.type, !clip.url.trimmed().isEmpty()));
     beginInsertRows({}, 0, 0);
-    m_rows.insert(m_rows.begin(), std::move(row));
+    m_ids.insert(m_ids.begin(), clip.clipId);
+    cacheRows({clip.clipId}, {std::move(row)});
     endInsertRows();
 }
 
@@ -201,67 +195,178 @@ void ClipListModel::removeClipRow(int row) {
     if (row < 0 || row >= rowCount())
         return;
     beginRemoveRows({}, row, row);
-    m_rows.erase(m_rows.begin() + row);
+    m_ids.erase(m_ids.begin() + row);
     endRemoveRows();
 }
 
-void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
-    std::vector<size_t> order(m_rows.size());
-    for (size_t index = 0; index < order.size(); ++index)
-        order[index] = index;
+void ClipListModel::removeClipRows(std::span<const int> ascendingRows) {
+    // Runs of neighbouring rows, bottom up so the rows still to go keep
+    // their numbers.
+    std::vector<std::pair<int, int>> runs;
+    for (const int row : ascendingRows) {
+        if (row < 0 || row >= rowCount())
+            continue;
+        if (!runs.empty() && runs.back().second + 1 == row)
+            runs.back().second = row;
+        else
+            runs.emplace_back(row, row);
+    }
+    if (runs.empty())
+        return;
+    // Each removal moves the rows below it: past a few runs one pass that
+    // keeps the rest, under a reset, is cheaper for the list and its view.
+    constexpr size_t kMostRunsRemovedOneByOne = 16;
+    if (runs.size() <= kMostRunsRemovedOneByOne) {
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+            beginRemoveRows({}, run->first, run->second);
+            m_ids.erase(m_ids.begin() + run->first, m_ids.begin() + run->second + 1);
+            endRemoveRows();
+        }
+        return;
+    }
+    beginResetModel();
+    std::vector<qint64> kept;
+    kept.reserve(m_ids.size());
+    size_t next = 0;
+    for (size_t row = 0; row < m_ids.size(); ++row) {
+        while (next < runs.size() && static_cast<size_t>(runs[next].second) < row)
+            ++next;
+        const bool removed = next < runs.size() && static_cast<size_t>(runs[next].first) <= row;
+        if (!removed)
+            kept.push_back(m_ids[row]);
+    }
+    m_ids = std::move(kept);
+    endResetModel();
+}
 
-    // Each key is computed once per row, not once per comparison.
-    std::vector<qint64> numbers;
-    std::vector<QString> texts;
-    if (key == Size || key == Date) {
-        numbers.resize(m_rows.size());
-        if (key == Size) {
-            for (size_t index = 0; index < m_rows.size(); ++index)
-                numbers[index] = SettingsStore::toInteger(m_rows[index].size.trimmed());
-        } else {
+QString ClipListModel::sortText(int column, const QString &stored) const {
+    if (column == Hotkey)
+        return stored.isEmpty() ? QString() : hotkeyDisplayText(stored);
+    return m_searchResults ? stored.trimmed() : stored;
+}
+
+void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
+    const size_t count = m_ids.size();
+    // The listed ids ascending, each with its row, so a read of the column
+    // in id order meets them in step.
+    std::vector<std::pair<qint64, int>> byId(count);
+    for (size_t row = 0; row < count; ++row)
+        byId[row] = {m_ids[row], static_cast<int>(row)};
+    std::sort(byId.begin(), byId.end());
+
+    const int column = key >= Name && key <= Hotkey ? key : Hotkey;
+    static constexpr ClipStore::ListColumn kColumns[] = {
+        ClipStore::ListColumn::Name,       ClipStore::ListColumn::Size, ClipStore::ListColumn::Date,
+        ClipStore::ListColumn::Window,     ClipStore::ListColumn::Type, ClipStore::ListColumn::Url,
+        ClipStore::ListColumn::HotkeyChars};
+    const bool numeric = column == Size || column == Date;
+
+    // Each key is read once per row: numbers, or the upper-cased texts one
+    // after another in one buffer (a million rows make two allocations, not
+    // a million).
+    std::vector<qint64> numbers(numeric ? count : 0,
+                                numeric && column == Date ? kUnreadableDate : 0);
+    std::vector<char16_t> textBuffer;
+    std::vector<std::pair<qsizetype, qsizetype>> textSpans(numeric ? 0 : count);
+    const QLocale locale = QLocale::system();
+    const QString timeFormat = column == Date ? ClipDate::longTimeFormat(locale) : QString();
+    size_t cursor = 0;
+    const auto visit = [&](qint64 clipId, const QString &text, qint64 number) {
+        while (cursor < count && byId[cursor].first < clipId)
+            ++cursor;
+        if (cursor == count || byId[cursor].first != clipId)
+            return;
+        const size_t row = static_cast<size_t>(byId[cursor].second);
+        if (column == Size) {
+            numbers[row] = number;
+        } else if (column == Date) {
             // Dates compare as the wall-clock moments they state (as stored,
             // local time), older first; one that does not read is earliest.
-            const QLocale locale = QLocale::system();
-            const QString timeFormat = ClipDate::longTimeFormat(locale);
-            QHash<qint64, qint64> moments;
-            moments.reserve(static_cast<qsizetype>(m_rows.size()));
-            store.forEachClipDateOfCategory(
-                m_categoryId, [&](qint64 clipId, const QString &stored) {
-                    std::optional<qint64> key = quickDateKey(stored);
-                    if (!key) {
-                        if (const auto moment = ClipDate::parse(stored, timeFormat, locale))
-                            key = dateKey(moment->date(), moment->time());
-                    }
-                    moments.insert(clipId, key.value_or(kUnreadableDate));
-                });
-            for (size_t index = 0; index < m_rows.size(); ++index)
-                numbers[index] = moments.value(m_rows[index].id, kUnreadableDate);
+            std::optional<qint64> moment = quickDateKey(text);
+            if (!moment) {
+                if (const auto parsed = ClipDate::parse(text, timeFormat, locale))
+                    moment = dateKey(parsed->date(), parsed->time());
+            }
+            numbers[row] = moment.value_or(kUnreadableDate);
+        } else {
+            const QString upper = sortText(column, text).toUpper();
+            textSpans[row] = {static_cast<qsizetype>(textBuffer.size()), upper.size()};
+            textBuffer.insert(textBuffer.end(), upper.utf16(), upper.utf16() + upper.size());
         }
+    };
+    if (!m_searchResults && !m_filtered && &store == m_store) {
+        store.forEachListColumnOfCategory(m_categoryId, m_hotkeyItemsOnly, kColumns[column], visit);
     } else {
-        const int column = key >= Name && key <= Hotkey ? key : Hotkey;
-        texts.resize(m_rows.size());
-        for (size_t index = 0; index < m_rows.size(); ++index)
-            texts[index] = text(m_rows[index], column).toUpper();
+        std::vector<qint64> ascending(count);
+        for (size_t index = 0; index < count; ++index)
+            ascending[index] = byId[index].first;
+        store.forEachListColumnWithIds(ascending, kColumns[column], visit);
     }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        int result = 0;
-        if (!numbers.empty())
-            result = numbers[a] < numbers[b] ? -1 : (numbers[a] > numbers[b] ? 1 : 0);
-        else
-            result = texts[a].compare(texts[b], Qt::CaseSensitive);
+    byId = {};
+    const auto textOf = [&](size_t row) {
+        return QStringView(textBuffer.data() + textSpans[row].first, textSpans[row].second);
+    };
+
+    // The sort moves small entries that carry their key's start: a number,
+    // or a text's first kPrefixUnits code units packed so that integers
+    // order as the code units do (a shorter text pads with zeros, so it
+    // ties with no longer one it starts). Only entries whose starts tie look
+    // at the whole texts, which a million long names would otherwise read
+    // from all over memory at every comparison.
+    struct Entry {
+        std::array<quint64, 3> key{};
+        int row = 0;
+    };
+    constexpr qsizetype kPrefixUnits = 12;
+    std::vector<Entry> entries(count);
+    for (size_t row = 0; row < count; ++row) {
+        Entry &entry = entries[row];
+        entry.row = static_cast<int>(row);
+        if (numeric) {
+            // Signed order as unsigned: flip the sign bit.
+            entry.key[0] = static_cast<quint64>(numbers[row]) ^ (quint64(1) << 63);
+            continue;
+        }
+        const QStringView text = textOf(row);
+        for (qsizetype unit = 0; unit < std::min(kPrefixUnits, text.size()); ++unit)
+            entry.key[static_cast<size_t>(unit / 4)] |= quint64(text[unit].unicode())
+                                                        << (48 - 16 * (unit % 4));
+    }
+    numbers = {};
+    const auto compare = [&](const Entry &a, const Entry &b) {
+        if (a.key != b.key)
+            return a.key < b.key ? -1 : 1;
+        if (numeric)
+            return 0;
+        const size_t left = static_cast<size_t>(a.row);
+        const size_t right = static_cast<size_t>(b.row);
+        if (textSpans[left].second <= kPrefixUnits && textSpans[right].second <= kPrefixUnits)
+            return textSpans[left].second == textSpans[right].second
+                       ? 0
+                       : (textSpans[left].second < textSpans[right].second ? -1 : 1);
+        return textOf(left).compare(textOf(right), Qt::CaseSensitive);
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
+        const int result = compare(a, b);
         return descending ? result > 0 : result < 0;
     });
+    std::vector<int> order(count);
+    for (size_t position = 0; position < count; ++position)
+        order[position] = entries[position].row;
+    entries = {};
+    textBuffer = {};
+    textSpans = {};
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    std::vector<int> newRowOf(m_rows.size());
-    std::vector<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (size_t position = 0; position < order.size(); ++position) {
-        newRowOf[order[position]] = static_cast<int>(position);
-        sorted.push_back(std::move(m_rows[order[position]]));
+    std::vector<int> newRowOf(count);
+    std::vector<qint64> sorted(count);
+    for (size_t position = 0; position < count; ++position) {
+        const size_t from = static_cast<size_t>(order[position]);
+        newRowOf[from] = static_cast<int>(position);
+        sorted[position] = m_ids[from];
     }
-    m_rows = std::move(sorted);
+    m_ids = std::move(sorted);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &index : before)
@@ -272,7 +377,8 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
 
 void ClipListModel::clear() {
     beginResetModel();
-    m_rows.clear();
+    m_ids = {};
+    forgetCachedRows();
     m_filtered = false;
     endResetModel();
 }
@@ -280,31 +386,33 @@ void ClipListModel::clear() {
 qint64 ClipListModel::clipIdAt(int row) const {
     if (row < 0 || row >= rowCount())
         return 0;
-    return m_rows[static_cast<size_t>(row)].id;
+    return m_ids[static_cast<size_t>(row)];
 }
 
 QString ClipListModel::typeAt(int row) const {
     if (row < 0 || row >= rowCount())
         return {};
-    return m_rows[static_cast<size_t>(row)].type;
+    return rowAt(row).type;
 }
 
 int ClipListModel::rowOf(qint64 clipId) const {
-    for (size_t row = 0; row < m_rows.size(); ++row)
-        if (m_rows[row].id == clipId)
-            return static_cast<int>(row);
-    return -1;
+    const auto found = std::find(m_ids.cbegin(), m_ids.cend(), clipId);
+    return found == m_ids.cend() ? -1 : static_cast<int>(found - m_ids.cbegin());
 }
 
 void ClipListModel::updateClip(qint64 clipId, const QString &type, qint64 size) {
     const int row = rowOf(clipId);
     if (row < 0)
         return;
-    Row &entry = m_rows[static_cast<size_t>(row)];
-    entry.type = sharedType(type);
-    entry.size = QString::number(size);
-    if (const std::optional<ClipType> known = clipTypeFromName(type))
-        entry.iconIndex = listIconIndex(*known, !entry.url.trimmed().isEmpty());
+    // A row not cached is read afresh when next shown.
+    const auto cached = m_cache.find(clipId);
+    if (cached != m_cache.end()) {
+        Row &entry = *cached;
+        entry.type = sharedType(type);
+        entry.size = QString::number(size);
+        if (const std::optional<ClipType> known = clipTypeFromName(type))
+            entry.iconIndex = listIconIndex(*known, !entry.url.trimmed().isEmpty());
+    }
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -313,11 +421,14 @@ void ClipListModel::updateDetails(qint64 clipId, const QString &name, const QStr
     const int row = rowOf(clipId);
     if (row < 0)
         return;
-    Row &entry = m_rows[static_cast<size_t>(row)];
-    entry.name = name;
-    entry.window = window;
-    entry.url = url;
-    entry.iconIndex = iconIndexFor(entry.type, url);
+    const auto cached = m_cache.find(clipId);
+    if (cached != m_cache.end()) {
+        Row &entry = *cached;
+        entry.name = name;
+        entry.window = window;
+        entry.url = url;
+        entry.iconIndex = iconIndexFor(entry.type, url);
+    }
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -325,17 +436,86 @@ void ClipListModel::updateHotkey(qint64 clipId, const QString &hotkeyChars) {
     const int row = rowOf(clipId);
     if (row < 0)
         return;
-    m_rows[static_cast<size_t>(row)].hotkey = hotkeyDisplayText(hotkeyChars);
+    const auto cached = m_cache.find(clipId);
+    if (cached != m_cache.end())
+        cached->hotkey = hotkeyDisplayText(hotkeyChars);
     Q_EMIT dataChanged(index(row, Hotkey), index(row, Hotkey));
 }
 
 QString ClipListModel::cellAt(int row, int column) const {
     if (row < 0 || row >= rowCount() || column < 0 || column >= ColumnCount)
         return {};
-    return text(m_rows[static_cast<size_t>(row)], column);
+    if (column == ClipId)
+        return QString::number(m_ids[static_cast<size_t>(row)]);
+    return text(m_ids[static_cast<size_t>(row)], rowAt(row), column);
 }
 
-QString ClipListModel::text(const Row &row, int column) const {
+const ClipListModel::Row &ClipListModel::rowAt(int row) const {
+    const qint64 id = m_ids[static_cast<size_t>(row)];
+    auto cached = m_cache.constFind(id);
+    if (cached == m_cache.cend()) {
+        readPageAround(row);
+        cached = m_cache.constFind(id);
+    }
+    return *cached;
+}
+
+void ClipListModel::readPageAround(int row) const {
+    // The page that holds the row, on fixed boundaries, so neighbouring
+    // rows painted together come from the same read.
+    constexpr size_t kPageRows = 192;
+    const size_t first = static_cast<size_t>(row) / kPageRows * kPageRows;
+    const size_t last = std::min(m_ids.size(), first + kPageRows);
+    std::vector<qint64> ids;
+    ids.reserve(last - first);
+    for (size_t index = first; index < last; ++index)
+        if (!m_cache.contains(m_ids[index]))
+            ids.push_back(m_ids[index]);
+    QHash<qint64, Row> read;
+    read.reserve(static_cast<qsizetype>(ids.size()));
+    if (m_store) {
+        try {
+            m_store->forEachClipOfPage(
+                ids, [&](const ClipRecord &clip) { read.insert(clip.id, rowFrom(clip)); });
+        } catch (const std::exception &) {
+            // A page that cannot be read shows blank rows; the next reset
+            // (the category listed again) reads it afresh.
+        }
+    }
+    std::vector<Row> rows;
+    rows.reserve(ids.size());
+    for (const qint64 id : ids) {
+        // A clip gone from the store meanwhile shows as a blank row.
+        Row found = read.take(id);
+        rows.push_back(std::move(found));
+    }
+    cacheRows(std::move(ids), std::move(rows));
+}
+
+void ClipListModel::cacheRows(std::vector<qint64> ids, std::vector<Row> rows) const {
+    // A few screens of rows: what is painted and what was just scrolled past.
+    constexpr size_t kMostCachedRows = 1536;
+    for (size_t index = 0; index < ids.size(); ++index)
+        m_cache.insert(ids[index], std::move(rows[index]));
+    m_cachedRows += ids.size();
+    m_cachedPages.push_back(std::move(ids));
+    // The newest page always stays, however long.
+    while (m_cachedRows > kMostCachedRows && m_cachedPages.size() > 1) {
+        for (const qint64 id : m_cachedPages.front())
+            m_cache.remove(id);
+        m_cachedRows -= m_cachedPages.front().size();
+        m_cachedPages.pop_front();
+    }
+}
+
+void ClipListModel::forgetCachedRows() {
+    m_cache.clear();
+    m_cache.squeeze();
+    m_cachedPages.clear();
+    m_cachedRows = 0;
+}
+
+QString ClipListModel::text(qint64 id, const Row &row, int column) const {
     switch (column) {
     case Name:
         return row.name;
@@ -356,7 +536,7 @@ QString ClipListModel::text(const Row &row, int column) const {
     case Hotkey:
         return row.hotkey;
     case ClipId:
-        return QString::number(row.id);
+        return QString::number(id);
     default:
         return {};
     }
@@ -378,7 +558,7 @@ QString ClipListModel::displayDate(const QString &stored) {
 }
 
 int ClipListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_ids.size());
 }
 
 int ClipListModel::columnCount(const QModelIndex &parent) const {
@@ -388,17 +568,19 @@ int ClipListModel::columnCount(const QModelIndex &parent) const {
 QVariant ClipListModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row &row = m_rows[static_cast<size_t>(index.row())];
+    const qint64 id = m_ids[static_cast<size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
+        if (index.column() == ClipId)
+            return QString::number(id);
         // Names are shown on one line; every other use reads the stored name.
         if (index.column() == Name)
-            return ClipNaming::displayName(row.name);
-        return text(row, index.column());
+            return ClipNaming::displayName(rowAt(index.row()).name);
+        return text(id, rowAt(index.row()), index.column());
     case ClipIdRole:
-        return row.id;
+        return id;
     case IconIndexRole:
-        return row.iconIndex;
+        return rowAt(index.row()).iconIndex;
     default:
         return {};
     }
@@ -416,12 +598,16 @@ QStringList ClipListModel::mimeTypes() const {
 }
 
 QMimeData *ClipListModel::mimeData(const QModelIndexList &indexes) const {
-    std::set<int> rows;
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(indexes.size()));
     for (const QModelIndex &index : indexes)
         if (index.isValid())
-            rows.insert(index.row());
+            rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QByteArray ids;
-    for (int row : rows)
+    ids.reserve(static_cast<qsizetype>(rows.size()) * 8);
+    for (const int row : rows)
         ids += QByteArray::number(clipIdAt(row)) + '\n';
     auto *data = new QMimeData;
     data->setData(kClipDragFormat, ids);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QString>
 
+#include <deque>
+#include <span>
 #include <vector>
 
 namespace vb {
@@ -15,7 +18,13 @@ struct StoredClip;
 // seven visible columns "Name", "Size", "Date", "Window", "Type", "URL",
 // "Hotkey" and an eighth, captionless column holding the clip id in decimal
 // (the view keeps it hidden; commands read the selected clip's id from it).
-// Rows are loaded whole by load(); the model is read-only.
+// The model is read-only.
+//
+// The list holds only its clips' ids: a row's cells are read from the store
+// when first asked for, a page of rows around it in one statement, and kept
+// in a small cache (a few pages) that forgets the pages read longest ago.
+// A list of a million clips thus costs a few megabytes and fills from the
+// category's index alone.
 class ClipListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -46,17 +55,24 @@ public:
     // category a filter lets through; they show as the category's rows do
     // and the status text counts them.
     void showFilteredClips(const std::vector<ClipRecord> &clips);
+    // The same by the clips' ids (newest first); cells are read from the
+    // store the list was loaded from.
+    void showFilteredClipIds(std::vector<qint64> clipIds);
     // True while the rows are a filtered part of the category.
     bool isFiltered() const { return m_filtered; }
     // A clip just stored joins the list as its top row.
     void insertClipAtTop(const StoredClip &clip);
     // Takes one row out of the list (the clip itself is not touched).
     void removeClipRow(int row);
+    // Takes these rows (ascending, no repeats) out of the list at once:
+    // a few runs of rows leave as row removals, many as one reset.
+    void removeClipRows(std::span<const int> ascendingRows);
+    // The ids of the listed clips in list order.
+    const std::vector<qint64> &clipIds() const { return m_ids; }
 
     // Sort keys: 0 name, 1 size, 2 date, 3 window, 4 type, 5 URL, 6 hotkey.
     // Texts compare upper-cased, code unit by code unit; sizes as integers
-    // (a size that is not one throws StoreError with the conversion message
-    // and leaves the order as it was); dates as the moments the database
+    // (as the database holds them); dates as the moments the database
     // holds for the clips, read once per sort and compared as the local
     // wall-clock times they state, older first, a date that does not read
     // counting as the earliest. Equal rows keep their order.
@@ -98,28 +114,44 @@ public:
     static const QString kClipDragFormat;
 
 private:
-    // One clip's row. The clip id's cell is made from `id` when read.
+    // One clip's cells as the list shows them.
     struct Row {
-        qint64 id = 0;
         int iconIndex = 8;
         // False while `date` still holds the stored date: making the shown
-        // text costs a date parse, so it is made when the row is first read
-        // (a filled list reads only the rows it paints).
+        // text costs a date parse, so it is made when the cell is first read.
         mutable bool dateShown = false;
         mutable QString date;
         QString name, size, window, type, url, hotkey;
     };
 
-    static Row rowFrom(qint64 id, const QString &name, const QString &size, const QString &date,
+    static Row rowFrom(const QString &name, const QString &size, const QString &date,
                        const QString &window, const QString &type, const QString &url,
                        const QString &hotkey, int iconIndex);
-    // A row as a category's list shows it (its date re-formatted when read).
-    static Row categoryRowFrom(const ClipRecord &clip);
-    QString text(const Row &row, int column) const;
+    // A row as the list shows it: as a category's list (its date re-formatted
+    // when read), or as search results show it.
+    Row rowFrom(const ClipRecord &clip) const;
+    // The cells of a row, read with the page around it when not cached.
+    const Row &rowAt(int row) const;
+    void readPageAround(int row) const;
+    // Puts a row in the cache as a page of its own (the oldest pages leave
+    // when the cache is full).
+    void cacheRows(std::vector<qint64> ids, std::vector<Row> rows) const;
+    void forgetCachedRows();
+    // The sort key of a column's stored value, as the row would show it.
+    QString sortText(int column, const QString &stored) const;
+    void replaceRows(std::vector<qint64> ids, bool searchResults, bool filtered);
+    QString text(qint64 id, const Row &row, int column) const;
 
-    std::vector<Row> m_rows;
+    ClipStore *m_store = nullptr;
+    std::vector<qint64> m_ids;
+    // The cells of recently read rows by clip id, and the pages they came
+    // in, oldest first.
+    mutable QHash<qint64, Row> m_cache;
+    mutable std::deque<std::vector<qint64>> m_cachedPages;
+    mutable size_t m_cachedRows = 0;
     qint64 m_categoryId = 0;
     QString m_categoryName;
+    bool m_hotkeyItemsOnly = false;
     bool m_searchResults = false;
     bool m_filtered = false;
 };

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include <algorithm>
+
 namespace vb {
 
 ClipListView::ClipListView(QWidget *parent)
@@ -39,6 +41,26 @@ int ClipListView::firstSelectedRow() const {
         }
     }
     return first;
+}
+
+std::vector<int> ClipListView::selectedRowsAscending() const {
+    std::vector<int> rows;
+    const QItemSelectionModel *selection = selectionModel();
+    if (!selection || !model())
+        return rows;
+    const int lastColumn = model()->columnCount() - 1;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        if (range.parent().isValid())
+            continue;
+        // Whole-row ranges (the view selects rows) need no look at each row.
+        const bool wholeRows = range.left() == 0 && range.right() == lastColumn;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (wholeRows || selection->isRowSelected(row, {}))
+                rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 void ClipListView::keyPressEvent(QKeyEvent *event) {
@@ -83,9 +105,16 @@ void ClipListView::contextMenuEvent(QContextMenuEvent *event) {
 }
 
 void ClipListView::startDrag(Qt::DropActions supportedActions) {
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    if (rows.isEmpty() || !model())
+    if (!model())
         return;
+    const std::vector<int> selected = selectedRowsAscending();
+    if (selected.empty())
+        return;
+    // The model's drag data needs one index a row.
+    QModelIndexList rows;
+    rows.reserve(static_cast<qsizetype>(selected.size()));
+    for (const int row : selected)
+        rows.append(model()->index(row, 0));
     // Our own drag, not the base class's: that one would also try to remove
     // the rows from the model after a move, while the drop's receiver has
     // already taken them out.

@@ -2,6 +2,8 @@
 
 #include <QTreeView>
 
+#include <vector>
+
 class QMenu;
 
 namespace vb {
@@ -21,6 +23,10 @@ public:
     // than listing the selected rows, so a select-all of a long list costs
     // no more than one row.
     int firstSelectedRow() const;
+    // The rows whose every column is selected, ascending. Reads the
+    // selection's ranges: a select-all of a million rows costs one pass over
+    // the rows, with no model index made for each.
+    std::vector<int> selectedRowsAscending() const;
     // True while rows are being dragged.
     bool isDragging() const { return m_dragging; }
 

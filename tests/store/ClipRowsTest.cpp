@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <vector>
 
 using namespace vb;
 using namespace Qt::Literals::StringLiterals;
@@ -240,4 +241,54 @@ TEST_F(ClipRowsFixture, PropertiesAndTheHotkeyHolder) {
     edited.id = a;
     store.updateClipProperties(edited);
     EXPECT_EQ(store.clipWithHotkey(u"1A"_s), a); // the first in the table
+}
+
+TEST_F(ClipRowsFixture, TheClipListReadsIdsPagesAndColumns) {
+    const auto clip = [&](qint64 category, const QString &name, const SqlValue &size,
+                          const SqlValue &chars) {
+        store.execute(u"INSERT INTO CLIPDATA (CatID, Name, Size, Notes, HotkeyChars) "
+                      u"VALUES (?, ?, ?, 'n', ?)"_s,
+                      {category, name, size, chars});
+        return store.lastInsertId();
+    };
+    const qint64 a = clip(1, u"a"_s, qint64(5), u"1A"_s);
+    const qint64 b = clip(1, u"b"_s, u" 12 "_s, nullptr);
+    const qint64 other = clip(2, u"elsewhere"_s, qint64(1), u""_s);
+    const qint64 c = clip(1, u"c"_s, nullptr, u"F5"_s);
+
+    EXPECT_EQ(store.clipIdsOfCategory(1, false), (std::vector<qint64>{c, b, a}));
+    EXPECT_EQ(store.clipIdsOfCategory(1, true), (std::vector<qint64>{c, a}));
+    EXPECT_TRUE(store.clipIdsOfCategory(3, false).empty());
+
+    // A page: the rows found, whatever their category; unknown ids skipped.
+    QStringList names;
+    const std::vector<qint64> page{b, -1, other, a};
+    store.forEachClipOfPage(page, [&](const ClipRecord &record) {
+        EXPECT_TRUE(record.notes.isEmpty()); // a list does not show notes
+        names << record.name;
+    });
+    names.sort();
+    EXPECT_EQ(names, (QStringList{u"a"_s, u"b"_s, u"elsewhere"_s}));
+
+    // A column, ascending by id, by category or by ids; sizes as integers.
+    using Column = std::tuple<qint64, QString, qint64>;
+    QList<Column> read;
+    const auto collect = [&](qint64 id, const QString &text, qint64 number) {
+        read.append({id, text, number});
+    };
+    store.forEachListColumnOfCategory(1, false, ClipStore::ListColumn::Size, collect);
+    EXPECT_EQ(read, (QList<Column>{{a, QString(), 5}, {b, QString(), 12}, {c, QString(), 0}}));
+    read.clear();
+    store.forEachListColumnOfCategory(1, true, ClipStore::ListColumn::HotkeyChars, collect);
+    EXPECT_EQ(read, (QList<Column>{{a, u"1A"_s, 0}, {c, u"F5"_s, 0}}));
+    read.clear();
+    const std::vector<qint64> ascending{a, other, c};
+    store.forEachListColumnWithIds(ascending, ClipStore::ListColumn::Name, collect);
+    EXPECT_EQ(read, (QList<Column>{{a, u"a"_s, 0}, {other, u"elsewhere"_s, 0}, {c, u"c"_s, 0}}));
+
+    // A whole selection moves in one statement.
+    const std::vector<qint64> moving{c, a};
+    store.moveClips(moving, 2);
+    EXPECT_EQ(store.clipIdsOfCategory(2, false), (std::vector<qint64>{c, other, a}));
+    EXPECT_EQ(store.clipIdsOfCategory(1, false), (std::vector<qint64>{b}));
 }

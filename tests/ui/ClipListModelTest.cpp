@@ -5,6 +5,8 @@
 #include "tests/store/StoreTestUtil.h"
 
 #include <QAbstractItemModelTester>
+#include <QHash>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,156 @@ TEST(ClipListModel, DateSortOrdersEveryStoredFormAsTheDateParserReadsIt) {
               names.indexOf(u"0 12/14/2026 2:05:09 PM"_s));
     EXPECT_LT(names.indexOf(u"2 12/14/2026 12:30:00 AM"_s),
               names.indexOf(u"3 12/14/2026 1:00:00 am"_s));
+}
+
+} // namespace
+
+namespace {
+
+// More rows than the list keeps cells for: every cell still reads right, in
+// any order, and a row read again comes from the store as it is now.
+TEST(ClipListModel, ALongListReadsItsRowsFromTheStoreAsTheyAreShown) {
+    test::TempStore temp;
+    ClipStore &store = temp.store;
+    constexpr int kClips = 5000;
+    store.execute(u"BEGIN"_s);
+    for (int i = 0; i < kClips; ++i)
+        store.execute(u"INSERT INTO CLIPDATA (CatID, Name, Size, Date, Type, URL, HotKeyChars) "
+                      "VALUES (1, ?, ?, '', ?, '', '')"_s,
+                      {u"clip %1"_s.arg(i), qint64(i), i % 2 ? u"Bitmap"_s : u"Text"_s});
+    store.execute(u"COMMIT"_s);
+
+    ClipListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.load(store, 1, false);
+    ASSERT_EQ(model.rowCount(), kClips);
+    const auto expectRow = [&](int row, int clip) {
+        EXPECT_EQ(model.cellAt(row, ClipListModel::Name), u"clip %1"_s.arg(clip)) << row;
+        EXPECT_EQ(model.cellAt(row, ClipListModel::Size), QString::number(clip)) << row;
+        EXPECT_EQ(model.index(row, 0).data(ClipListModel::IconIndexRole).toInt(), clip % 2 ? 9 : 8)
+            << row;
+    };
+    // Bottom up, then a jump from the end to the top and back.
+    for (int row = kClips - 1; row >= 0; row -= 7)
+        expectRow(row, kClips - 1 - row);
+    for (const int row : {0, kClips - 1, 1, kClips - 2, kClips / 2})
+        expectRow(row, kClips - 1 - row);
+
+    // The top row's record changes under the list: once the list has shown
+    // enough other rows to let it go, it shows the record as stored now.
+    store.execute(u"UPDATE CLIPDATA SET Name='renamed' WHERE ROWID=?"_s, {model.clipIdAt(0)});
+    for (int row = kClips - 1; row > kClips - 3000; --row)
+        model.cellAt(row, ClipListModel::Name);
+    EXPECT_EQ(model.cellAt(0, ClipListModel::Name), u"renamed"_s);
+    // A clip the properties dialog wrote shows its new cells, whether its
+    // row is cached (the top) or not (the bottom, let go meanwhile).
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    for (const int row : {0, kClips - 1}) {
+        store.execute(u"UPDATE CLIPDATA SET Name='edited' WHERE ROWID=?"_s, {model.clipIdAt(row)});
+        model.updateDetails(model.clipIdAt(row), u"edited"_s, u"w"_s, QString());
+        EXPECT_EQ(model.cellAt(row, ClipListModel::Name), u"edited"_s) << row;
+        EXPECT_EQ(changed.takeFirst().at(0).toModelIndex().row(), row);
+    }
+}
+
+TEST(ClipListModel, RowsLeaveTogetherInRunsOrAsOneReset) {
+    test::TempStore temp;
+    ClipStore &store = temp.store;
+    QHash<qint64, QString> nameOf;
+    for (int i = 0; i < 100; ++i)
+        nameOf.insert(test::insertClip(store, 1, QString::number(i)), QString::number(i));
+    ClipListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    struct Case {
+        const char *what;
+        std::vector<int> rows;
+        bool reset;
+    };
+    std::vector<int> everyOther;
+    for (int row = 0; row < 100; row += 2)
+        everyOther.push_back(row);
+    const Case cases[] = {
+        {"two runs", {0, 1, 2, 50}, false},
+        {"one row at each end", {0, 99}, false},
+        {"fifty runs", everyOther, true},
+        {"rows past the end are ignored", {98, 99, 100, 250}, false},
+    };
+    for (const Case &c : cases) {
+        model.load(store, 1, false);
+        std::vector<qint64> expected = model.clipIds();
+        for (auto row = c.rows.crbegin(); row != c.rows.crend(); ++row)
+            if (*row < static_cast<int>(expected.size()))
+                expected.erase(expected.begin() + *row);
+        int resets = 0;
+        int removals = 0;
+        const auto onReset =
+            QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+        const auto onRemoval =
+            QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++removals; });
+        model.removeClipRows(c.rows);
+        QObject::disconnect(onReset);
+        QObject::disconnect(onRemoval);
+        EXPECT_EQ(model.clipIds(), expected) << c.what;
+        EXPECT_EQ(resets, c.reset ? 1 : 0) << c.what;
+        EXPECT_EQ(removals > 0, !c.reset) << c.what;
+        // The cells follow their rows.
+        for (const int row : {0, model.rowCount() - 1})
+            EXPECT_EQ(model.cellAt(row, ClipListModel::Name), nameOf.value(expected[row]))
+                << c.what;
+    }
+}
+
+// Filtered rows and search results are sorted by their ids' records.
+TEST(ClipListModel, FilteredRowsAndSearchResultsSortByTheirRecords) {
+    test::TempStore temp;
+    ClipStore &store = temp.store;
+    const auto add = [&](qint64 category, const QString &name, qint64 size) {
+        store.execute(u"INSERT INTO CLIPDATA (CatID, Name, Size, Date, Type, URL, HotKeyChars) "
+                      "VALUES (?, ?, ?, '', 'Text', '', '')"_s,
+                      {category, name, size});
+        return store.lastInsertId();
+    };
+    const qint64 b = add(1, u"b"_s, 30);
+    const qint64 a = add(1, u" A"_s, 20);
+    add(1, u"left out"_s, 1);
+    const qint64 c = add(2, u"c"_s, 10);
+    ClipListModel model;
+    model.load(store, 1, false);
+    const auto names = [&] {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row)
+            out << model.cellAt(row, ClipListModel::Name);
+        return out;
+    };
+
+    model.showFilteredClipIds({a, b});
+    model.sortRows(store, ClipListModel::Size, true);
+    EXPECT_EQ(names(), (QStringList{u"b"_s, u" A"_s}));
+    model.sortRows(store, ClipListModel::Name, false);
+    EXPECT_EQ(names(), (QStringList{u" A"_s, u"b"_s})); // the blank sorts first
+
+    // Long names that start alike order by their whole text, a name that
+    // is the start of another first, equal ones in list order.
+    const qint64 longB = add(1, u"A shared long start, then b"_s, 1);
+    const qint64 longA = add(1, u"a shared long start, then A"_s, 2);
+    const qint64 start = add(1, u"A shared long start"_s, 3);
+    const qint64 same = add(1, u"a SHARED long start, then a"_s, 4);
+    model.showFilteredClipIds({same, longB, start, longA});
+    model.sortRows(store, ClipListModel::Name, false);
+    EXPECT_EQ(names(),
+              (QStringList{u"A shared long start"_s, u"a SHARED long start, then a"_s,
+                           u"a shared long start, then A"_s, u"A shared long start, then b"_s}));
+    model.sortRows(store, ClipListModel::Name, true);
+    EXPECT_EQ(names(),
+              (QStringList{u"A shared long start, then b"_s, u"a SHARED long start, then a"_s,
+                           u"a shared long start, then A"_s, u"A shared long start"_s}));
+
+    // Search results show and sort names trimmed, across categories.
+    model.showSearchResults(store, {b, a, c});
+    model.sortRows(store, ClipListModel::Name, true);
+    EXPECT_EQ(names(), (QStringList{u"c"_s, u"b"_s, u"A"_s}));
+    model.sortRows(store, ClipListModel::Size, false);
+    EXPECT_EQ(names(), (QStringList{u"c"_s, u"A"_s, u"b"_s}));
 }
 
 } // namespace

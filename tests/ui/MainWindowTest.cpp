@@ -430,6 +430,47 @@ TEST_F(ClipListFixture, DeletingMovesToTheTrashAndFromTheTrashForGood) {
     EXPECT_FALSE(deleteEntry->isEnabled());
 }
 
+// A scattered selection goes in one store call: a refusal leaves every
+// selected clip and row where it was; otherwise they all go at once.
+TEST_F(ClipListFixture, AScatteredSelectionIsDeletedWholeOrNotAtAll) {
+    ClipStore &store = window->core().store();
+    for (int i = 0; i < 40; ++i)
+        test::insertClip(store, defaultId, u"clip %1"_s.arg(i));
+    window->fillClipList(defaultId);
+    const QStringList before = names();
+    ASSERT_EQ(before.size(), 45);
+    // Every other row: more runs than rows leaving one run at a time.
+    list->selectionModel()->clearSelection();
+    QStringList kept;
+    for (int row = 0; row < before.size(); ++row) {
+        if (row % 2 == 0)
+            list->selectionModel()->select(list->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        else
+            kept << before[row];
+    }
+    store.execute(u"CREATE TEMP TRIGGER refuse BEFORE UPDATE ON CLIPDATA WHEN OLD.Name='two' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    window->clipList().deleteSelectedClips();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"refused"_s)) << errors[0].toStdString();
+    errors.clear();
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(categoryOf(u"clip 0"_s), defaultId);
+
+    store.execute(u"DROP TRIGGER refuse"_s);
+    list->selectionModel()->clearSelection();
+    for (int row = 0; row < before.size(); row += 2)
+        list->selectionModel()->select(list->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    window->clipList().deleteSelectedClips();
+    EXPECT_EQ(names(), kept);
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 22 items     "_s);
+    Cursor moved = store.query(u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {trashId});
+    ASSERT_TRUE(moved.step());
+    EXPECT_EQ(moved.int64(0), 23);
+}
+
 TEST_F(ClipListFixture, HotkeyItemsOnlyListsClipsWithAHotkey) {
     window->core().store().execute(u"UPDATE CLIPDATA SET HotKeyChars='65;6' WHERE Name='two'"_s);
     window->clipList().toggleHotkeyItemsOnly();

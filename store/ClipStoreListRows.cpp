@@ -1,0 +1,131 @@
+#include "store/ClipStore.h"
+
+#include "store/ClipRecord.h"
+#include "store/StoreTransaction.h"
+
+// ClipStore's reads for a clip list that holds only its clips' ids: the ids
+// of a category, the rows of one page, one column for a sort; and the move
+// of a whole selection in one statement.
+
+namespace vb {
+
+namespace {
+
+// How many ids one statement binds when a list's column is read by ids.
+constexpr size_t kColumnChunk = 20000;
+
+SqlValue idList(std::span<const qint64> ids) {
+    QString list;
+    list.reserve(static_cast<qsizetype>(ids.size()) * 8 + 2);
+    list += u'[';
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            list += u',';
+        list += QString::number(ids[i]);
+    }
+    list += u']';
+    return list;
+}
+
+// The statement texts are fixed per column: the column name is never data.
+QString columnName(ClipStore::ListColumn column) {
+    switch (column) {
+    case ClipStore::ListColumn::Name:
+        return QStringLiteral("Name");
+    case ClipStore::ListColumn::Size:
+        return QStringLiteral("Size");
+    case ClipStore::ListColumn::Date:
+        return QStringLiteral("Date");
+    case ClipStore::ListColumn::Window:
+        return QStringLiteral("Window");
+    case ClipStore::ListColumn::Type:
+        return QStringLiteral("Type");
+    case ClipStore::ListColumn::Url:
+        return QStringLiteral("URL");
+    case ClipStore::ListColumn::HotkeyChars:
+        return QStringLiteral("HotKeyChars");
+    }
+    return QStringLiteral("Name");
+}
+
+void visitColumn(Cursor &cursor, ClipStore::ListColumn column,
+                 const std::function<void(qint64, const QString &, qint64)> &visit) {
+    const QString none;
+    if (column == ClipStore::ListColumn::Size) {
+        while (cursor.step())
+            visit(cursor.int64(0), none, cursor.int64(1));
+    } else {
+        while (cursor.step())
+            visit(cursor.int64(0), cursor.text(1), 0);
+    }
+}
+
+} // namespace
+
+std::vector<qint64> ClipStore::clipIdsOfCategory(qint64 categoryId, bool withHotkeyOnly) {
+    std::vector<qint64> ids;
+    Cursor cursor =
+        query(withHotkeyOnly ? QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CatID=? AND "
+                                              "HotKeyChars<>'' ORDER BY ROWID DESC")
+                             : QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CatID=? "
+                                              "ORDER BY ROWID DESC"),
+              {categoryId});
+    while (cursor.step())
+        ids.push_back(cursor.int64(0));
+    return ids;
+}
+
+void ClipStore::forEachClipOfPage(std::span<const qint64> clipIds,
+                                  const std::function<void(const ClipRecord &)> &visit) {
+    if (clipIds.empty())
+        return;
+    Cursor cursor = query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE ROWID IN (SELECT "
+                                         "value FROM json_each(?))"),
+                          {idList(clipIds)});
+    if (!cursor.isValid())
+        return;
+    ClipRecord::Columns columns(cursor);
+    columns.notes = -1;
+    columns.sizeText = -1;
+    while (cursor.step())
+        visit(ClipRecord::fromCursor(cursor, columns));
+}
+
+void ClipStore::forEachListColumnOfCategory(
+    qint64 categoryId, bool withHotkeyOnly, ListColumn column,
+    const std::function<void(qint64 clipId, const QString &text, qint64 number)> &visit) {
+    const QString sql =
+        QStringLiteral("SELECT ROWID, %1 FROM CLIPDATA WHERE CatID=?%2 "
+                       "ORDER BY ROWID")
+            .arg(columnName(column),
+                 withHotkeyOnly ? QStringLiteral(" AND HotKeyChars<>''") : QString());
+    Cursor cursor = query(sql, {categoryId});
+    visitColumn(cursor, column, visit);
+}
+
+void ClipStore::forEachListColumnWithIds(
+    std::span<const qint64> ascendingIds, ListColumn column,
+    const std::function<void(qint64 clipId, const QString &text, qint64 number)> &visit) {
+    const QString sql = QStringLiteral("SELECT ROWID, %1 FROM CLIPDATA WHERE ROWID IN (SELECT "
+                                       "value FROM json_each(?)) ORDER BY ROWID")
+                            .arg(columnName(column));
+    for (size_t from = 0; from < ascendingIds.size(); from += kColumnChunk) {
+        Cursor cursor = query(sql, {idList(ascendingIds.subspan(
+                                       from, std::min(kColumnChunk, ascendingIds.size() - from)))});
+        if (!cursor.isValid())
+            return;
+        visitColumn(cursor, column, visit);
+    }
+}
+
+void ClipStore::moveClips(std::span<const qint64> clipIds, qint64 categoryId) {
+    if (clipIds.empty())
+        return;
+    StoreTransaction transaction(*this);
+    execute(QStringLiteral("UPDATE CLIPDATA SET CatID=? WHERE ROWID IN (SELECT value FROM "
+                           "json_each(?))"),
+            {categoryId, idList(clipIds)});
+    transaction.commit();
+}
+
+} // namespace vb
