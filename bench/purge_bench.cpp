@@ -88,7 +88,8 @@ void runStart(const QString &path, const char *name, bool measureCapture) {
     store.open(path);
     store.createTables();
     const double openMs = msSince(wall);
-    const qint64 category = scalar(store, u"SELECT CatID FROM CLIPDATA ORDER BY ROWID DESC LIMIT 1"_s);
+    const qint64 category =
+        scalar(store, u"SELECT CatID FROM CLIPDATA ORDER BY ROWID DESC LIMIT 1"_s);
 
     Latency idle;
     if (measureCapture) {

@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kMsecsPerDay = 24.0 * 60 * 60 * 1000;
 // Clip ids looked at per chunk when reading clips that have no day row.
-constexpr qint64 kIdWindow = 4096;
+constexpr qint64 kIdWindow = 2048;
 
 // The date part of a stored date ("MM/dd/yyyy", one- or two-digit month
 // and day), read without allocating: a file without day rows has every

@@ -13,14 +13,15 @@ class ClipStore;
 // Removes many clips through a connection of a background thread without
 // holding the file's write lock for long: the ids go in batches, each one
 // transaction (ClipStore::deleteClips: payloads, search-index and day rows
-// with the records), sized so that a batch takes about kTargetBatchTime, with
-// a pause as long again after each, in which the program's own connection
-// (capture, the window) takes its turn. A batch refused because the file is
+// with the records), sized so that a batch takes about kTargetBatchTime.
+// Before each batch it gives way while the program's own connection
+// (capture, the window) waits for the file (SqliteDatabase::lastLockWaitNs),
+// so that connection waits for one batch at most. A batch refused because the file is
 // busy is tried again after a pause; one that keeps failing throws the
 // StoreError.
 class ClipBatchDeleter {
 public:
-    static constexpr auto kTargetBatchTime = std::chrono::milliseconds(25);
+    static constexpr auto kTargetBatchTime = std::chrono::milliseconds(40);
     // Called after each batch with the clips removed so far.
     using Progress = std::function<void(qint64 removed)>;
 

@@ -90,8 +90,9 @@ TEST_F(BackgroundPurgeFixture, DeletesInTheBackgroundWhileTheProgramWrites) {
     EXPECT_EQ(count(temp.store, u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {keep}), 10);
     EXPECT_EQ(count(temp.store, u"SELECT min(ROWID) FROM CLIPDATA WHERE CatID=?"_s, {keep}),
               count(temp.store, u"SELECT max(ROWID) FROM CLIPDATA WHERE CatID=?"_s, {keep}) - 18);
-    EXPECT_EQ(count(temp.store, u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=? AND Date LIKE "
-                                "'12/14/2026%'"_s,
+    EXPECT_EQ(count(temp.store,
+                    u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=? AND Date LIKE "
+                    "'12/14/2026%'"_s,
                     {week}),
               1000);
     EXPECT_EQ(count(temp.store, u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {week}), 1000);
