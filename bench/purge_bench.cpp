@@ -20,6 +20,7 @@
 #include "categories/BackgroundPurge.h"
 #include "store/ClipStore.h"
 #include "store/ClipWriter.h"
+#include "store/StoreError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -48,10 +50,15 @@ struct Latency {
     double median = 0;
     double max = 0;
     int samples = 0;
+    int refused = 0;
 };
 
 Latency summarise(std::vector<double> samples) {
     Latency latency;
+    latency.refused = static_cast<int>(
+        std::count_if(samples.begin(), samples.end(), [](double ms) { return ms < 0; }));
+    for (double &ms : samples)
+        ms = std::abs(ms);
     if (samples.empty())
         return latency;
     std::sort(samples.begin(), samples.end());
@@ -61,6 +68,8 @@ Latency summarise(std::vector<double> samples) {
     return latency;
 }
 
+// The time to store a 1 KB text clip; negative when the store refused it
+// (the file stayed locked past the busy timeout).
 double insertTextClip(ClipStore &store, qint64 categoryId) {
     static const QByteArray text(1024, 'x');
     QElapsedTimer timer;
@@ -71,7 +80,11 @@ double insertTextClip(ClipStore &store, qint64 categoryId) {
     clip.size = text.size();
     clip.date = ClipWriter::dateText(QDateTime::currentDateTime());
     clip.type = u"Text"_s;
-    ClipWriter(store).insert(clip, text);
+    try {
+        ClipWriter(store).insert(clip, text);
+    } catch (const StoreError &) {
+        return -msSince(timer);
+    }
     return msSince(timer);
 }
 
@@ -127,8 +140,9 @@ void runStart(const QString &path, const char *name, bool measureCapture) {
                 openMs, startMs, purgeMs, static_cast<long long>(deleted.load()));
     if (measureCapture)
         std::printf("%-28s 1 KB capture idle median %.2f max %.2f ms; during purge median %.2f "
-                    "max %.2f ms (%d samples)\n",
-                    "", idle.median, idle.max, during.median, during.max, during.samples);
+                    "max %.2f ms (%d samples, %d refused)\n",
+                    "", idle.median, idle.max, during.median, during.max, during.samples,
+                    during.refused);
     std::fflush(stdout);
 }
 

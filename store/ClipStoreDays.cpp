@@ -59,19 +59,35 @@ void ClipStore::recordClipDay(qint64 clipId, const QString &dateText) {
             {clipId, dayOf(dateText)});
 }
 
+namespace {
+
+// Counts over the whole table go a window of ids at a time: one statement
+// holding its read lock for long would keep the program's commits waiting.
+constexpr qint64 kCountWindow = 65536;
+
+} // namespace
+
 bool ClipStore::dayRowsLookComplete() {
     if (!m_dayTable)
         return false;
-    // max() on a rowid and count() on the smallest index read no records.
-    Cursor cursor = query(QStringLiteral(
-        "SELECT (SELECT max(ROWID) FROM CLIPDATA), "
-        "(SELECT count(*) FROM CLIPDAYS WHERE ClipID=(SELECT max(ROWID) FROM CLIPDATA)), "
-        "(SELECT count(*) FROM CLIPDATA), (SELECT count(*) FROM CLIPDAYS)"));
-    if (!cursor.step())
-        return false;
-    if (cursor.isNull(0))
+    const auto range = clipIdRange();
+    if (!range)
         return true; // no clips at all
-    return cursor.int64(1) == 1 && cursor.int64(3) >= cursor.int64(2);
+    {
+        Cursor newest =
+            query(QStringLiteral("SELECT 1 FROM CLIPDAYS WHERE ClipID=?"), {range->second});
+        if (!newest.step())
+            return false;
+    }
+    for (qint64 from = range->first; from <= range->second; from += kCountWindow) {
+        Cursor counts = query(QStringLiteral("SELECT (SELECT count(*) FROM CLIPDATA WHERE "
+                                             "ROWID>=?1 AND ROWID<?2), (SELECT count(*) FROM "
+                                             "CLIPDAYS WHERE ClipID>=?1 AND ClipID<?2)"),
+                              {from, from + kCountWindow});
+        if (!counts.step() || counts.int64(1) < counts.int64(0))
+            return false;
+    }
+    return true;
 }
 
 bool ClipStore::forEachClipDatedBefore(qint64 beforeDay, DayKey &from, int limit,
@@ -143,9 +159,17 @@ std::optional<std::pair<qint64, qint64>> ClipStore::clipIdRange() {
 }
 
 qint64 ClipStore::clipCountOfCategory(qint64 categoryId) {
-    Cursor cursor =
-        query(QStringLiteral("SELECT count(*) FROM CLIPDATA WHERE CatID=?"), {categoryId});
-    return cursor.step() ? cursor.int64(0) : 0;
+    const auto range = clipIdRange();
+    if (!range)
+        return 0;
+    qint64 total = 0;
+    for (qint64 from = range->first; from <= range->second; from += kCountWindow) {
+        Cursor cursor = query(QStringLiteral("SELECT count(*) FROM CLIPDATA WHERE CatID=? AND "
+                                             "ROWID>=? AND ROWID<?"),
+                              {categoryId, from, from + kCountWindow});
+        total += cursor.step() ? cursor.int64(0) : 0;
+    }
+    return total;
 }
 
 QList<qint64> ClipStore::oldestClipsOfCategory(qint64 categoryId, qint64 after, qint64 limit) {
