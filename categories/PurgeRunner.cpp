@@ -4,10 +4,12 @@
 #include "store/CategoryRecord.h"
 #include "store/ClipDate.h"
 #include "store/ClipStore.h"
+#include "store/StoreTransaction.h"
 
 #include <QHash>
-#include <QList>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace vb {
@@ -15,9 +17,12 @@ namespace vb {
 namespace {
 
 constexpr double kMsecsPerDay = 24.0 * 60 * 60 * 1000;
+// Clip ids looked at per chunk when reading clips that have no day row.
+constexpr qint64 kIdWindow = 2048;
 
 // The date part of a stored date ("MM/dd/yyyy", one- or two-digit month
-// and day), read without allocating: the age pass looks at every clip.
+// and day), read without allocating: a file without day rows has every
+// clip's date read.
 std::optional<QDate> datePart(QStringView text) {
     text = text.trimmed();
     const qsizetype blank = text.indexOf(u' ');
@@ -45,75 +50,142 @@ std::optional<QDate> datePart(QStringView text) {
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
-qint64 agePass(ClipStore &store, QDate today, const QLocale &locale) {
-    const QString timeFormat = ClipDate::longTimeFormat(locale);
-    // Only "D" categories are looked at; the codes repeat, so each is read once.
-    QHash<QString, std::optional<qint64>> limits;
-    QList<qint64> due;
-    store.forEachClipOfAgePurgedCategory(
-        [&](const QString &date, qint64 clipId, const QString &code) {
-            auto limit = limits.find(code);
-            if (limit == limits.end()) {
-                bool valid = false;
-                const PurgeCode parsed = PurgeCode::parse(code, &valid);
-                limit = limits.insert(code, valid && parsed.kind == PurgeCode::Kind::OlderThanDays
-                                                ? std::optional<qint64>(parsed.number)
-                                                : std::nullopt);
-            }
-            if (!*limit)
-                return;
-            // The age is today's midnight minus the capture moment, in days
-            // with fractions: whole days between the dates less the time of day
-            // as a fraction, so a clip dated no more than `limit` days ago is
-            // never due whatever its time. Only older ones need the full read
-            // (an unreadable time skips the row).
-            const auto day = datePart(date);
-            if (!day || day->daysTo(today) <= **limit)
-                return;
-            const auto moment = ClipDate::parse(date, timeFormat, locale);
-            if (!moment)
-                return;
-            const double age = static_cast<double>(moment->date().daysTo(today)) -
-                               moment->time().msecsSinceStartOfDay() / kMsecsPerDay;
-            if (age > static_cast<double>(**limit))
-                due.append(clipId);
-        });
-    store.deleteClips(due);
-    return due.size();
-}
-
-qint64 countPass(ClipStore &store) {
-    QHash<qint64, qint64> keep; // category id -> clips kept
+// The categories' codes of one kind, by category id (codes that do not read
+// are left out: never purge).
+QHash<qint64, qint64> limitsOf(ClipStore &store, PurgeCode::Kind kind) {
+    QHash<qint64, qint64> limits;
     const QHash<qint64, QString> codes = CategoryRecord::allPurgeOpts(store);
     for (auto code = codes.cbegin(); code != codes.cend(); ++code) {
         bool valid = false;
         const PurgeCode parsed = PurgeCode::parse(code.value(), &valid);
-        if (valid && parsed.kind == PurgeCode::Kind::KeepLatest)
-            keep.insert(code.key(), parsed.number);
+        if (valid && parsed.kind == kind)
+            limits.insert(code.key(), parsed.number);
     }
-    if (keep.isEmpty())
-        return 0;
-    // One pass over the clips, newest first, counting per category: every
-    // clip past its category's count is due. (CLIPDATA.CatID has no index,
-    // so a query per category would scan the table once per category.)
-    QHash<qint64, qint64> seen;
-    QList<qint64> due;
-    store.forEachClipNewestFirst([&](qint64 clipId, qint64 categoryId) {
-        const auto kept = keep.constFind(categoryId);
-        if (kept != keep.constEnd() && ++seen[kept.key()] > *kept)
-            due.append(clipId);
-    });
-    store.deleteClips(due);
-    return due.size();
+    return limits;
 }
+
+// Collects due clips and hands them on a chunk at a time.
+class DueClips {
+public:
+    explicit DueClips(const PurgeRunner::Deleter &remove)
+        : m_remove(remove) {}
+    void add(qint64 clipId) { m_ids.append(clipId); }
+    void flush() {
+        if (m_ids.isEmpty())
+            return;
+        m_remove(m_ids);
+        m_count += m_ids.size();
+        m_ids.clear();
+    }
+    qint64 count() const { return m_count; }
+
+private:
+    const PurgeRunner::Deleter &m_remove;
+    QList<qint64> m_ids;
+    qint64 m_count = 0;
+};
 
 } // namespace
 
 PurgeRunner::Result PurgeRunner::run(ClipStore &store, QDate today, const QLocale &locale) {
+    PurgeRunner runner(store, today, locale);
+    const Deleter remove = [&store](const QList<qint64> &ids) { store.deleteClips(ids); };
     Result result;
-    result.byAge = agePass(store, today, locale);
-    result.byCount = countPass(store);
+    {
+        StoreTransaction transaction(store);
+        result.byAge = runner.agePass(remove);
+        transaction.commit();
+    }
+    {
+        StoreTransaction transaction(store);
+        result.byCount = runner.countPass(remove);
+        transaction.commit();
+    }
     return result;
+}
+
+PurgeRunner::PurgeRunner(ClipStore &store, QDate today, const QLocale &locale)
+    : m_store(store)
+    , m_today(today)
+    , m_locale(locale) {}
+
+qint64 PurgeRunner::agePass(const Deleter &remove) {
+    const QHash<qint64, qint64> limits = limitsOf(m_store, PurgeCode::Kind::OlderThanDays);
+    const QString timeFormat = ClipDate::longTimeFormat(m_locale);
+    DueClips due(remove);
+    const auto decide = [&](qint64 clipId, const QString &date, qint64 categoryId) {
+        const auto limit = limits.constFind(categoryId);
+        if (limit == limits.constEnd())
+            return;
+        // The age is today's midnight minus the capture moment, in days
+        // with fractions: whole days between the dates less the time of day
+        // as a fraction, so a clip dated no more than `limit` days ago is
+        // never due whatever its time. Only older ones need the full read
+        // (an unreadable time skips the row).
+        const auto day = datePart(date);
+        if (!day || day->daysTo(m_today) <= *limit)
+            return;
+        const auto moment = ClipDate::parse(date, timeFormat, m_locale);
+        if (!moment)
+            return;
+        const double age = static_cast<double>(moment->date().daysTo(m_today)) -
+                           moment->time().msecsSinceStartOfDay() / kMsecsPerDay;
+        if (age > static_cast<double>(*limit))
+            due.add(clipId);
+    };
+
+    // A clip is due only when its day is before today less its limit, so
+    // the day rows before today less the smallest limit hold every
+    // candidate.
+    if (!limits.isEmpty() && m_store.hasDayTable()) {
+        const qint64 smallest = *std::min_element(limits.cbegin(), limits.cend());
+        qint64 beforeDay = 0;
+        if (__builtin_sub_overflow(m_today.toJulianDay(), smallest, &beforeDay))
+            beforeDay = smallest < 0 ? std::numeric_limits<qint64>::max()
+                                     : std::numeric_limits<qint64>::min();
+        ClipStore::DayKey from;
+        while (!stopped() && m_store.forEachClipDatedBefore(beforeDay, from, kChunk, decide))
+            due.flush();
+    }
+    // Clips without a day row (all clips when the file has no day table)
+    // are read directly, newest first, and get their rows.
+    const bool withoutRows =
+        m_store.hasDayTable() ? !m_store.dayRowsLookComplete() : !limits.isEmpty();
+    if (withoutRows) {
+        if (const auto range = m_store.clipIdRange()) {
+            for (qint64 to = range->second + 1; to > range->first && !stopped();) {
+                const qint64 from = std::max(range->first, to - kIdWindow);
+                m_store.forEachClipWithoutDay(from, to, decide);
+                due.flush();
+                m_store.fillClipDays(from, to);
+                to = from;
+            }
+        }
+    }
+    due.flush();
+    return due.count();
+}
+
+qint64 PurgeRunner::countPass(const Deleter &remove) {
+    const QHash<qint64, qint64> keep = limitsOf(m_store, PurgeCode::Kind::KeepLatest);
+    DueClips due(remove);
+    for (auto kept = keep.cbegin(); kept != keep.cend() && !stopped(); ++kept) {
+        // A negative count keeps nothing, as LIMIT reads it.
+        qint64 excess = m_store.clipCountOfCategory(kept.key()) - std::max<qint64>(0, *kept);
+        qint64 after = std::numeric_limits<qint64>::min();
+        while (excess > 0 && !stopped()) {
+            const QList<qint64> oldest =
+                m_store.oldestClipsOfCategory(kept.key(), after, std::min<qint64>(excess, kChunk));
+            if (oldest.isEmpty())
+                break;
+            after = oldest.last();
+            excess -= oldest.size();
+            for (qint64 id : oldest)
+                due.add(id);
+            due.flush();
+        }
+    }
+    return due.count();
 }
 
 } // namespace vb

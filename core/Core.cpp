@@ -4,7 +4,7 @@
 #include "capture/ClipboardMonitor.h"
 #include "capture/RuleEngine.h"
 #include "capture/SourceProbe.h"
-#include "categories/PurgeRunner.h"
+#include "categories/BackgroundPurge.h"
 #include "core/CoreWindow.h"
 #include "platform/PrivateFiles.h"
 #include "store/Backup.h"
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace vb {
 
@@ -77,11 +78,9 @@ void Core::startUp() {
         if (!m_held.startMinimised)
             m_window->applyLayout();
         m_window->startupProgress(10);
-        batched([this] {
-            PurgeRunner::run(m_store);
-            m_window->loadCategoryTree();
-        });
+        batched([this] { m_window->loadCategoryTree(); });
         m_treeLoaded = true;
+        startPurge();
         // From here on copies are heard and captured.
         m_monitor->start();
         m_window->captureStarted(m_monitor->isViewerChainInUse());
@@ -94,6 +93,30 @@ void Core::startUp() {
         m_copyCount = 0;
         m_window->startupFinished();
     });
+}
+
+void Core::startPurge() {
+    // Every category is purged at start-up; the deleting happens on the
+    // purge's own connection in short batches, so a large purge never holds
+    // the window or capture back.
+    m_purge = std::make_unique<BackgroundPurge>(m_store);
+    QPointer<Core> self(this);
+    m_purge->start([self](const BackgroundPurge::Progress &progress) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, progress] {
+                if (!self)
+                    return;
+                if (!progress.error.isEmpty() && self->m_window)
+                    self->m_window->showError(progress.error);
+                Q_EMIT self->purgeProgress(progress.deleted, progress.finished);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool Core::isPurging() const {
+    return m_purge && m_purge->isRunning();
 }
 
 void Core::openDatabase() {
@@ -139,6 +162,9 @@ void Core::shutDown() {
     if (m_shutDown || !m_window)
         return;
     m_shutDown = true;
+    // The purge's writes end before the close sequence writes its own.
+    if (m_purge)
+        m_purge->stop();
     m_window->stopHotkeyFilter();
     m_monitor->stop();
     m_probe->stop();

@@ -18,6 +18,7 @@ namespace vb {
 
 class CaptureEngine;
 class ClipboardMonitor;
+class BackgroundPurge;
 class CoreWindow;
 class RuleEngine;
 class SecretStore;
@@ -94,11 +95,22 @@ public:
     void setWebBrowserAvailable(bool available);
     bool isWebBrowserAvailable() const { return m_webBrowserAvailable; }
     bool isTreeLoaded() const { return m_treeLoaded; }
+    // The start-up purge runs in the background from the tree's load on
+    // (BackgroundPurge); false once it has finished or was stopped.
+    bool isPurging() const;
+
+Q_SIGNALS:
+    // The background purge deleted `deleted` clips so far; `finished` once,
+    // at its end (after which the lists may show clips that are gone).
+    void purgeProgress(qint64 deleted, bool finished);
+
+public:
     // Clipboard changes heard since start-up finished, captured or not.
     int copyCount() const { return m_copyCount; }
 
 private:
     void openDatabase();
+    void startPurge();
     // Runs store work as one commit instead of one per statement (each costs
     // a file sync); what ran before a failure stays done.
     void batched(const std::function<void()> &work);
@@ -117,6 +129,7 @@ private:
     std::unique_ptr<CaptureEngine> m_capture;
     std::unique_ptr<ClipboardMonitor> m_monitor;
     SourceProbe *m_probe = nullptr;
+    std::unique_ptr<BackgroundPurge> m_purge;
 
     bool m_storeReady = false;
     bool m_settingsLoaded = false;

@@ -55,6 +55,12 @@ QString ClipDate::format(const QDateTime &moment, const QString &timeFormat,
            locale.toString(moment.time(), timeFormat);
 }
 
+std::optional<QDate> ClipDate::datePart(QStringView text) {
+    text = text.trimmed();
+    const qsizetype blank = text.indexOf(u' ');
+    return parseDatePart(blank < 0 ? text : text.left(blank));
+}
+
 std::optional<QDateTime> ClipDate::parse(const QString &text, const QLocale &locale) {
     return parse(text, longTimeFormat(locale), locale);
 }

@@ -30,6 +30,9 @@ public:
                                           const QLocale &locale = QLocale::system());
     static std::optional<QDateTime> parse(const QString &text, const QString &timeFormat,
                                           const QLocale &locale);
+    // The date part alone, read exactly as parse() reads it (so a text whose
+    // time does not read still has a day here).
+    static std::optional<QDate> datePart(QStringView text);
 };
 
 } // namespace vb

@@ -71,6 +71,7 @@ void ClipStore::close() {
     m_openError.clear();
     m_transactionDepth = 0;
     m_searchIndex = false;
+    m_dayTable = false;
     m_searchIndexedFrom.store(0);
 }
 
@@ -103,6 +104,7 @@ void ClipStore::createTables() {
         execute(QStringLiteral("CREATE INDEX IF NOT EXISTS CLIPDATA_CATID ON CLIPDATA (CatID)"));
     }
     createSearchIndex();
+    createDayTable();
 }
 
 void ClipStore::execute(const QString &sql) {

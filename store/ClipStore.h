@@ -13,8 +13,10 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace vb {
@@ -80,6 +82,9 @@ public:
     // searching on another thread: it uses the index as `writer` does (copy
     // writer's searchIndexedFrom() before each search, the indexer moves it).
     void openReaderOf(const ClipStore &writer);
+    // How long a statement on the main connection waits for another
+    // connection's lock (SqliteDatabase::kBusyTimeoutMs unless set).
+    void setBusyTimeout(int milliseconds);
     // Makes the statement running on the main connection stop with an
     // "interrupted" StoreError; nothing when none runs. Any thread may call
     // it while the store is open.
@@ -90,6 +95,53 @@ public:
     static std::optional<QString> searchableText(const QString &typeText, QByteArrayView payload);
     // Writes a clip's index row afresh from its record and `payload`.
     void indexClip(qint64 clipId, const QString &typeText, QByteArrayView payload);
+
+    // -- clip days (a table of our own, CLIPDAYS) --
+    // The day (QDate::toJulianDay) of each clip's stored Date, one row per
+    // clip under its ROWID, indexed by day, so the age purge finds the clips
+    // old enough to look at without reading every date. createTables()
+    // creates it (IF NOT EXISTS, after the six tables) in a writable file;
+    // every insert through ClipWriter writes the clip's row in the clip's
+    // transaction and every delete here removes it. Nothing is a trigger: a
+    // file other programs write stays theirs to write. So the rows are a
+    // hint, never the truth: a candidate is decided on its own Date; a row
+    // left by a deleted clip is joined away; a clip without a row (written by
+    // another program) is read directly until fillClipDays() gives it one.
+    // A row whose Date another program changed can make a purge late, never
+    // early.
+    bool hasDayTable() const { return m_dayTable; }
+    // Writes (or rewrites) a clip's day row from its Date text; an unreadable
+    // date gets a row with no day (never a candidate, as the purge skips it).
+    void recordClipDay(qint64 clipId, const QString &dateText);
+    // Cheap test, through the indexes, that every clip has a day row: the
+    // newest clip has one and there are no fewer rows than clips.
+    bool dayRowsLookComplete();
+    // Clips as the age purge reads them: id, Date text and category.
+    using DatedClipVisit =
+        std::function<void(qint64 clipId, const QString &date, qint64 categoryId)>;
+    // A place in the day index: clips are read in (day, id) order.
+    struct DayKey {
+        qint64 day = std::numeric_limits<qint64>::min();
+        qint64 clipId = 0;
+    };
+    // Up to `limit` clips whose day row is before `beforeDay`, in (day, id)
+    // order after `from`, which moves to the last one read. False when none
+    // was left.
+    bool forEachClipDatedBefore(qint64 beforeDay, DayKey &from, int limit,
+                                const DatedClipVisit &visit);
+    // The clips with ids in [fromId, toId) that have no day row (all of them
+    // when there is no day table).
+    void forEachClipWithoutDay(qint64 fromId, qint64 toId, const DatedClipVisit &visit);
+    // Gives every clip with an id in [fromId, toId) a correct day row where
+    // it lacks one or holds another day.
+    void fillClipDays(qint64 fromId, qint64 toId);
+    // The lowest and highest clip ids; nothing when there is no clip.
+    std::optional<std::pair<qint64, qint64>> clipIdRange();
+    // How many clips a category holds (through the CatID index).
+    qint64 clipCountOfCategory(qint64 categoryId);
+    // Up to `limit` of a category's clips with ids above `after`, oldest
+    // (lowest id) first.
+    QList<qint64> oldestClipsOfCategory(qint64 categoryId, qint64 after, qint64 limit);
 
     // Runs one or more statements separated by semicolons, each stepped to
     // the end in turn. Throws StoreError on the first failure; statements
@@ -292,6 +344,7 @@ private:
     // The payload and type were changed: the row is written afresh.
     void reindexClip(qint64 clipId);
     void unindexClips(const SqlValue &idList);
+    void createDayTable();
 
     QString m_path;
     SqliteDatabase m_main;
@@ -299,6 +352,7 @@ private:
     QString m_openError;
     int m_transactionDepth = 0;
     bool m_searchIndex = false;
+    bool m_dayTable = false;
     std::atomic<qint64> m_searchIndexedFrom{0};
 };
 

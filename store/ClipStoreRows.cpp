@@ -61,6 +61,8 @@ void ClipStore::moveClip(qint64 clipId, qint64 categoryId) {
 void ClipStore::deleteClip(qint64 clipId) {
     StoreTransaction transaction(*this);
     unindexClips(idListParameter({clipId}));
+    if (m_dayTable)
+        execute(QStringLiteral("DELETE FROM CLIPDAYS WHERE ClipID=?"), {clipId});
     execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=?"), {clipId});
     execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID=?"), {clipId});
     transaction.commit();
@@ -79,6 +81,10 @@ void ClipStore::deleteClips(const QList<qint64> &clipIds) {
     const SqlValue ids = idListParameter(clipIds);
     StoreTransaction transaction(*this);
     unindexClips(ids);
+    if (m_dayTable)
+        execute(
+            QStringLiteral("DELETE FROM CLIPDAYS WHERE ClipID IN (SELECT value FROM json_each(?))"),
+            {ids});
     execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID IN (SELECT value FROM json_each(?))"),
             {ids});
     execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID IN (SELECT value FROM json_each(?))"),
@@ -104,6 +110,10 @@ void ClipStore::deleteClipsOfCategories(const QList<qint64> &categoryIds) {
                                "CLIPDATA WHERE CATID IN (SELECT value FROM json_each(?)))"),
                 {ids});
     }
+    if (m_dayTable)
+        execute(QStringLiteral("DELETE FROM CLIPDAYS WHERE ClipID IN (SELECT ROWID FROM CLIPDATA "
+                               "WHERE CATID IN (SELECT value FROM json_each(?)))"),
+                {ids});
     execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID IN (SELECT ROWID FROM CLIPDATA WHERE "
                            "CATID IN (SELECT value FROM json_each(?)))"),
             {ids});

@@ -63,7 +63,13 @@ void ClipStore::createSearchIndex() {
 void ClipStore::openReaderOf(const ClipStore &writer) {
     open(writer.path());
     m_searchIndex = writer.hasSearchIndex();
+    m_dayTable = writer.hasDayTable();
     m_searchIndexedFrom.store(writer.searchIndexedFrom());
+}
+
+void ClipStore::setBusyTimeout(int milliseconds) {
+    if (m_main.isOpen())
+        sqlite3_busy_timeout(m_main.handle(), milliseconds);
 }
 
 void ClipStore::interrupt() {

@@ -21,6 +21,7 @@ qint64 ClipWriter::insert(const NewClip &clip, QByteArrayView payload) {
     m_store.execute(QStringLiteral("DELETE FROM BLOBS WHERE CLIPID=?"), {clipId});
     m_store.writePayload(clipId, payload);
     m_store.indexClip(clipId, clip.type, payload);
+    m_store.recordClipDay(clipId, clip.date);
     transaction.commit();
     return clipId;
 }

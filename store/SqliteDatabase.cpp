@@ -2,9 +2,43 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace vb {
+
+namespace {
+
+std::atomic<qint64> g_lastLockWait{0};
+// A connection is stepped by one thread at a time, so the start of the wait
+// in progress can live with the thread.
+thread_local qint64 t_waitStart = 0;
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Waits for a lock in 1 ms steps up to kBusyTimeoutMs, noting each step.
+int waitForLock(void *, int attempt) {
+    const qint64 now = steadyNs();
+    if (attempt == 0)
+        t_waitStart = now;
+    g_lastLockWait.store(now);
+    if (now - t_waitStart >= qint64(SqliteDatabase::kBusyTimeoutMs) * 1000000)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+} // namespace
+
+qint64 SqliteDatabase::lastLockWaitNs() {
+    return g_lastLockWait.load();
+}
 
 SqliteDatabase::~SqliteDatabase() {
     close();
@@ -28,7 +62,7 @@ int SqliteDatabase::openUtf16(const QString &path) {
     // data) holds its lock for moments only: wait that long before a write
     // gives up with "database is locked".
     if (rc == SQLITE_OK)
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_busy_handler(m_db, waitForLock, nullptr);
     return rc;
 }
 

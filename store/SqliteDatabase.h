@@ -12,6 +12,12 @@ public:
     // How long a connection opened by openUtf16 waits for another process's
     // lock before a statement fails as busy.
     static constexpr int kBusyTimeoutMs = 250;
+    // When a connection opened by openUtf16 last waited for another
+    // connection's lock, in steady-clock nanoseconds (0: never). Such a
+    // connection polls every millisecond while it waits, so a background
+    // writer of this process that sees a wait under a few milliseconds old
+    // between its batches knows the program wants the file and gives way.
+    static qint64 lastLockWaitNs();
 
     SqliteDatabase() = default;
     ~SqliteDatabase();

@@ -519,6 +519,12 @@ void MainWindow::buildStatusBar() {
     }
     m_panels[2]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_panels[0]->setText(kPressF1);
+    // The background purge's progress, beside the panels while it deletes.
+    m_purgeStatus = new QLabel;
+    m_purgeStatus->setObjectName(QStringLiteral("purgeStatus"));
+    m_purgeStatus->hide();
+    bar->addPermanentWidget(m_purgeStatus);
+    connect(&m_core, &Core::purgeProgress, this, &MainWindow::showPurgeProgress);
 }
 
 void MainWindow::buildCategoryPane() {
@@ -979,6 +985,23 @@ void MainWindow::showIndexingProgress(qint64 done, qint64 total, bool finished) 
         return;
     }
     setStatusText(2, QStringLiteral("Indexing clips %1%").arg(done * 100 / total));
+}
+
+void MainWindow::showPurgeProgress(qint64 deleted, bool finished) {
+    if (!finished) {
+        m_purgeStatus->setText(QStringLiteral("Purging old clips: %1").arg(deleted));
+        m_purgeStatus->show();
+        return;
+    }
+    m_purgeStatus->hide();
+    if (deleted == 0 || !m_core.isTreeLoaded() || m_core.isShutDown())
+        return;
+    // The list was filled before the purge was done with it.
+    guarded([this] {
+        if (m_categories->currentCategoryId() >= 0)
+            fillClipList(m_categories->currentCategoryId());
+        m_categories->updateEmptyTrash();
+    });
 }
 
 void MainWindow::showInitially() {

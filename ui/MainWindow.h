@@ -205,6 +205,7 @@ private:
     void setTextCommandsEnabled(bool enabled);
     void startSearchIndexer();
     void showIndexingProgress(qint64 done, qint64 total, bool finished);
+    void showPurgeProgress(qint64 deleted, bool finished);
     // Runs a step; a store failure is shown and the step ends there.
     bool guarded(const std::function<void()> &step);
     void showInformation(const QString &text);
@@ -236,6 +237,7 @@ private:
     QSplitter *m_treeSplitter = nullptr;
     QSplitter *m_listViewerSplitter = nullptr;
     QLabel *m_panels[3] = {};
+    QLabel *m_purgeStatus = nullptr;
     std::unique_ptr<StoreFailureNotice> m_storeFailureNotice;
     QMenu *m_clipListPopup = nullptr;
 

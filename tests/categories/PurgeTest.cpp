@@ -2,6 +2,7 @@
 #include "categories/PurgeRunner.h"
 #include "store/CategoryRecord.h"
 #include "store/ClipDate.h"
+#include "store/ClipWriter.h"
 #include "store/StoreError.h"
 #include "tests/store/StoreTestUtil.h"
 
@@ -208,4 +209,129 @@ TEST_F(PurgeFixture, FailingDeleteEndsThePurgeAndKeepsEarlierPasses) {
     EXPECT_TRUE(exists(counted));
     EXPECT_EQ(blobs(counted), 1); // the failed pass is rolled back whole
     EXPECT_EQ(temp.store.transactionDepth(), 0);
+}
+
+namespace {
+
+NewClip textClip(qint64 categoryId, const QString &date) {
+    NewClip clip;
+    clip.catId = categoryId;
+    clip.date = date;
+    clip.type = u"Text"_s;
+    return clip;
+}
+
+// What a file's day rows can look like when the purge meets them.
+enum class DayRows { Written, Missing, DamagedTable, NameTakenByAView };
+
+// Brings the store's file into `state`, reopening it as a start-up would.
+void putDayRowsInto(TempStore &temp, DayRows state) {
+    switch (state) {
+    case DayRows::Written:
+        return;
+    case DayRows::Missing: // clips another program (or an older copy) added
+        temp.store.execute(u"DELETE FROM CLIPDAYS"_s);
+        return;
+    case DayRows::DamagedTable:
+        temp.store.execute(u"DROP TABLE CLIPDAYS; CREATE TABLE CLIPDAYS (Other TEXT);"
+                           "INSERT INTO CLIPDAYS VALUES ('x')"_s);
+        break;
+    case DayRows::NameTakenByAView:
+        temp.store.execute(u"DROP TABLE CLIPDAYS; CREATE VIEW CLIPDAYS AS SELECT 1 AS X"_s);
+        break;
+    }
+    temp.store.close();
+    temp.store.open(temp.path());
+    temp.store.createTables();
+}
+
+} // namespace
+
+TEST(PurgeDayRows, AgePassHasTheSameResultWhateverTheDayRowsLookLike) {
+    // Dates in the forms the date reader accepts, each decided against
+    // D00007 on 12/15/2026.
+    const struct {
+        QString date;
+        bool purged;
+    } cases[] = {
+        {u"12/07/2026 23:59:59"_s, true},
+        {u"12/08/2026 10:00:00"_s, false},
+        {u"12/1/2026 2:05:09 PM"_s, true},
+        {u"12/14/2026 2:05:09 PM"_s, false},
+        {u" 1/5/2026 10:00 "_s, true},
+        {u"01/05/2026"_s, true},
+        {u"01/05/2026 10:00:00.250"_s, true},
+        {u"01/05/2026 25:61:00"_s, false},
+        {u"not a date"_s, false},
+        {QString(), false},
+        {u"12/15/2026 00:00:00"_s, false},
+        {u"12/16/2027 10:00:00"_s, false},
+    };
+    const struct {
+        const char *name;
+        DayRows state;
+        bool hasTable;
+    } states[] = {
+        {"written by the program", DayRows::Written, true},
+        {"missing", DayRows::Missing, true},
+        {"table damaged", DayRows::DamagedTable, true},
+        {"name taken by a view", DayRows::NameTakenByAView, false},
+    };
+    for (const auto &state : states) {
+        SCOPED_TRACE(state.name);
+        TempStore temp;
+        const qint64 week = CategoryRecord::create(temp.store, 0, u"week"_s);
+        PurgeCode::write(temp.store, week, u"D00007"_s);
+        ClipWriter writer(temp.store);
+        std::vector<qint64> ids;
+        for (const auto &c : cases)
+            ids.push_back(writer.insert(textClip(week, c.date), "p"));
+        putDayRowsInto(temp, state.state);
+        ASSERT_EQ(temp.store.hasDayTable(), state.hasTable);
+
+        PurgeRunner::run(temp.store, kToday, kLocale);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].date.toStdString());
+            EXPECT_EQ(count(temp.store, u"SELECT COUNT(*) FROM CLIPDATA WHERE ROWID=?"_s, {ids[i]}),
+                      cases[i].purged ? 0 : 1);
+        }
+        // Every clip left has its day row again, and none is left for a
+        // deleted clip.
+        if (state.hasTable) {
+            EXPECT_EQ(count(temp.store, u"SELECT COUNT(*) FROM CLIPDAYS"_s),
+                      count(temp.store, u"SELECT COUNT(*) FROM CLIPDATA"_s));
+            EXPECT_TRUE(temp.store.dayRowsLookComplete());
+        }
+    }
+}
+
+TEST_F(PurgeFixture, DayRowsPickCandidatesButTheDateDecides) {
+    const qint64 week = category(u"D00007"_s);
+    const qint64 never = category(u"N00000"_s);
+    ClipWriter writer(temp.store);
+    const auto add = [&](qint64 categoryId, const QString &date) {
+        return writer.insert(textClip(categoryId, date), "p");
+    };
+    // A row claiming an ancient day for a clip of yesterday (another program
+    // changed the date): looked at, and kept.
+    const qint64 recent = add(week, u"12/14/2026 10:00:00"_s);
+    temp.store.execute(u"UPDATE CLIPDAYS SET Day=0 WHERE ClipID=?"_s, {recent});
+    // An old clip moved by another program into a category never purged.
+    const qint64 moved = add(week, u"01/01/2020 10:00:00"_s);
+    temp.store.moveClip(moved, never);
+    // Rows of clips that are gone, one of them for an id no clip has.
+    temp.store.execute(u"INSERT INTO CLIPDAYS (ClipID, Day) VALUES (9999, 0)"_s);
+    const qint64 old = add(week, u"01/01/2020 10:00:00"_s);
+    // Days that are not numbers are never candidates, and break nothing.
+    const qint64 odd = add(week, u"12/13/2026 10:00:00"_s);
+    temp.store.execute(u"UPDATE CLIPDAYS SET Day='soon' WHERE ClipID=?"_s, {odd});
+
+    const auto result = PurgeRunner::run(temp.store, kToday, kLocale);
+    EXPECT_EQ(result.byAge, 1);
+    EXPECT_TRUE(exists(recent));
+    EXPECT_TRUE(exists(moved));
+    EXPECT_TRUE(exists(odd));
+    EXPECT_FALSE(exists(old));
+    EXPECT_EQ(blobs(old), 0);
+    EXPECT_EQ(count(temp.store, u"SELECT COUNT(*) FROM CLIPDAYS WHERE ClipID=?"_s, {old}), 0);
 }

@@ -43,12 +43,14 @@ protected:
     QDateTime start{QDate(2024, 3, 5), QTime(14, 23, 59)};
 };
 
-// The tables of the file, leaving out the search index (CLIPSEARCH and the
-// tables SQLite keeps for it).
+// The tables of the file, leaving out the program's own derived tables: the
+// search index (CLIPSEARCH and the tables SQLite keeps for it) and the clip
+// days (CLIPDAYS).
 QStringList tableNames(ClipStore &store) {
     QStringList names;
     Cursor cursor = store.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
-                                               "AND name NOT LIKE 'CLIPSEARCH%' ORDER BY rowid"));
+                                               "AND name NOT LIKE 'CLIPSEARCH%' AND "
+                                               "name<>'CLIPDAYS' ORDER BY rowid"));
     while (cursor.step())
         names << cursor.text(0);
     return names;

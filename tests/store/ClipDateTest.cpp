@@ -38,3 +38,22 @@ TEST(ClipDate, ReadsDatesWrittenUnderOtherTimeFormats) {
     for (const Row &row : rows)
         EXPECT_EQ(ClipDate::parse(row.text, german), row.expected) << row.text.toStdString();
 }
+
+TEST(ClipDate, DatePartReadsAsTheFullReadDoes) {
+    // The day of every text the full read accepts is its date part; a text
+    // whose time does not read still has its day.
+    const QString texts[] = {
+        QStringLiteral("12/14/2026 14:05:09"), QStringLiteral("12/14/2026 2:05:09 PM"),
+        QStringLiteral("1/2/2026 0:00:01"),    QStringLiteral(" 03/09/2025 "),
+        QStringLiteral("03/09/2025 10:00"),    QStringLiteral("03/09/2025 10:00:00.250"),
+    };
+    for (const QString &text : texts) {
+        const auto moment = ClipDate::parse(text, QLocale::c());
+        ASSERT_TRUE(moment) << text.toStdString();
+        EXPECT_EQ(ClipDate::datePart(text), moment->date()) << text.toStdString();
+    }
+    EXPECT_EQ(ClipDate::datePart(QStringLiteral("12/14/2026 noon")), QDate(2026, 12, 14));
+    for (const QString &text : {QStringLiteral("13/40/2026"), QStringLiteral("2026-12-14"),
+                                QStringLiteral("12/14/26 10:00:00"), QString()})
+        EXPECT_FALSE(ClipDate::datePart(text)) << text.toStdString();
+}

@@ -110,3 +110,38 @@ TEST(ClipWriter, PayloadLookupsUseTheClipIdIndex) {
     EXPECT_EQ(count(reopened, QStringLiteral("sqlite_master WHERE name='BLOBS_CLIPID'")), 1);
     EXPECT_EQ(reopened.readPayload(id), QByteArray("kept"));
 }
+
+TEST(ClipWriter, EveryClipCarriesItsDayRowAndTakesItAlong) {
+    TempStore temp;
+    ASSERT_TRUE(temp.store.hasDayTable());
+    ClipWriter writer(temp.store);
+    const auto dayOf = [&](qint64 clipId) -> std::optional<qint64> {
+        Cursor cursor =
+            temp.store.query(QStringLiteral("SELECT Day FROM CLIPDAYS WHERE ClipID=?"), {clipId});
+        if (!cursor.step())
+            return std::nullopt;
+        return cursor.isNull(0) ? -1 : cursor.int64(0);
+    };
+    NewClip clip = sampleClip();
+    const qint64 first = writer.insert(clip, "a");
+    EXPECT_EQ(dayOf(first), QDate(2026, 12, 14).toJulianDay());
+    clip.date = QStringLiteral("no date");
+    const qint64 undated = writer.insert(clip, "b");
+    EXPECT_EQ(dayOf(undated), -1); // a row, with no day
+
+    // An id used again (the newest clip removed by another program, which
+    // leaves its row behind) gets its row afresh.
+    temp.store.execute(QStringLiteral("DELETE FROM CLIPDATA WHERE ROWID=?"), {undated});
+    clip.date = QStringLiteral("1/5/2020 10:00:00");
+    ASSERT_EQ(writer.insert(clip, "c"), undated);
+    EXPECT_EQ(dayOf(undated), QDate(2020, 1, 5).toJulianDay());
+
+    temp.store.deleteClip(first);
+    EXPECT_FALSE(dayOf(first));
+    const qint64 other = writer.insert(clip, "d");
+    temp.store.deleteClips({undated});
+    EXPECT_FALSE(dayOf(undated));
+    temp.store.deleteClipsOfCategories({clip.catId});
+    EXPECT_FALSE(dayOf(other));
+    EXPECT_EQ(count(temp.store, QStringLiteral("CLIPDAYS")), 0);
+}

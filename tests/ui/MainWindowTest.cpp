@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -202,6 +203,33 @@ TEST_F(MainWindowFixture, LayoutSurvivesARestartEvenWhenClosedInFullPaneView) {
     EXPECT_EQ(splitter(*window, u"treeSplitter"_s)->sizes().value(0), 230);
     EXPECT_EQ(splitter(*window, u"listViewerSplitter"_s)->sizes().value(0), 260);
     EXPECT_EQ(window->findChild<QTreeView *>(u"clipListView"_s)->header()->sectionSize(2), 140);
+}
+
+TEST_F(MainWindowFixture, StartUpPurgesInTheBackgroundAndListsWhatIsLeft) {
+    qint64 defaultId = 0;
+    {
+        auto window = start();
+        defaultId = window->categories().defaultCategoryId().value();
+        ClipStore &store = window->core().store();
+        store.execute(u"UPDATE CATEGORIES SET PurgeOpts='L00002' WHERE ROWID=?"_s, {defaultId});
+        for (const char *name : {"one", "two", "three", "four", "five"})
+            store.writePayload(test::insertClip(store, defaultId, QString::fromLatin1(name)),
+                               QByteArray("payload"));
+        window->exitProgram();
+    }
+    auto window = start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->core().isPurging(); }, 20000));
+    QCoreApplication::processEvents(); // the purge's last report
+    auto *list = window->findChild<QTreeView *>(u"clipListView"_s);
+    QStringList names;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        names << list->model()->index(row, 0).data().toString();
+    EXPECT_EQ(names, (QStringList{u"five"_s, u"four"_s}));
+    Cursor payloads = window->core().store().query(u"SELECT COUNT(*) FROM BLOBS"_s);
+    ASSERT_TRUE(payloads.step());
+    EXPECT_EQ(payloads.int64(0), 2);
+    EXPECT_TRUE(window->findChild<QLabel *>(u"purgeStatus"_s)->isHidden());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainWindowFixture, CloseBoxHidesToTheTrayOnlyWhenCloseButtonIsSet) {
