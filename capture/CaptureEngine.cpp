@@ -7,6 +7,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/WindowSystem.h"
 #include "store/HeldSettings.h"
+#include "store/SqliteDatabase.h"
 #include "store/StoreError.h"
 
 #include <algorithm>
@@ -67,6 +68,11 @@ void CaptureEngine::handleBatch() {
     const std::size_t limit = m_services.host.isAppendMode()
                                   ? 1
                                   : std::size_t(std::max(1, m_queue.limits().maxClipsPerCommit));
+    // A background writer of this program (the purge, the search index)
+    // holds the file for moments at a time: the batch waits it out rather
+    // than refuse the copies, up to a bound past which something else holds
+    // the file and the refusal is told as any other.
+    const SqliteDatabase::LockPatience patience(kStoreLockPatienceMs);
     std::vector<Finishing> batch;
     CapturedClipWriter::Batch writes(m_writer);
     bool databaseFailed = false;

@@ -68,6 +68,9 @@ struct CaptureServices {
 class CaptureEngine {
 public:
     static constexpr std::chrono::milliseconds kReadDeadline = CaptureQueue::kReadDeadline;
+    // How long storing a batch of copies waits for the database's lock
+    // before the copies are refused.
+    static constexpr int kStoreLockPatienceMs = 5000;
     using QueueLimits = CaptureQueue::Limits;
     // The clip storing is given.
     using ClipToStore = vb::ClipToStore;

@@ -15,6 +15,8 @@ std::atomic<qint64> g_lastLockWait{0};
 // A connection is stepped by one thread at a time, so the start of the wait
 // in progress can live with the thread.
 thread_local qint64 t_waitStart = 0;
+// How long a wait on this thread may last (LockPatience raises it).
+thread_local int t_patienceMs = SqliteDatabase::kBusyTimeoutMs;
 
 qint64 steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -22,19 +24,29 @@ qint64 steadyNs() {
         .count();
 }
 
-// Waits for a lock in 1 ms steps up to kBusyTimeoutMs, noting each step.
+// Waits for a lock in 1 ms steps up to the thread's patience (kBusyTimeoutMs
+// unless a LockPatience says otherwise), noting each step.
 int waitForLock(void *, int attempt) {
     const qint64 now = steadyNs();
     if (attempt == 0)
         t_waitStart = now;
     g_lastLockWait.store(now);
-    if (now - t_waitStart >= qint64(SqliteDatabase::kBusyTimeoutMs) * 1000000)
+    if (now - t_waitStart >= qint64(t_patienceMs) * 1000000)
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 1;
 }
 
 } // namespace
+
+SqliteDatabase::LockPatience::LockPatience(int ms)
+    : m_previousMs(t_patienceMs) {
+    t_patienceMs = ms;
+}
+
+SqliteDatabase::LockPatience::~LockPatience() {
+    t_patienceMs = m_previousMs;
+}
 
 qint64 SqliteDatabase::lastLockWaitNs() {
     return g_lastLockWait.load();

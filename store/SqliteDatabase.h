@@ -19,6 +19,22 @@ public:
     // between its batches knows the program wants the file and gives way.
     static qint64 lastLockWaitNs();
 
+    // While one lives, connections opened by openUtf16 wait up to `ms` (not
+    // kBusyTimeoutMs) for a lock when stepped on the thread that made it.
+    // For work that must not fail because a background writer of this
+    // program holds the file for a moment (storing a copy): its wait is
+    // bounded, where giving up would lose the copy.
+    class LockPatience {
+    public:
+        explicit LockPatience(int ms);
+        ~LockPatience();
+        LockPatience(const LockPatience &) = delete;
+        LockPatience &operator=(const LockPatience &) = delete;
+
+    private:
+        int m_previousMs;
+    };
+
     SqliteDatabase() = default;
     ~SqliteDatabase();
     SqliteDatabase(SqliteDatabase &&other) noexcept;

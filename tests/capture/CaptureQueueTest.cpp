@@ -4,8 +4,13 @@
 #include "CaptureFixture.h"
 
 #include "capture/SourceProbe.h"
+#include "store/SqliteDatabase.h"
 
 #include <QTimer>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace vb;
 using namespace vb::test;
@@ -224,6 +229,27 @@ TEST_F(CaptureQueueTest, AClipTheDatabaseRefusesCostsOnlyItselfInABatch) {
 // exclusively, as compacting does), copies wait instead of failing, and are
 // stored in order once storing resumes; beyond the queue's bound the oldest
 // go, and the store failure notice says so until copies are stored again.
+// A background writer of the program (the purge, the search index) holds
+// the file for a moment longer than an ordinary statement waits: the copy
+// made meanwhile waits for it and is stored, not refused.
+TEST_F(CaptureQueueTest, ACopyWaitsOutAWriterHoldingTheFileForAMoment) {
+    std::promise<void> locked;
+    std::thread writer([&, path = temp.path()] {
+        ClipStore holder;
+        holder.open(path);
+        holder.execute(u"BEGIN EXCLUSIVE"_s);
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(SqliteDatabase::kBusyTimeoutMs * 3));
+        holder.execute(u"ROLLBACK"_s);
+    });
+    locked.get_future().wait();
+    desktop.clipboard().setFromOtherProgram(textContent(u"while the purge runs"_s), editor);
+    deliverAll();
+    writer.join();
+    EXPECT_EQ(storedNames(), (QStringList{u"while the purge runs"_s}));
+    EXPECT_TRUE(host.storeFailures.isEmpty()) << qPrintable(host.storeFailures.join(u'\n'));
+}
+
 TEST_F(CaptureQueueTest, CopiesWaitWhileStoringIsHeldAndAreStoredInOrderAfter) {
     struct Case {
         const char *what;
