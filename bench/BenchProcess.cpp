@@ -13,7 +13,12 @@ extern char **environ;
 
 namespace vb::bench {
 
-pid_t spawnProgram(const std::vector<QByteArray> &arguments, bool quiet) {
+namespace {
+
+// Starts `arguments` (found on PATH) with its standard output in `outputPath`
+// (truncated; /dev/null when empty) and its standard error in /dev/null, or
+// both left as they are when `quiet` is false.
+pid_t spawn(const std::vector<QByteArray> &arguments, bool quiet, const QByteArray &outputPath) {
     std::vector<QByteArray> args = arguments;
     std::vector<char *> argv;
     for (QByteArray &arg : args)
@@ -22,13 +27,25 @@ pid_t spawnProgram(const std::vector<QByteArray> &arguments, bool quiet) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(
+            &actions, STDOUT_FILENO, outputPath.isEmpty() ? "/dev/null" : outputPath.constData(),
+            O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     }
     pid_t pid = 0;
     const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
+}
+
+} // namespace
+
+pid_t spawnProgram(const std::vector<QByteArray> &arguments, bool quiet) {
+    return spawn(arguments, quiet, {});
+}
+
+pid_t spawnLogged(const std::vector<QByteArray> &arguments, const QByteArray &outputPath) {
+    return spawn(arguments, true, outputPath);
 }
 
 pid_t spawnXclip(const QString &file, const QByteArray &target) {

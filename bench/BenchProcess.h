@@ -13,6 +13,9 @@ namespace vb::bench {
 // without waiting for it. Its output is thrown away when `quiet`. -1 when
 // it could not be started.
 pid_t spawnProgram(const std::vector<QByteArray> &arguments, bool quiet = true);
+// Starts a program with its standard output written to `outputPath` and its
+// standard error silenced; -1 when it could not be started.
+pid_t spawnLogged(const std::vector<QByteArray> &arguments, const QByteArray &outputPath);
 
 // `xclip -selection clipboard -quiet [-t TARGET] FILE`. -quiet keeps xclip
 // in the foreground, serving the copy until another program takes the

@@ -165,25 +165,6 @@ QString writeFile(const QString &path, const QByteArray &bytes) {
     return path;
 }
 
-// Starts an owner with its standard output in `log` (its "ready" and
-// "request TARGET" lines tell what happened to its copy).
-pid_t spawnLogged(const std::vector<QByteArray> &arguments, const QByteArray &log) {
-    std::vector<QByteArray> args = arguments;
-    std::vector<char *> argv;
-    for (QByteArray &arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
 // What became of the copies, from their owners' logs.
 struct Fates {
     int neverOwned = 0;  // another copy took the selection first

@@ -322,6 +322,10 @@ public:
     int transactionDepth() const { return m_transactionDepth; }
 
 private:
+    // Hands each row of `cursor` (a "SELECT *,ROWID FROM CLIPDATA ..."
+    // query) to `visit` as a record without its notes.
+    static void visitClipRecords(Cursor &cursor,
+                                 const std::function<void(const ClipRecord &)> &visit);
     sqlite3 *mainHandle();
     sqlite3 *blobHandle();
     [[noreturn]] void fail(sqlite3 *db) const;

@@ -82,13 +82,7 @@ void ClipStore::forEachClipOfPage(std::span<const qint64> clipIds,
     Cursor cursor = query(QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE ROWID IN (SELECT "
                                          "value FROM json_each(?))"),
                           {idList(clipIds)});
-    if (!cursor.isValid())
-        return;
-    ClipRecord::Columns columns(cursor);
-    columns.notes = -1;
-    columns.sizeText = -1;
-    while (cursor.step())
-        visit(ClipRecord::fromCursor(cursor, columns));
+    visitClipRecords(cursor, visit);
 }
 
 void ClipStore::forEachListColumnOfCategory(

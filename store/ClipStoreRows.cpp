@@ -183,12 +183,19 @@ void ClipStore::forEachClipWithIds(const QList<qint64> &clipIds,
                               {idListParameter(clipIds.mid(from, kChunk))});
         if (!cursor.isValid())
             return;
-        ClipRecord::Columns columns(cursor);
-        columns.notes = -1;
-        columns.sizeText = -1;
-        while (cursor.step())
-            visit(ClipRecord::fromCursor(cursor, columns));
+        visitClipRecords(cursor, visit);
     }
+}
+
+void ClipStore::visitClipRecords(Cursor &cursor,
+                                 const std::function<void(const ClipRecord &)> &visit) {
+    if (!cursor.isValid())
+        return;
+    ClipRecord::Columns columns(cursor);
+    columns.notes = -1;
+    columns.sizeText = -1;
+    while (cursor.step())
+        visit(ClipRecord::fromCursor(cursor, columns));
 }
 
 void ClipStore::forEachClipDateOfCategory(

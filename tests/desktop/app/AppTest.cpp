@@ -98,10 +98,11 @@ TEST_F(ProgramOnTheDesktop, FirstStartInAFreshHomeCreatesTheDataDirectoryAndData
             store.query(u"SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"_s);
         while (cursor.step())
             tables << cursor.text(0);
-        // The six tables, and the search index's own (the FTS5 table's
-        // shadow tables and the list of clips its matches are checked in).
+        // The six tables, the purge's day table, and the search index's own
+        // (the FTS5 table's shadow tables and the list of clips its matches
+        // are checked in).
         EXPECT_EQ(tables, (QStringList{u"BLOBS"_s, u"CATEGORIES"_s, u"CATS"_s, u"CLIPDATA"_s,
-                                       u"CLIPSEARCH"_s, u"CLIPSEARCHCHECK"_s,
+                                       u"CLIPDAYS"_s, u"CLIPSEARCH"_s, u"CLIPSEARCHCHECK"_s,
                                        u"CLIPSEARCH_config"_s, u"CLIPSEARCH_content"_s,
                                        u"CLIPSEARCH_data"_s, u"CLIPSEARCH_docsize"_s,
                                        u"CLIPSEARCH_idx"_s, u"RULES"_s, u"SETTINGS"_s}));
