@@ -164,14 +164,7 @@ void ClipStore::forEachClipOfCategory(qint64 categoryId, bool withHotkeyOnly,
                              : QStringLiteral("SELECT *,ROWID FROM CLIPDATA WHERE CATID=? "
                                               "ORDER BY ROWID DESC"),
               {categoryId});
-    if (!cursor.isValid())
-        return;
-    // A list shows neither; a long one is read faster without them.
-    ClipRecord::Columns columns(cursor);
-    columns.notes = -1;
-    columns.sizeText = -1;
-    while (cursor.step())
-        visit(ClipRecord::fromCursor(cursor, columns));
+    visitClipRecords(cursor, visit);
 }
 
 void ClipStore::forEachClipWithIds(const QList<qint64> &clipIds,
@@ -191,6 +184,8 @@ void ClipStore::visitClipRecords(Cursor &cursor,
                                  const std::function<void(const ClipRecord &)> &visit) {
     if (!cursor.isValid())
         return;
+    // A list shows neither notes nor the size's text; a long one is read
+    // faster without them.
     ClipRecord::Columns columns(cursor);
     columns.notes = -1;
     columns.sizeText = -1;
