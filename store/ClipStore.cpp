@@ -198,10 +198,19 @@ void ClipStore::linkPayload(qint64 clipId, qint64 blobRowId) {
 }
 
 SqliteStatement ClipStore::prepareBlob(sqlite3 *db, const QString &sql) {
-    SqliteStatement statement;
-    if (statement.prepare(db, sql) != SQLITE_OK)
-        fail(db);
-    return statement;
+    // Preparing reads the schema, which a background writer's commit locks
+    // for a moment: wait for it as an ordinary statement waits, in steps.
+    constexpr int kAttempts = SqliteDatabase::kBusyTimeoutMs / 10;
+    for (int attempt = 1;; ++attempt) {
+        SqliteStatement statement;
+        const int rc = statement.prepare(db, sql);
+        if (rc == SQLITE_OK)
+            return statement;
+        const int primary = rc & 0xff;
+        if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || attempt >= kAttempts)
+            fail(db);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 qint64 ClipStore::insertBlobRow(sqlite3 *db, SqliteStatement &insert, int bindResult) {

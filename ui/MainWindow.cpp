@@ -8,6 +8,7 @@
 #include "store/Backup.h"
 #include "store/ClipType.h"
 #include "store/SearchIndexer.h"
+#include "store/SqliteDatabase.h"
 #include "store/StoreError.h"
 #include "ui/AppIcon.h"
 #include "ui/CategoryContext.h"
@@ -67,6 +68,9 @@
 namespace vb {
 
 namespace {
+
+// How long listing a category waits for a background writer's commit.
+constexpr int kListLockPatienceMs = 3000;
 
 const QString kPressF1 = QStringLiteral("Press F1 for Help");
 constexpr int kSplitterWidth = 3;
@@ -1254,6 +1258,11 @@ void MainWindow::setTextCommandsEnabled(bool enabled) {
 // ---------------------------------------------------------------- hosts
 
 int MainWindow::fillClipList(qint64 categoryId) {
+    // The background writers (the search index of an older database, the
+    // purge) commit in short batches, but a commit on a busy disk can take
+    // longer than an ordinary statement waits: listing a category waits it
+    // out instead of showing "database is locked" and an empty list.
+    const SqliteDatabase::LockPatience patience(kListLockPatienceMs);
     return m_clipList->fill(categoryId);
 }
 
