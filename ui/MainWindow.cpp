@@ -1026,7 +1026,13 @@ void MainWindow::showInitially() {
 // ---------------------------------------------------------------- shutdown
 
 void MainWindow::exitProgram() {
+    if (m_exiting)
+        return;
     m_exiting = true;
+    // The window manager may have moved or resized the window in events not
+    // read yet (a resize just before a shutdown signal): take them in first,
+    // so the layout written below is the one the user sees.
+    QGuiApplication::sync();
     shutdown();
     close();
     if (m_context.quit)
