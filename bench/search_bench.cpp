@@ -3,6 +3,7 @@
 //
 //   ./build/bench/vb_generate_db --clips 100000 --out /tmp/clips.db3
 //   ./build/bench/search_bench /tmp/clips.db3
+//   ./build/bench/search_bench --indexed /path/to/indexed.db3
 //
 // The generator writes clips the way another program would (not through the
 // store's clip writer), so the file starts without index rows: the bench
@@ -10,7 +11,17 @@
 // rate and the file's growth), then times the same searches through the
 // index and the type-to-filter queries, and last the cost the index adds to
 // storing a 1 KB text clip. The
-// file is changed (it gains the index). Times are the median of several runs.
+// file is changed (it gains the index).
+//
+// With --indexed the file is only read (opened read-only): it must hold the
+// index already, and only the searches through it and the filter are timed.
+// Where the index covers only the newest clips (an indexer stopped early),
+// the searches are timed over the clips it covers and the bench says how
+// many those are.
+//
+// Each time is given as the first run's (cold caches), the median of the
+// runs' wall times and the median of their CPU times (the process's, so it
+// counts no waiting for the disk nor for other programs on a loaded machine).
 #include "store/ClipSearch.h"
 #include "store/ClipStore.h"
 #include "store/ClipWriter.h"
@@ -24,6 +35,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,20 +43,50 @@
 #include <optional>
 #include <vector>
 
+#include <sys/resource.h>
+
 using namespace vb;
 
 namespace {
 
-double medianMs(int runs, const std::function<void()> &work) {
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Timing {
+    double first = 0;
+    double median = 0;
+    double cpuMedian = 0;
+};
+
+Timing timeRuns(int runs, const std::function<void()> &work) {
     std::vector<double> times;
+    std::vector<double> cpu;
+    Timing timing;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
+        const double cpuBefore = cpuMs();
         timer.start();
         work();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - cpuBefore);
     }
+    timing.first = times.front();
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(cpu.begin(), cpu.end());
+    timing.median = times[times.size() / 2];
+    timing.cpuMedian = cpu[cpu.size() / 2];
+    return timing;
+}
+
+void printTiming(const Timing &timing) {
+    std::printf("first %9.1f ms  median %9.1f ms  cpu %9.1f ms", timing.first, timing.median,
+                timing.cpuMedian);
 }
 
 struct Needle {
@@ -53,10 +95,11 @@ struct Needle {
 };
 
 void timeSearches(ClipStore &store, ClipSearch::Route route, const char *how, int runs,
-                  bool withText) {
-    // A six-character needle that occurs in the generated words, and one
-    // that occurs nowhere.
-    const Needle needles[] = {{"6 chars, found", QStringLiteral("review")},
+                  bool withText, qint64 clips) {
+    // Six-character needles: a generated word (in about half the clips),
+    // the seam of two words (in a few percent), and one that occurs nowhere.
+    const Needle needles[] = {{"6 chars, many", QStringLiteral("review")},
+                              {"6 chars, few", QStringLiteral("iew dr")},
                               {"6 chars, none", QStringLiteral("qzxqzx")}};
     ClipSearch search(store);
     for (const Needle &needle : needles) {
@@ -64,12 +107,14 @@ void timeSearches(ClipStore &store, ClipSearch::Route route, const char *how, in
             if (field == SearchField::Text && !withText)
                 continue;
             qsizetype found = 0;
-            const double ms = medianMs(runs, [&] {
+            const Timing timing = timeRuns(runs, [&] {
                 found = search.find({field, needle.text, std::nullopt}, route).size();
             });
-            std::printf("%-6s mode %d (%s) %-15s %10.1f ms  %lld clips\n", how, int(field),
-                        field == SearchField::Text ? "Text" : "Name", needle.label, ms,
-                        static_cast<long long>(found));
+            std::printf("%-6s mode %d (%s) %-14s ", how, int(field),
+                        field == SearchField::Text ? "Text" : "Name", needle.label);
+            printTiming(timing);
+            std::printf("  %lld clips (%.1f%%)\n", static_cast<long long>(found),
+                        clips > 0 ? 100.0 * double(found) / double(clips) : 0.0);
         }
     }
 }
@@ -77,14 +122,15 @@ void timeSearches(ClipStore &store, ClipSearch::Route route, const char *how, in
 // Type to filter: what a keystroke waits for before the list can be
 // painted (the newest page of matches, records read, in the largest category
 // and over every category), and the whole filtered list that follows it.
-void timeFilter(ClipStore &store, int runs) {
+void timeFilter(ClipStore &store, int runs, bool withScan) {
     qint64 largest = 0;
     {
         Cursor cursor = store.query(QStringLiteral(
             "SELECT CATID FROM CLIPDATA GROUP BY CATID ORDER BY count(*) DESC LIMIT 1"));
         largest = cursor.step() ? cursor.int64(0) : 0;
     }
-    const Needle needles[] = {{"6 chars, found", QStringLiteral("review")},
+    const Needle needles[] = {{"6 chars, many", QStringLiteral("review")},
+                              {"6 chars, few", QStringLiteral("iew dr")},
                               {"6 chars, none", QStringLiteral("qzxqzx")},
                               {"2 chars (scan)", QStringLiteral("re")}};
     for (const Needle &needle : needles) {
@@ -92,16 +138,18 @@ void timeFilter(ClipStore &store, int runs) {
              {std::optional<qint64>(largest), std::optional<qint64>()}) {
             for (const qint64 limit : {ListFilterWorker::kFirstPage, qint64(-1)}) {
                 // A short text's whole list is the scan timed above.
-                if (limit < 0 && needle.text.size() < 3)
+                if (needle.text.size() < 3 && (limit < 0 || !withScan))
                     continue;
                 ListFilterQuery query{needle.text, category, std::nullopt, false, limit};
                 size_t found = 0;
-                const double ms = medianMs(limit < 0 ? std::max(1, runs / 3) : runs, [&] {
+                const Timing timing = timeRuns(limit < 0 ? std::max(1, runs / 3) : runs, [&] {
                     found = ListFilterWorker::find(store, query).size();
                 });
-                std::printf("filter %-15s %-14s %-10s %10.1f ms  %zu clips\n", needle.label,
+                std::printf("filter %-15s %-14s %-10s ", needle.label,
                             category ? "largest categ." : "all categories",
-                            limit < 0 ? "whole list" : "first page", ms, found);
+                            limit < 0 ? "whole list" : "first page");
+                printTiming(timing);
+                std::printf("  %zu clips\n", found);
             }
         }
     }
@@ -136,9 +184,9 @@ void timeCapture(bool withIndex) {
                  QStringLiteral("Window"),
                  QStringLiteral("Text"),
                  QString()};
-    const double ms = medianMs(201, [&] { ClipWriter(store).insert(clip, payload); });
-    std::printf("store a 1 KB text clip %s the index: %.3f ms (median)\n",
-                withIndex ? "with   " : "without", ms);
+    const Timing timing = timeRuns(501, [&] { ClipWriter(store).insert(clip, payload); });
+    std::printf("store a 1 KB text clip %s the index: median %.3f ms, cpu %.3f ms\n",
+                withIndex ? "with   " : "without", timing.median, timing.cpuMedian);
 }
 
 } // namespace
@@ -148,13 +196,21 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: search_bench <database made by vb_generate_db>\n");
+    QStringList arguments = app.arguments().mid(1);
+    const bool indexedOnly = arguments.removeAll(QStringLiteral("--indexed")) > 0;
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: search_bench [--indexed] <database made by vb_generate_db>\n");
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QString path = arguments.front();
     ClipStore store;
-    store.open(path);
+    if (indexedOnly) {
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+        uri.setScheme(QStringLiteral("file"));
+        store.open(uri.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
+    } else {
+        store.open(path);
+    }
     store.createTables();
     qint64 clips = 0;
     {
@@ -165,8 +221,37 @@ int main(int argc, char **argv) {
     std::printf("%lld clips, file %.1f MB\n", static_cast<long long>(clips),
                 double(fileSize(path)) / 1e6);
 
+    if (indexedOnly) {
+        if (!store.hasSearchIndex()) {
+            std::fprintf(stderr, "the file holds no search index\n");
+            return 1;
+        }
+        // The indexer works from the newest clip down: the lowest id in the
+        // index marks where it stopped.
+        qint64 lowest = 1;
+        qint64 covered = clips;
+        {
+            Cursor cursor =
+                store.query(QStringLiteral("SELECT rowid FROM CLIPSEARCH ORDER BY rowid LIMIT 1"));
+            lowest = cursor.step() ? cursor.int64(0) : 1;
+        }
+        {
+            Cursor cursor = store.query(
+                QStringLiteral("SELECT count(*) FROM CLIPDATA WHERE ROWID>=?"), {lowest});
+            covered = cursor.step() ? cursor.int64(0) : 0;
+        }
+        std::printf("the index covers the %lld clips from id %lld up (%.1f%%); searches are timed "
+                    "over those\n",
+                    static_cast<long long>(covered), static_cast<long long>(lowest),
+                    clips > 0 ? 100.0 * double(covered) / double(clips) : 0.0);
+        store.setSearchIndexedFrom(1);
+        timeSearches(store, ClipSearch::Route::Auto, "index", 5, true, covered);
+        timeFilter(store, 5, false);
+        return 0;
+    }
+
     // Before: the scans (the Text scan once, it reads every payload).
-    timeSearches(store, ClipSearch::Route::Scan, "scan", 1, true);
+    timeSearches(store, ClipSearch::Route::Scan, "scan", 1, true, clips);
 
     QElapsedTimer build;
     build.start();
@@ -181,8 +266,8 @@ int main(int argc, char **argv) {
                 100.0 * double(after - before) / double(before));
 
     // After: through the index.
-    timeSearches(store, ClipSearch::Route::Auto, "index", 9, true);
-    timeFilter(store, 9);
+    timeSearches(store, ClipSearch::Route::Auto, "index", 9, true, clips);
+    timeFilter(store, 9, true);
 
     timeCapture(false);
     timeCapture(true);
