@@ -124,16 +124,30 @@ bool ClipSearch::indexServes(const ClipSearchQuery &query) {
 
 QList<qint64> ClipSearch::find(const ClipSearchQuery &query, Route route,
                                const Progress &progress) {
+    return findUpTo(query, route, progress, -1);
+}
+
+QList<qint64> ClipSearch::findOldest(const ClipSearchQuery &query, qint64 limit, Route route,
+                                     const Progress &progress) {
+    if (limit <= 0)
+        return {};
+    return findUpTo(query, route, progress, limit);
+}
+
+QList<qint64> ClipSearch::findUpTo(const ClipSearchQuery &query, Route route,
+                                   const Progress &progress, qint64 limit) {
     const bool text = query.field == SearchField::Text;
     if (text && query.text.isEmpty())
         return {};
     const bool useIndex = route == Route::Auto && m_store.hasSearchIndex() && indexServes(query);
     // Ids from `from` up come from the index; those below it are scanned.
     const qint64 from = useIndex ? m_store.searchIndexedFrom() : kEverything;
-    qint64 tested = 0;
-    QList<qint64> ids = text ? scanText(query, from, progress, tested) : scanColumn(query, from);
-    if (useIndex)
-        ids += text ? indexedText(query, from) : indexedColumn(query, from);
+    QList<qint64> ids =
+        text ? scanText(query, from, progress, limit) : scanColumn(query, from, limit);
+    if (useIndex && (limit < 0 || ids.size() < limit)) {
+        const qint64 rest = limit < 0 ? -1 : limit - ids.size();
+        ids += text ? indexedText(query, from, rest) : indexedColumn(query, from, rest);
+    }
     return ids;
 }
 
@@ -198,10 +212,11 @@ QList<qint64> ClipSearch::findNewest(const ClipSearchQuery &query, qint64 limit,
 }
 
 QList<qint64> ClipSearch::scanText(const ClipSearchQuery &query, qint64 below,
-                                   const Progress &progress, qint64 &tested) {
+                                   const Progress &progress, qint64 limit) {
     QList<qint64> ids;
     if (below <= 0)
         return ids;
+    qint64 tested = 0;
     SqlParams params{below};
     QString sql = QStringLiteral(
         "SELECT ROWID, Type, (SELECT ITEM FROM BLOBS WHERE ClipID=CLIPDATA.ROWID) FROM CLIPDATA "
@@ -220,13 +235,16 @@ QList<qint64> ClipSearch::scanText(const ClipSearchQuery &query, qint64 below,
         if (progress)
             progress(tested);
         const QString plain = RtfReader::plainText(cursor.blob(2));
-        if (upperAZ(plain).contains(needle))
+        if (upperAZ(plain).contains(needle)) {
             ids.append(cursor.int64(0));
+            if (ids.size() == limit)
+                break;
+        }
     }
     return ids;
 }
 
-QList<qint64> ClipSearch::scanColumn(const ClipSearchQuery &query, qint64 below) {
+QList<qint64> ClipSearch::scanColumn(const ClipSearchQuery &query, qint64 below, qint64 limit) {
     QList<qint64> ids;
     if (below <= 0)
         return ids;
@@ -237,14 +255,15 @@ QList<qint64> ClipSearch::scanColumn(const ClipSearchQuery &query, qint64 below)
         sql += QStringLiteral(" AND CATID=?");
         params.push_back(*query.categoryId);
     }
-    sql += QStringLiteral(" ORDER BY ROWID");
+    sql += QStringLiteral(" ORDER BY ROWID LIMIT ?");
+    params.push_back(limit);
     Cursor cursor = m_store.query(sql, params);
     while (cursor.step())
         ids.append(cursor.int64(0));
     return ids;
 }
 
-QList<qint64> ClipSearch::indexedText(const ClipSearchQuery &query, qint64 from) {
+QList<qint64> ClipSearch::indexedText(const ClipSearchQuery &query, qint64 from, qint64 limit) {
     QList<qint64> ids;
     const QString needle = upperAZ(query.text);
     // For a text of ASCII characters the index's match is the rule's (both
@@ -282,11 +301,13 @@ QList<qint64> ClipSearch::indexedText(const ClipSearchQuery &query, qint64 from)
                 continue;
         }
         ids.append(id);
+        if (ids.size() == limit)
+            break;
     }
     return ids;
 }
 
-QList<qint64> ClipSearch::indexedColumn(const ClipSearchQuery &query, qint64 from) {
+QList<qint64> ClipSearch::indexedColumn(const ClipSearchQuery &query, qint64 from, qint64 limit) {
     QList<qint64> ids;
     const QString column = columnOf(query.field);
     // The index proposes the clips whose column holds every run of three or
@@ -314,11 +335,12 @@ QList<qint64> ClipSearch::indexedColumn(const ClipSearchQuery &query, qint64 fro
                                  "c.ROWID=s.rowid WHERE s.") +
                   indexColumn + QStringLiteral(" MATCH ?1 AND c.") + column +
                   QStringLiteral(" LIKE ?2 AND s.rowid>=?3");
+    params.push_back(limit);
     if (query.categoryId) {
-        sql += QStringLiteral(" AND c.CATID=?4");
+        sql += QStringLiteral(" AND c.CATID=?5");
         params.push_back(*query.categoryId);
     }
-    sql += QStringLiteral(" ORDER BY s.rowid");
+    sql += QStringLiteral(" ORDER BY s.rowid LIMIT ?4");
     Cursor cursor = m_store.query(sql, params);
     while (cursor.step())
         ids.append(cursor.int64(0));
