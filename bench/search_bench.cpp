@@ -29,10 +29,14 @@
 #include "store/RtfWriter.h"
 #include "store/SearchIndexer.h"
 #include "store/StoreTransaction.h"
+#include "ui/ClipListModel.h"
+#include "ui/ClipListView.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
@@ -119,6 +123,94 @@ void timeSearches(ClipStore &store, ClipSearch::Route route, const char *how, in
     }
 }
 
+// What "Find Now" waits for before the dialog closes over the first rows
+// (ClipSearch::findOldest, the oldest matches).
+void timeFirstRows(ClipStore &store, int runs) {
+    const Needle needles[] = {{"6 chars, many", QStringLiteral("review")},
+                              {"6 chars, few", QStringLiteral("iew dr")},
+                              {"6 chars, none", QStringLiteral("qzxqzx")}};
+    ClipSearch search(store);
+    for (const Needle &needle : needles) {
+        for (const SearchField field : {SearchField::Text, SearchField::Name}) {
+            qsizetype found = 0;
+            const Timing timing = timeRuns(runs, [&] {
+                found = search.findOldest({field, needle.text, std::nullopt}, 100).size();
+            });
+            std::printf("first rows mode %d (%s) %-14s ", int(field),
+                        field == SearchField::Text ? "Text" : "Name", needle.label);
+            printTiming(timing);
+            std::printf("  %lld clips\n", static_cast<long long>(found));
+        }
+    }
+}
+
+// A keystroke in the filter box to the list painted with its result: the
+// query started on a ListFilterWorker, its first report taken on this
+// thread, the list model given the clips and the shown rows painted (an
+// offscreen list of the largest category, 800 x 600).
+void timeKeystrokeToPaint(ClipStore &store, int runs) {
+    qint64 largest = 0;
+    {
+        Cursor cursor = store.query(QStringLiteral(
+            "SELECT CATID FROM CLIPDATA GROUP BY CATID ORDER BY count(*) DESC LIMIT 1"));
+        largest = cursor.step() ? cursor.int64(0) : 0;
+    }
+    ClipListModel model;
+    ClipListView view;
+    view.setModel(&model);
+    view.setColumnHidden(ClipListModel::ClipId, true);
+    view.resize(800, 600);
+    view.show();
+    model.load(store, largest, false);
+    view.viewport()->repaint();
+
+    QEventLoop loop;
+    std::vector<ClipRecord> reported;
+    quint64 awaited = 0;
+    ListFilterWorker worker(
+        store, [&](quint64 ticket, std::vector<ClipRecord> clips, bool, std::optional<QString>) {
+            QMetaObject::invokeMethod(
+                &loop,
+                [&, ticket, clips = std::move(clips)]() mutable {
+                    // A report of a run before this one is passed over.
+                    if (ticket != awaited)
+                        return;
+                    reported = std::move(clips);
+                    loop.quit();
+                },
+                Qt::QueuedConnection);
+        });
+    const Needle needles[] = {{"6 chars, many", QStringLiteral("review")},
+                              {"6 chars, few", QStringLiteral("iew dr")},
+                              {"6 chars, none", QStringLiteral("qzxqzx")}};
+    for (const Needle &needle : needles) {
+        size_t shown = 0;
+        // Where the time goes: until the report is taken, the model, the paint.
+        std::vector<double> parts[3];
+        const Timing timing = timeRuns(runs, [&] {
+            QElapsedTimer timer;
+            timer.start();
+            awaited = worker.start({needle.text, largest, std::nullopt, false,
+                                    qEnvironmentVariableIsSet("VB_PAGE_ONLY") ? 100 : -1});
+            loop.exec();
+            parts[0].push_back(double(timer.nsecsElapsed()) / 1e6);
+            model.showFilteredClips(reported);
+            parts[1].push_back(double(timer.nsecsElapsed()) / 1e6);
+            view.viewport()->repaint();
+            parts[2].push_back(double(timer.nsecsElapsed()) / 1e6);
+            shown = reported.size();
+        });
+        worker.cancel();
+        for (std::vector<double> &part : parts)
+            std::sort(part.begin(), part.end());
+        std::printf("keystroke to painted list %-14s ", needle.label);
+        printTiming(timing);
+        std::printf("  %zu rows (median: reported %.1f, model %.1f, painted %.1f ms)\n", shown,
+                    parts[0][parts[0].size() / 2], parts[1][parts[1].size() / 2],
+                    parts[2][parts[2].size() / 2]);
+    }
+}
+
 // Type to filter: what a keystroke waits for before the list can be
 // painted (the newest page of matches, records read, in the largest category
 // and over every category), and the whole filtered list that follows it.
@@ -194,10 +286,12 @@ void timeCapture(bool withIndex) {
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList arguments = app.arguments().mid(1);
     const bool indexedOnly = arguments.removeAll(QStringLiteral("--indexed")) > 0;
+    // Only the keystroke to the painted list (with --indexed).
+    const bool keystrokeOnly = arguments.removeAll(QStringLiteral("--keystroke")) > 0;
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: search_bench [--indexed] <database made by vb_generate_db>\n");
         return 2;
@@ -245,7 +339,13 @@ int main(int argc, char **argv) {
                     static_cast<long long>(covered), static_cast<long long>(lowest),
                     clips > 0 ? 100.0 * double(covered) / double(clips) : 0.0);
         store.setSearchIndexedFrom(1);
+        if (keystrokeOnly) {
+            timeKeystrokeToPaint(store, 9);
+            return 0;
+        }
         timeSearches(store, ClipSearch::Route::Auto, "index", 5, true, covered);
+        timeFirstRows(store, 9);
+        timeKeystrokeToPaint(store, 9);
         timeFilter(store, 5, false);
         return 0;
     }
@@ -267,6 +367,8 @@ int main(int argc, char **argv) {
 
     // After: through the index.
     timeSearches(store, ClipSearch::Route::Auto, "index", 9, true, clips);
+    timeFirstRows(store, 9);
+    timeKeystrokeToPaint(store, 9);
     timeFilter(store, 9, true);
 
     timeCapture(false);
