@@ -31,11 +31,18 @@ ClipSearchCommand::ClipSearchCommand(ClipSearchContext context)
                        Qt::QueuedConnection);
                }) {
     // Anything else listed (a category, a refresh, another search) ends the
-    // search under way.
-    QObject::connect(&m_context.model, &QAbstractItemModel::modelReset, &m_receiver, [this] {
-        if (!m_listing)
-            drop();
-    });
+    // search under way; so does a sort or a large removal of the rows
+    // listed, after which the rest could not join below them: the rows then
+    // listed are counted.
+    const auto endSearch = [this] {
+        if (m_listing || !isCompleting())
+            return;
+        drop();
+        if (m_context.model.showsSearchResults())
+            m_context.showListStatus(m_context.model.statusText());
+    };
+    QObject::connect(&m_context.model, &QAbstractItemModel::modelReset, &m_receiver, endSearch);
+    QObject::connect(&m_context.model, &QAbstractItemModel::layoutChanged, &m_receiver, endSearch);
 }
 
 ClipSearchCommand::~ClipSearchCommand() = default;

@@ -40,8 +40,8 @@ struct ClipSearchContext {
 // A search with many matches lists its first rows (the oldest matches) at
 // once and closes the dialog; a ClipSearchWorker finds the rest while the
 // list is in use, they join below, and only then does status panel 3 count
-// them (it is blank meanwhile). Listing anything else drops the search
-// under way.
+// them (it is blank meanwhile). Listing anything else, sorting the rows or
+// removing many of them ends the search under way.
 class ClipSearchCommand {
 public:
     explicit ClipSearchCommand(ClipSearchContext context);

@@ -940,6 +940,12 @@ TEST_F(SearchFixture, ManyMatchesListTheFirstRowsAtOnceAndTheRestFromTheBackgrou
     EXPECT_EQ(window->statusText(3), u"Search Results - 4 items        "_s);
     EXPECT_EQ(list->currentIndex().row(), 1);
 
+    // A sort meanwhile ends the search with the rows listed, and counts them.
+    EXPECT_EQ(search.search(u"o"_s, SearchField::Name, true), 2);
+    window->clipList().sortByColumn(ClipListModel::Name);
+    EXPECT_FALSE(search.isCompleting());
+    EXPECT_EQ(window->statusText(3), u"Search Results - 2 items        "_s);
+
     // Listing a category meanwhile ends the search: its rest never shows.
     EXPECT_EQ(search.search(u"o"_s, SearchField::Name, true), 2);
     window->fillClipList(defaultId);
