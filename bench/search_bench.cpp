@@ -4,6 +4,7 @@
 //   ./build/bench/vb_generate_db --clips 100000 --out /tmp/clips.db3
 //   ./build/bench/search_bench /tmp/clips.db3
 //   ./build/bench/search_bench --indexed /path/to/indexed.db3
+//   ./build/bench/search_bench --capture
 //
 // The generator writes clips the way another program would (not through the
 // store's clip writer), so the file starts without index rows: the bench
@@ -232,7 +233,8 @@ void timeFilter(ClipStore &store, int runs, bool withScan) {
                 // A short text's whole list is the scan timed above.
                 if (needle.text.size() < 3 && (limit < 0 || !withScan))
                     continue;
-                ListFilterQuery query{needle.text, category, std::nullopt, false, limit};
+                // As the clip list asks: it reads the rows it shows itself.
+                ListFilterQuery query{needle.text, category, std::nullopt, false, limit, false};
                 size_t found = 0;
                 const Timing timing = timeRuns(limit < 0 ? std::max(1, runs / 3) : runs, [&] {
                     found = ListFilterWorker::find(store, query).size();
@@ -292,8 +294,17 @@ int main(int argc, char **argv) {
     const bool indexedOnly = arguments.removeAll(QStringLiteral("--indexed")) > 0;
     // Only the keystroke to the painted list (with --indexed).
     const bool keystrokeOnly = arguments.removeAll(QStringLiteral("--keystroke")) > 0;
+    // Only the cost of the index to storing a clip (a file of its own).
+    if (arguments.removeAll(QStringLiteral("--capture")) > 0) {
+        timeCapture(false);
+        timeCapture(true);
+        timeCapture(false);
+        timeCapture(true);
+        return 0;
+    }
     if (arguments.size() != 1) {
-        std::fprintf(stderr, "usage: search_bench [--indexed] <database made by vb_generate_db>\n");
+        std::fprintf(stderr, "usage: search_bench [--indexed [--keystroke]] <database made by "
+                             "vb_generate_db>\n       search_bench --capture\n");
         return 2;
     }
     const QString path = arguments.front();
