@@ -77,6 +77,34 @@ QString phraseOf(const QString &text) {
     return QLatin1Char('"') + phrase + QLatin1Char('"');
 }
 
+bool isAscii(QStringView text) {
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The third column of an index reading: whether the rule must be applied to
+// the clip's indexed text. For a text of ASCII characters the index's match
+// is the rule's (both fold A-Z alike, and a trigram phrase is an exact run
+// of characters) except in clips whose text lower-cases other characters
+// into ASCII: only those are checked. Any other text is checked in every
+// clip found.
+QString checkColumnFor(QStringView searchText) {
+    return isAscii(searchText) ? QStringLiteral("EXISTS (SELECT 1 FROM CLIPSEARCHCHECK k WHERE "
+                                                "k.ClipID=s.rowid)")
+                               : QStringLiteral("1");
+}
+
+// The rule on the text the index holds for a clip: the plain text the scan
+// would make from its payload, so no payload is read.
+bool indexedTextMatches(ClipStore &store, qint64 clipId, const QString &upperNeedle) {
+    Cursor body =
+        store.query(QStringLiteral("SELECT Body FROM CLIPSEARCH WHERE rowid=?"), {clipId});
+    return body.step() && upperAZ(body.text(0)).contains(upperNeedle);
+}
+
 } // namespace
 
 ClipSearch::ClipSearch(ClipStore &store)
@@ -124,16 +152,30 @@ bool ClipSearch::indexServes(const ClipSearchQuery &query) {
 
 QList<qint64> ClipSearch::find(const ClipSearchQuery &query, Route route,
                                const Progress &progress) {
+    return findUpTo(query, route, progress, -1);
+}
+
+QList<qint64> ClipSearch::findOldest(const ClipSearchQuery &query, qint64 limit, Route route,
+                                     const Progress &progress) {
+    if (limit <= 0)
+        return {};
+    return findUpTo(query, route, progress, limit);
+}
+
+QList<qint64> ClipSearch::findUpTo(const ClipSearchQuery &query, Route route,
+                                   const Progress &progress, qint64 limit) {
     const bool text = query.field == SearchField::Text;
     if (text && query.text.isEmpty())
         return {};
     const bool useIndex = route == Route::Auto && m_store.hasSearchIndex() && indexServes(query);
     // Ids from `from` up come from the index; those below it are scanned.
     const qint64 from = useIndex ? m_store.searchIndexedFrom() : kEverything;
-    qint64 tested = 0;
-    QList<qint64> ids = text ? scanText(query, from, progress, tested) : scanColumn(query, from);
-    if (useIndex)
-        ids += text ? indexedText(query, from) : indexedColumn(query, from);
+    QList<qint64> ids =
+        text ? scanText(query, from, progress, limit) : scanColumn(query, from, limit);
+    if (useIndex && (limit < 0 || ids.size() < limit)) {
+        const qint64 rest = limit < 0 ? -1 : limit - ids.size();
+        ids += text ? indexedText(query, from, rest) : indexedColumn(query, from, rest);
+    }
     return ids;
 }
 
@@ -158,32 +200,29 @@ QList<qint64> ClipSearch::findNewest(const ClipSearchQuery &query, qint64 limit,
     }
     if (hotkeyOnly)
         scope += QStringLiteral(" AND c.HotKeyChars<>''");
-    // Rows: id, type, and the text (the index's) or the payload (to read).
-    const auto take = [&](Cursor &cursor, bool payload) {
-        while (cursor.step()) {
-            if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
-                continue;
-            const QString text = payload ? RtfReader::plainText(cursor.blob(2)) : cursor.text(2);
-            if (!upperAZ(text).contains(needle))
-                continue;
-            ids.append(cursor.int64(0));
-            if (ids.size() >= limit)
-                return true;
-        }
-        return false;
-    };
-    // Ids from `from` up are in the index, and newer than the rest.
+    // Ids from `from` up are in the index, and newer than the rest. Rows:
+    // id, type, and whether the index's text must be checked.
     if (useIndex) {
         SqlParams params{phraseOf(query.text), from};
         params.insert(params.end(), scopeParams.begin(), scopeParams.end());
         Cursor cursor = m_store.query(
-            QStringLiteral("SELECT c.ROWID, c.Type, s.Body FROM CLIPSEARCH s CROSS JOIN CLIPDATA "
-                           "c ON c.ROWID=s.rowid WHERE s.Body MATCH ? AND s.rowid>=?") +
+            QStringLiteral("SELECT c.ROWID, c.Type, ") + checkColumnFor(query.text) +
+                QStringLiteral(" FROM CLIPSEARCH s CROSS JOIN CLIPDATA c ON c.ROWID=s.rowid "
+                               "WHERE s.Body MATCH ? AND s.rowid>=?") +
                 scope + QStringLiteral(" ORDER BY s.rowid DESC"),
             params);
-        if (take(cursor, false))
-            return ids;
+        while (cursor.step()) {
+            if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
+                continue;
+            const qint64 id = cursor.int64(0);
+            if (cursor.int64(2) != 0 && !indexedTextMatches(m_store, id, needle))
+                continue;
+            ids.append(id);
+            if (ids.size() >= limit)
+                return ids;
+        }
     }
+    // Rows: id, type, payload.
     if (from > 0) {
         SqlParams params{from};
         params.insert(params.end(), scopeParams.begin(), scopeParams.end());
@@ -192,16 +231,25 @@ QList<qint64> ClipSearch::findNewest(const ClipSearchQuery &query, qint64 limit,
                                          "ClipID=c.ROWID) FROM CLIPDATA c WHERE c.ROWID<?") +
                               scope + QStringLiteral(" ORDER BY c.ROWID DESC"),
                           params);
-        take(cursor, true);
+        while (cursor.step()) {
+            if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
+                continue;
+            if (!upperAZ(RtfReader::plainText(cursor.blob(2))).contains(needle))
+                continue;
+            ids.append(cursor.int64(0));
+            if (ids.size() >= limit)
+                break;
+        }
     }
     return ids;
 }
 
 QList<qint64> ClipSearch::scanText(const ClipSearchQuery &query, qint64 below,
-                                   const Progress &progress, qint64 &tested) {
+                                   const Progress &progress, qint64 limit) {
     QList<qint64> ids;
     if (below <= 0)
         return ids;
+    qint64 tested = 0;
     SqlParams params{below};
     QString sql = QStringLiteral(
         "SELECT ROWID, Type, (SELECT ITEM FROM BLOBS WHERE ClipID=CLIPDATA.ROWID) FROM CLIPDATA "
@@ -220,13 +268,16 @@ QList<qint64> ClipSearch::scanText(const ClipSearchQuery &query, qint64 below,
         if (progress)
             progress(tested);
         const QString plain = RtfReader::plainText(cursor.blob(2));
-        if (upperAZ(plain).contains(needle))
+        if (upperAZ(plain).contains(needle)) {
             ids.append(cursor.int64(0));
+            if (ids.size() == limit)
+                break;
+        }
     }
     return ids;
 }
 
-QList<qint64> ClipSearch::scanColumn(const ClipSearchQuery &query, qint64 below) {
+QList<qint64> ClipSearch::scanColumn(const ClipSearchQuery &query, qint64 below, qint64 limit) {
     QList<qint64> ids;
     if (below <= 0)
         return ids;
@@ -237,32 +288,21 @@ QList<qint64> ClipSearch::scanColumn(const ClipSearchQuery &query, qint64 below)
         sql += QStringLiteral(" AND CATID=?");
         params.push_back(*query.categoryId);
     }
-    sql += QStringLiteral(" ORDER BY ROWID");
+    sql += QStringLiteral(" ORDER BY ROWID LIMIT ?");
+    params.push_back(limit);
     Cursor cursor = m_store.query(sql, params);
     while (cursor.step())
         ids.append(cursor.int64(0));
     return ids;
 }
 
-QList<qint64> ClipSearch::indexedText(const ClipSearchQuery &query, qint64 from) {
+QList<qint64> ClipSearch::indexedText(const ClipSearchQuery &query, qint64 from, qint64 limit) {
     QList<qint64> ids;
     const QString needle = upperAZ(query.text);
-    // For a text of ASCII characters the index's match is the rule's (both
-    // fold A-Z alike, and a trigram phrase is an exact run of characters)
-    // except in clips whose text lower-cases other characters into ASCII:
-    // only those are checked against the text the index holds. Any other
-    // text is checked in every clip found.
-    bool ascii = true;
-    for (const QChar c : query.text)
-        ascii = ascii && c.unicode() < 0x80;
     SqlParams params{phraseOf(query.text), from};
-    QString sql = ascii ? QStringLiteral("SELECT c.ROWID, c.Type, EXISTS (SELECT 1 FROM "
-                                         "CLIPSEARCHCHECK k WHERE k.ClipID=s.rowid) FROM "
-                                         "CLIPSEARCH s CROSS JOIN CLIPDATA c ON c.ROWID=s.rowid "
-                                         "WHERE s.Body MATCH ? AND s.rowid>=?")
-                        : QStringLiteral("SELECT c.ROWID, c.Type, 1 FROM CLIPSEARCH s CROSS JOIN "
-                                         "CLIPDATA c ON c.ROWID=s.rowid WHERE s.Body MATCH ? AND "
-                                         "s.rowid>=?");
+    QString sql = QStringLiteral("SELECT c.ROWID, c.Type, ") + checkColumnFor(query.text) +
+                  QStringLiteral(" FROM CLIPSEARCH s CROSS JOIN CLIPDATA c ON c.ROWID=s.rowid "
+                                 "WHERE s.Body MATCH ? AND s.rowid>=?");
     if (query.categoryId) {
         sql += QStringLiteral(" AND c.CATID=?");
         params.push_back(*query.categoryId);
@@ -273,20 +313,16 @@ QList<qint64> ClipSearch::indexedText(const ClipSearchQuery &query, qint64 from)
         if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
             continue;
         const qint64 id = cursor.int64(0);
-        if (cursor.int64(2) != 0) {
-            // The index row holds the plain text the scan would make from
-            // the payload: the rule is applied to it, no payload is read.
-            Cursor body =
-                m_store.query(QStringLiteral("SELECT Body FROM CLIPSEARCH WHERE rowid=?"), {id});
-            if (!body.step() || !upperAZ(body.text(0)).contains(needle))
-                continue;
-        }
+        if (cursor.int64(2) != 0 && !indexedTextMatches(m_store, id, needle))
+            continue;
         ids.append(id);
+        if (ids.size() == limit)
+            break;
     }
     return ids;
 }
 
-QList<qint64> ClipSearch::indexedColumn(const ClipSearchQuery &query, qint64 from) {
+QList<qint64> ClipSearch::indexedColumn(const ClipSearchQuery &query, qint64 from, qint64 limit) {
     QList<qint64> ids;
     const QString column = columnOf(query.field);
     // The index proposes the clips whose column holds every run of three or
@@ -314,11 +350,12 @@ QList<qint64> ClipSearch::indexedColumn(const ClipSearchQuery &query, qint64 fro
                                  "c.ROWID=s.rowid WHERE s.") +
                   indexColumn + QStringLiteral(" MATCH ?1 AND c.") + column +
                   QStringLiteral(" LIKE ?2 AND s.rowid>=?3");
+    params.push_back(limit);
     if (query.categoryId) {
-        sql += QStringLiteral(" AND c.CATID=?4");
+        sql += QStringLiteral(" AND c.CATID=?5");
         params.push_back(*query.categoryId);
     }
-    sql += QStringLiteral(" ORDER BY s.rowid");
+    sql += QStringLiteral(" ORDER BY s.rowid LIMIT ?4");
     Cursor cursor = m_store.query(sql, params);
     while (cursor.step())
         ids.append(cursor.int64(0));

@@ -55,6 +55,12 @@ public:
     QList<qint64> find(const ClipSearchQuery &query, Route route = Route::Auto,
                        const Progress &progress = {});
 
+    // The first `limit` clips of find()'s result (the oldest matches), found
+    // without looking further: a search whose matches are many shows its
+    // first rows long before the whole result is known.
+    QList<qint64> findOldest(const ClipSearchQuery &query, qint64 limit, Route route = Route::Auto,
+                             const Progress &progress = {});
+
     // The newest `limit` clips a Text query finds, newest first: the first
     // `limit` of find()'s result read backwards, with clips of
     // `leftOutCategory` (and, with `hotkeyOnly`, clips without a hotkey)
@@ -76,11 +82,15 @@ public:
     static bool indexServes(const ClipSearchQuery &query);
 
 private:
+    // `limit` ends each reading once it has that many clips; negative reads
+    // to the end.
+    QList<qint64> findUpTo(const ClipSearchQuery &query, Route route, const Progress &progress,
+                           qint64 limit);
     QList<qint64> scanText(const ClipSearchQuery &query, qint64 below, const Progress &progress,
-                           qint64 &tested);
-    QList<qint64> scanColumn(const ClipSearchQuery &query, qint64 below);
-    QList<qint64> indexedText(const ClipSearchQuery &query, qint64 from);
-    QList<qint64> indexedColumn(const ClipSearchQuery &query, qint64 from);
+                           qint64 limit);
+    QList<qint64> scanColumn(const ClipSearchQuery &query, qint64 below, qint64 limit);
+    QList<qint64> indexedText(const ClipSearchQuery &query, qint64 from, qint64 limit);
+    QList<qint64> indexedColumn(const ClipSearchQuery &query, qint64 from, qint64 limit);
 
     ClipStore &m_store;
 };

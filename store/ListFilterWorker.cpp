@@ -124,6 +124,14 @@ std::vector<ClipRecord> ListFilterWorker::find(ClipStore &store, const ListFilte
     // `ids` ascend; the records are read a chunk at a time from the newest.
     std::vector<ClipRecord> clips;
     clips.reserve(size_t(ids.size()));
+    if (!query.recordsWanted && !query.hotkeyOnly && !query.leftOutCategoryId) {
+        for (auto it = ids.crbegin(); it != ids.crend(); ++it) {
+            ClipRecord clip;
+            clip.id = *it;
+            clips.push_back(std::move(clip));
+        }
+        return clips;
+    }
     for (qsizetype end = ids.size(); end > 0; end -= kReadChunk) {
         const qsizetype from = std::max<qsizetype>(0, end - kReadChunk);
         std::vector<ClipRecord> chunk;

@@ -27,6 +27,10 @@ struct ListFilterQuery {
     bool hotkeyOnly = false;
     // The newest `limit` clips found; negative for all of them.
     qint64 limit = -1;
+    // False when only the clips' ids are wanted (a list that reads its rows
+    // itself): the records of a query without the two conditions above are
+    // then not read, and each ClipRecord carries just its id.
+    bool recordsWanted = true;
 };
 
 // Runs list filters on a thread and a connection of its own, so the window

@@ -72,8 +72,9 @@ void ClipListFilter::apply() {
     m_categoryId = m_context.model.categoryId();
     m_busy = true;
     m_firstPageShown = false;
+    // The list reads the rows it shows itself: only the ids are wanted.
     m_ticket = m_worker.start(
-        {text, m_categoryId, std::nullopt, m_context.clipList.hotkeyItemsOnly(), -1});
+        {text, m_categoryId, std::nullopt, m_context.clipList.hotkeyItemsOnly(), -1, false});
 }
 
 void ClipListFilter::show(quint64 ticket, std::vector<ClipRecord> clips, bool complete,

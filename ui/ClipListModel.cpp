@@ -181,6 +181,15 @@ void ClipListModel::showSearchResults(ClipStore &store, const QList<qint64> &cli
     replaceRows(std::vector<qint64>(clipIds.cbegin(), clipIds.cend()), true, false);
 }
 
+void ClipListModel::appendSearchResults(const QList<qint64> &clipIds) {
+    if (!m_searchResults || clipIds.isEmpty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + int(clipIds.size()) - 1);
+    m_ids.insert(m_ids.end(), clipIds.cbegin(), clipIds.cend());
+    endInsertRows();
+}
+
 void ClipListModel::insertClipAtTop(const StoredClip &clip) {
     // The capture hands the row's cells: they need no read.
     Row row = rowFrom(clip.name, clip.sizeText, clip.dateText, clip.window, clipTypeName(clip.type),

@@ -51,6 +51,8 @@ public:
     // "Search Results - <rows> items        ".
     void showSearchResults(ClipStore &store, const QList<qint64> &clipIds);
     bool showsSearchResults() const { return m_searchResults; }
+    // Adds more clips of the search listed below its rows.
+    void appendSearchResults(const QList<qint64> &clipIds);
     // Replaces the rows with `clips` (newest first), the part of the listed
     // category a filter lets through; they show as the category's rows do
     // and the status text counts them.

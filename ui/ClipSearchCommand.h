@@ -1,7 +1,9 @@
 #pragma once
 
 #include "store/ClipSearch.h"
+#include "store/ClipSearchWorker.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -34,16 +36,40 @@ struct ClipSearchContext {
 // found (ClipSearch over the current or every category) and shows
 // "Search Results - <n> items        " in status panel 3. A Comments search
 // that finds clips brings the viewer's Comments tab forward.
+//
+// A search with many matches lists its first rows (the oldest matches) at
+// once and closes the dialog; a ClipSearchWorker finds the rest while the
+// list is in use, they join below, and only then does status panel 3 count
+// them (it is blank meanwhile). Listing anything else, sorting the rows or
+// removing many of them ends the search under way.
 class ClipSearchCommand {
 public:
     explicit ClipSearchCommand(ClipSearchContext context);
+    ~ClipSearchCommand();
 
     void open();
-    // One "Find Now"; returns the number of clips listed.
+    // One "Find Now"; returns the number of clips listed (so far).
     int search(const QString &text, SearchField field, bool allCategories);
+    // True while the rest of a search's matches are being found.
+    bool isCompleting() const { return m_pendingTicket != 0; }
+    // How many rows a search lists at once (a screenful and more).
+    void setFirstRowCount(qint64 rows) { m_firstRowCount = rows; }
 
 private:
+    void complete(quint64 ticket, const QList<qint64> &ids, const std::optional<QString> &error);
+    void drop();
+
     ClipSearchContext m_context;
+    // Receives the worker's results on the window's thread; declared before
+    // the worker, which ends (and stops reporting) first.
+    QObject m_receiver;
+    ClipSearchWorker m_worker;
+    qint64 m_firstRowCount = 100;
+    quint64 m_pendingTicket = 0;
+    // The rows listed while the rest are found.
+    QList<qint64> m_shownRows;
+    // Set while this command replaces the list itself.
+    bool m_listing = false;
 };
 
 } // namespace vb

@@ -171,6 +171,9 @@ protected:
                     const QList<qint64> indexed = search.find(query, ClipSearch::Route::Auto);
                     EXPECT_EQ(indexed, scanned);
                     nonEmpty += scanned.isEmpty() ? 0 : 1;
+                    // The oldest few: the scan's result cut at the limit.
+                    for (const qint64 limit : {1, 3, 1000})
+                        EXPECT_EQ(search.findOldest(query, limit), scanned.mid(0, limit));
                     if (field == 0)
                         expectNewestAreTheScansLast(search, query, scanned);
                 }

@@ -68,6 +68,10 @@ TEST(ListFilterWorker, FindsByTheTextRuleNewestFirstWithinScopeHotkeysAndLimit) 
         {"only A-Z folds", {u"ÄPPLE"_s, kNotes, {}, false, -1}, {}},
         {"exact non-ASCII", {u"äpp"_s, kNotes, {}, false, -1}, {e}},
         {"nothing", {u"plum"_s, kNotes, {}, false, -1}, {}},
+        // Without the records the conditions on them still hold.
+        {"ids only", {u"apple"_s, {}, {}, false, -1, false}, {d, c, b, a}},
+        {"ids only, trash left out", {u"apple"_s, {}, kTrash, false, -1, false}, {d, b, a}},
+        {"ids only, hotkeys only", {u"apple"_s, kNotes, {}, true, -1, false}, {b}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

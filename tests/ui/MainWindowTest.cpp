@@ -925,4 +925,34 @@ TEST_F(SearchFixture, SearchClipsListsTheMatchesAndKeepsTheDialogOpenWhenThereAr
     EXPECT_EQ(window->statusText(3), u"Search Results - 3 items        "_s);
 }
 
+TEST_F(SearchFixture, ManyMatchesListTheFirstRowsAtOnceAndTheRestFromTheBackground) {
+    ClipSearchCommand &search = window->clipSearch();
+    search.setFirstRowCount(2);
+    // Names holding "o", oldest first: the first two at once, the count
+    // only once all are listed.
+    EXPECT_EQ(search.search(u"o"_s, SearchField::Name, false), 2);
+    EXPECT_EQ(names(), (QStringList{u"Welcome to Vellumbox"_s, u"one"_s}));
+    EXPECT_TRUE(search.isCompleting());
+    EXPECT_EQ(window->statusText(3), QString());
+    list->setCurrentIndex(list->model()->index(1, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !search.isCompleting(); }));
+    EXPECT_EQ(names(), (QStringList{u"Welcome to Vellumbox"_s, u"one"_s, u"two"_s, u"four"_s}));
+    EXPECT_EQ(window->statusText(3), u"Search Results - 4 items        "_s);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+
+    // A sort meanwhile ends the search with the rows listed, and counts them.
+    EXPECT_EQ(search.search(u"o"_s, SearchField::Name, true), 2);
+    window->clipList().sortByColumn(ClipListModel::Name);
+    EXPECT_FALSE(search.isCompleting());
+    EXPECT_EQ(window->statusText(3), u"Search Results - 2 items        "_s);
+
+    // Listing a category meanwhile ends the search: its rest never shows.
+    EXPECT_EQ(search.search(u"o"_s, SearchField::Name, true), 2);
+    window->fillClipList(defaultId);
+    EXPECT_FALSE(search.isCompleting());
+    QTest::qWait(200);
+    EXPECT_EQ(names().size(), 5);
+    EXPECT_EQ(window->statusText(3), u"Vellumbox - 5 items     "_s);
+}
+
 } // namespace
