@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 using namespace vb;
@@ -31,6 +32,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr qint64 kClips = 100000;
+// Each clip's payload, about the size of a copied paragraph: what the
+// removal has to overwrite (deleted content is wiped) is what makes it long.
+constexpr qint64 kPayloadBytes = 4000;
 // The longest a single ping may wait for its answer while the work runs.
 constexpr auto kLongestWait = 2000ms;
 
@@ -93,11 +97,16 @@ class LongList : public ::testing::Test {
 protected:
     void TearDown() override { stopProcess(program); }
 
-    // A short read beside the running program.
-    qint64 count(const QString &sql, const SqlParams &params = {}) {
+    // Whether the running program's file holds a clip filed in `category`
+    // (any clip for none). A read of an index entry or two: a longer one,
+    // made often, would hold the program's writes back.
+    bool holdsClips(std::optional<qint64> category = std::nullopt) {
+        // (A read refused while the program writes counts as a yes.)
         ClipStore store;
         store.open(home.database());
-        return scalar(store, sql, params);
+        return (category ? scalar(store, u"SELECT EXISTS (SELECT 1 FROM CLIPDATA WHERE CatID=?)"_s,
+                                  {*category})
+                         : scalar(store, u"SELECT EXISTS (SELECT 1 FROM CLIPDATA)"_s)) != 0;
     }
 
     ProgramHome home;
@@ -137,9 +146,9 @@ TEST_F(LongList, AHundredThousandClipsAreScrolledDeletedToTheTrashAndEmptied) {
             "HotKeyChars, HotKeyAction) SELECT ?, 'clip ' || i, 12, "
             "'12/14/2026 2:05:09 PM', 'Editor', 'Text', '', '', '', 0 FROM n"_s,
             {kClips, category});
-        store.execute(u"INSERT INTO BLOBS (ClipID, ITEM) SELECT ROWID, CAST('text of ' || Name "
-                      "AS BLOB) FROM CLIPDATA WHERE ROWID>?"_s,
-                      {before});
+        store.execute(u"INSERT INTO BLOBS (ClipID, ITEM) SELECT ROWID, CAST('text of ' || Name || "
+                      "' ' || hex(zeroblob(? / 2)) AS BLOB) FROM CLIPDATA WHERE ROWID>?"_s,
+                      {kPayloadBytes, before});
         if (store.hasSearchIndex())
             store.execute(u"INSERT INTO CLIPSEARCH (rowid, Body, Name, Window, URL, Notes) "
                           "SELECT ROWID, 'text of ' || Name, Name, Window, URL, Notes "
@@ -182,11 +191,14 @@ TEST_F(LongList, AHundredThousandClipsAreScrolledDeletedToTheTrashAndEmptied) {
     press(u"End"_s);
     press(u"ctrl+a"_s);
     press(u"Delete"_s);
-    ASSERT_TRUE(pollUntil(
-        [&] { return count(u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {trash}) == listed; },
-        60000))
-        << count(u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {trash})
-        << " clips in the Trash, not " << listed;
+    // The selection goes to the Trash in one statement: all or nothing.
+    ASSERT_TRUE(pollUntil([&] { return !holdsClips(category); }, 60000))
+        << "the clips are not deleted to the Trash";
+    {
+        ClipStore store;
+        store.open(home.database());
+        ASSERT_EQ(scalar(store, u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=?"_s, {trash}), listed);
+    }
     const qint64 deletedAt = steps.elapsed();
     const Clock::duration longestDeleting = watch.takeLongest();
 
@@ -205,8 +217,9 @@ TEST_F(LongList, AHundredThousandClipsAreScrolledDeletedToTheTrashAndEmptied) {
         << "Empty Trash asked nothing";
     press(u"Return"_s);
     const qint64 askedAt = steps.elapsed();
-    ASSERT_TRUE(pollUntil([&] { return count(u"SELECT COUNT(*) FROM CLIPDATA"_s) == 0; }, 120000))
-        << count(u"SELECT COUNT(*) FROM CLIPDATA"_s) << " clips left";
+    // (Not fatal at once: how long the window was gone says why.)
+    const bool emptied = pollUntil([&] { return !holdsClips(); }, 120000);
+    EXPECT_TRUE(emptied) << "the Trash is not emptied";
     const qint64 emptiedAt = steps.elapsed();
     watch.stop();
 
@@ -220,6 +233,8 @@ TEST_F(LongList, AHundredThousandClipsAreScrolledDeletedToTheTrashAndEmptied) {
         << "the window did not answer for " << ms(longestDeleting) << " ms";
     EXPECT_LT(longestEmptying, Clock::duration(kLongestWait))
         << "the window did not answer for " << ms(longestEmptying) << " ms";
+    if (!emptied)
+        return;
 
     stopProcess(program);
     ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
