@@ -422,7 +422,7 @@ TEST_F(ControllerFixture, EmptyTrashRemovesTheClipsItFoundInTheBackground) {
 }
 
 TEST_F(ControllerFixture, AStopAtShutdownLeavesWholeClipsAndTheDeletedCategorysInTheTrash) {
-    constexpr qint64 kClips = 20000;
+    constexpr qint64 kClips = 40000;
     const qint64 work = newCategory(u"Work"_s);
     addClips(work, kClips);
     select(work);
