@@ -2,6 +2,7 @@
 
 #include "categories/CategoryTreeModel.h"
 #include "store/CategoryRecord.h"
+#include "store/ClipRemovalRows.h"
 #include "store/ClipStore.h"
 #include "store/SettingsStore.h"
 #include "store/StoreTransaction.h"
@@ -174,7 +175,8 @@ QModelIndex CategoryTree::createCategory(const QModelIndex &parent, const QStrin
 }
 
 CategoryTree::DeleteOutcome CategoryTree::deleteCategory(const QModelIndex &index,
-                                                         const CategoryPrompts &prompts) {
+                                                         const CategoryPrompts &prompts,
+                                                         const ClipRemover &remove) {
     const CategoryNode *node = m_model.node(index);
     if (!node || isRoot(index) || isTrash(index))
         return DeleteOutcome::Refused;
@@ -187,15 +189,24 @@ CategoryTree::DeleteOutcome CategoryTree::deleteCategory(const QModelIndex &inde
     if (m_trashId && ids.contains(*m_trashId))
         return DeleteOutcome::Refused;
 
-    if (m_store.categoriesHoldClips(ids) && !prompts.confirm(DeleteClipsText))
+    const bool holdsClips = m_store.categoriesHoldClips(ids);
+    if (holdsClips && !prompts.confirm(DeleteClipsText))
         return DeleteOutcome::Cancelled;
 
-    StoreTransaction transaction(m_store);
-    m_store.deleteClipsOfCategories(ids);
-    CategoryRecord::removeAll(m_store, ids);
-    transaction.commit();
+    QList<qint64> clipIds;
+    {
+        StoreTransaction transaction(m_store);
+        if (!remove)
+            m_store.deleteClipsOfCategories(ids);
+        else if (holdsClips)
+            clipIds = ClipRemovalRows::clipIdsOfCategories(m_store, ids);
+        CategoryRecord::removeAll(m_store, ids);
+        transaction.commit();
+    }
     m_model.removeNode(index);
     save();
+    if (!clipIds.isEmpty())
+        remove(clipIds, ids);
     return DeleteOutcome::Deleted;
 }
 
@@ -241,10 +252,13 @@ bool CategoryTree::canDropClips(const QModelIndex &target, qint64 currentCategor
     return m_model.node(target) && !isRoot(target) && m_model.tag(target) != currentCategoryId;
 }
 
-bool CategoryTree::emptyTrash(const CategoryPrompts &prompts) {
+bool CategoryTree::emptyTrash(const CategoryPrompts &prompts, const ClipRemover &remove) {
     if (!prompts.confirm(EmptyTrashText) || !m_trashId)
         return false;
-    m_store.deleteClipsOfCategories({*m_trashId});
+    if (remove)
+        remove(ClipRemovalRows::clipIdsOfCategories(m_store, {*m_trashId}), {*m_trashId});
+    else
+        m_store.deleteClipsOfCategories({*m_trashId});
     return true;
 }
 

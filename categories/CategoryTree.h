@@ -14,6 +14,11 @@ class CategoryTreeModel;
 class ClipStore;
 class SettingsStore;
 
+// Removes clips for good: `clipIds` were taken when the command ran; a clip
+// no longer filed in one of `filedIn` when its turn comes stays. A command
+// given none removes its clips on the store at once.
+using ClipRemover = std::function<void(const QList<qint64> &clipIds, const QList<qint64> &filedIn)>;
+
 // How a command asks the user. `confirm` shows a Yes/No box and is true on
 // Yes; `inform` shows a box with an OK button.
 struct CategoryPrompts {
@@ -80,8 +85,11 @@ public:
     // Deletes a category with every category below it: their rows, clips
     // and payloads, after one confirmation when any of them holds a clip.
     // The root and the Trash are refused silently; the default category (or
-    // a subtree holding it) with DeleteDefaultText. Saves the tree.
-    DeleteOutcome deleteCategory(const QModelIndex &index, const CategoryPrompts &prompts);
+    // a subtree holding it) with DeleteDefaultText. Saves the tree. With
+    // `remove`, the rows and the node go first and the clips are handed to
+    // it (filed in the deleted categories).
+    DeleteOutcome deleteCategory(const QModelIndex &index, const CategoryPrompts &prompts,
+                                 const ClipRemover &remove = {});
 
     // Makes a node the default category: DefCat40, the held id and the
     // icons (the previous default node gets the ordinary icon). The root
@@ -102,8 +110,9 @@ public:
     bool canDropClips(const QModelIndex &target, qint64 currentCategoryId) const;
 
     // After EmptyTrashText is confirmed, deletes every clip of the Trash
-    // with its payload. Returns whether it did.
-    bool emptyTrash(const CategoryPrompts &prompts);
+    // with its payload, or hands the Trash's clips (those it holds now) to
+    // `remove`. Returns whether it did.
+    bool emptyTrash(const CategoryPrompts &prompts, const ClipRemover &remove = {});
 
     // Gives a node the icon its category calls for: default for the
     // default category, ordinary otherwise; the root and Trash keep theirs.

@@ -1,5 +1,6 @@
 #include "store/ClipBatchDeleter.h"
 
+#include "store/ClipRemovalRows.h"
 #include "store/ClipStore.h"
 #include "store/SqliteDatabase.h"
 #include "store/StoreError.h"
@@ -44,7 +45,7 @@ ClipBatchDeleter::ClipBatchDeleter(ClipStore &store, const std::atomic<bool> *st
     , m_stop(stop)
     , m_progress(std::move(progress)) {}
 
-void ClipBatchDeleter::remove(const QList<qint64> &clipIds) {
+void ClipBatchDeleter::remove(const QList<qint64> &clipIds, const QList<qint64> &filedIn) {
     using Clock = std::chrono::steady_clock;
     qsizetype next = 0;
     int failures = 0;
@@ -53,7 +54,10 @@ void ClipBatchDeleter::remove(const QList<qint64> &clipIds) {
         const qsizetype size = std::min(m_batchSize, clipIds.size() - next);
         const auto started = Clock::now();
         try {
-            m_store.deleteClips(clipIds.mid(next, size));
+            if (filedIn.isEmpty())
+                m_store.deleteClips(clipIds.mid(next, size));
+            else
+                ClipRemovalRows::deleteClipsFiledIn(m_store, clipIds.mid(next, size), filedIn);
         } catch (const StoreError &) {
             // Mostly another connection's write lock outlasting the busy
             // wait; anything else fails every attempt and is thrown.

@@ -30,7 +30,9 @@ public:
                               Progress progress = {});
 
     // Removes these clips, a batch at a time; stops early when asked to.
-    void remove(const QList<qint64> &clipIds);
+    // With `filedIn`, a clip is removed only while it is filed in one of
+    // those categories (ClipStore::deleteClipsFiledIn); it still counts.
+    void remove(const QList<qint64> &clipIds, const QList<qint64> &filedIn = {});
     qint64 removed() const { return m_removed; }
 
 private:

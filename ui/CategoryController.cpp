@@ -1,8 +1,11 @@
 #include "ui/CategoryController.h"
 
+#include "categories/BackgroundClipRemoval.h"
 #include "categories/WelcomeClip.h"
+#include "store/ClipRemovalRows.h"
 #include "store/ClipStore.h"
 #include "store/SettingsStore.h"
+#include "store/StoreError.h"
 #include "ui/CategoryHost.h"
 #include "ui/CategoryNameDialog.h"
 #include "ui/CategoryPurgeDialog.h"
@@ -168,6 +171,18 @@ CategoryController::CategoryController(CategoryContext &context, CategoryHost &h
     connect(&m_view, &CategoryTreeView::categoryDropped, this,
             &CategoryController::categoryDropped);
     connect(&m_view, &CategoryTreeView::clipsDropped, this, &CategoryController::clipsDropped);
+    // Reported on the removal's thread, shown on this one. The removal is a
+    // member, so its thread has ended before this object goes.
+    m_removal = std::make_unique<BackgroundClipRemoval>(
+        context.store, [this](const BackgroundClipRemoval::Progress &progress) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, progress] {
+                    showRemoval(progress.removed, progress.total, progress.finished,
+                                progress.error);
+                },
+                Qt::QueuedConnection);
+        });
     applySettings();
 }
 
@@ -282,7 +297,7 @@ void CategoryController::listSelectedCategory(const QModelIndex &current) {
 }
 
 void CategoryController::setEmptyTrashEnabled(bool enabled) {
-    m_emptyTrash->setEnabled(enabled);
+    m_emptyTrash->setEnabled(enabled && !m_removing);
 }
 
 void CategoryController::updateEmptyTrash() {
@@ -364,7 +379,8 @@ void CategoryController::deleteSelectedCategory() {
         return;
     m_host.savePendingEdits();
     Flag changing(m_changing);
-    if (m_tree.deleteCategory(node, prompts()) != CategoryTree::DeleteOutcome::Deleted)
+    if (m_tree.deleteCategory(node, prompts(), backgroundRemover()) !=
+        CategoryTree::DeleteOutcome::Deleted)
         return;
     m_view.selectionModel()->clear();
     m_host.clearClipList();
@@ -379,17 +395,84 @@ void CategoryController::emptyTrash() {
     bool emptied = false;
     {
         BusyCursor busy;
-        emptied = m_tree.emptyTrash(prompts());
+        emptied = m_tree.emptyTrash(prompts(), backgroundRemover());
     }
     if (!emptied)
         return;
     const QModelIndex trash = m_tree.trashIndex();
     if (trash.isValid() && selectedNode() == trash) {
-        // The viewer shows a clip of the Trash: it is gone now.
+        // The viewer may show a clip of the Trash: it is going. The list is
+        // filled again when the removal ends.
         m_host.resetViewer();
-        m_listed = m_host.fillClipList(m_model.tag(trash));
+        m_host.clearClipList();
+        m_listed = 0;
     }
     setEmptyTrashEnabled(false);
+}
+
+ClipRemover CategoryController::backgroundRemover() {
+    return [this](const QList<qint64> &clipIds, const QList<qint64> &filedIn) {
+        if (clipIds.isEmpty())
+            return;
+        if (!m_removal->add({clipIds, filedIn})) {
+            ClipRemovalRows::deleteClipsFiledIn(m_context.store, clipIds, filedIn);
+            return;
+        }
+        if (!m_removing)
+            m_host.showRemovalProgress(u"Deleting clips: 0 of %1"_s.arg(clipIds.size()));
+        m_removing = true;
+        m_emptyTrash->setEnabled(false);
+    };
+}
+
+void CategoryController::showRemoval(qint64 removed, qint64 total, bool finished,
+                                     const QString &error) {
+    // Reports of a removal stopped at shutdown come too late to matter.
+    if (!m_removing)
+        return;
+    if (!error.isEmpty())
+        m_host.showError(error);
+    if (!finished) {
+        m_host.showRemovalProgress(u"Deleting clips: %1 of %2"_s.arg(removed).arg(total));
+        return;
+    }
+    // A job added after this end has started the removal again.
+    if (m_removal->isRunning())
+        return;
+    m_removing = false;
+    m_host.showRemovalProgress(QString());
+    try {
+        refileLeftovers();
+        const QModelIndex trash = m_tree.trashIndex();
+        if (trash.isValid() && m_currentId == m_model.tag(trash)) {
+            // A list filled again meanwhile may show a clip that is gone.
+            if (m_listed > 0)
+                m_host.resetViewer();
+            m_listed = m_host.fillClipList(m_currentId);
+        }
+        updateEmptyTrash();
+    } catch (const StoreError &failure) {
+        m_host.showError(failure.message());
+    }
+}
+
+void CategoryController::refileLeftovers() {
+    const std::optional<qint64> trash = m_tree.trashId();
+    for (const BackgroundClipRemoval::Job &job : m_removal->takeLeftovers()) {
+        // Clips of a deleted category wait in the Trash, not in a category
+        // no node shows; the Trash's own stay where they are.
+        if (trash && !job.filedIn.contains(*trash))
+            ClipRemovalRows::refileClips(m_context.store, job.clipIds, job.filedIn, *trash);
+    }
+}
+
+void CategoryController::stopClipRemoval() {
+    m_removal->stop();
+    if (!m_removing)
+        return;
+    m_removing = false;
+    m_host.showRemovalProgress(QString());
+    refileLeftovers();
 }
 
 void CategoryController::refreshTree() {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPair>
 
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -16,6 +17,7 @@ class QMimeData;
 
 namespace vb {
 
+class BackgroundClipRemoval;
 class CategoryHost;
 class CategoryTreeView;
 
@@ -62,12 +64,22 @@ public:
     // Whether the root was expanded by ExpandOnStart.
     bool rootExpandedAtStart() const { return m_rootExpandedAtStart; }
 
-    // "Empty Trash" (menu entry and toolbar button share the action).
+    // "Empty Trash" (menu entry and toolbar button share the action); it
+    // stays disabled while clips are being removed.
     void setEmptyTrashEnabled(bool enabled);
     // Enables "Empty Trash" when the Trash holds a clip, else disables it.
     void updateEmptyTrash();
     // The enabling rules of the category commands for the selected node.
     void updateCommandStates();
+
+    // Empty Trash and Delete Category remove their clips in the background,
+    // a batch at a time, with the progress beside the status panels.
+    // Whether such a removal runs (until its end has been handled here).
+    bool isRemovingClips() const { return m_removing; }
+    // Shutdown: stops the removal after its batch. What it removed is gone;
+    // clips of deleted categories it did not reach are filed in the Trash,
+    // so the next Empty Trash finishes the work.
+    void stopClipRemoval();
 
     QAction *setDefaultAction() const { return m_setDefault; }
     QAction *propertiesAction() const { return m_properties; }
@@ -105,6 +117,9 @@ private:
     void clipsDropped(const QModelIndex &target, const QMimeData *data);
     void showExpansion();
     std::optional<QString> askName(const QString &name);
+    ClipRemover backgroundRemover();
+    void showRemoval(qint64 removed, qint64 total, bool finished, const QString &error);
+    void refileLeftovers();
 
     CategoryContext &m_context;
     CategoryHost &m_host;
@@ -122,6 +137,8 @@ private:
     // causes do not reload the list.
     bool m_changing = false;
     bool m_pickerOpen = false;
+    bool m_removing = false;
+    std::unique_ptr<BackgroundClipRemoval> m_removal;
 
     QAction *m_setDefault = nullptr;
     QAction *m_properties = nullptr;

@@ -34,6 +34,13 @@ public:
     virtual QString statusText() const = 0;
     virtual void setStatusText(const QString &text) = 0;
 
+    // The progress of clips being removed in the background (Empty Trash,
+    // Delete Category) beside the status panels; an empty text hides it.
+    virtual void showRemovalProgress(const QString &text) = 0;
+    // A store failure that ended such a removal, shown as a failing
+    // command's failure is.
+    virtual void showError(const QString &text) = 0;
+
     // While list events are suspended a selection in the tree does nothing.
     virtual bool listEventsSuspended() const = 0;
 

@@ -528,6 +528,11 @@ void MainWindow::buildStatusBar() {
     m_purgeStatus->setObjectName(QStringLiteral("purgeStatus"));
     m_purgeStatus->hide();
     bar->addPermanentWidget(m_purgeStatus);
+    // Clips of Empty Trash or Delete Category going in the background.
+    m_removalStatus = new QLabel;
+    m_removalStatus->setObjectName(QStringLiteral("removalStatus"));
+    m_removalStatus->hide();
+    bar->addPermanentWidget(m_removalStatus);
     connect(&m_core, &Core::purgeProgress, this, &MainWindow::showPurgeProgress);
 }
 
@@ -1054,6 +1059,8 @@ void MainWindow::stopDelivery() {
     // The indexer's writes end before the close sequence writes its own.
     if (m_searchIndexer)
         m_searchIndexer->stop();
+    // So do the removal's (Empty Trash, Delete Category), between batches.
+    guarded([this] { m_categories->stopClipRemoval(); });
     m_listEventsSuspended = true;
     m_delivery->unregisterAllHotkeys();
 }
@@ -1349,6 +1356,11 @@ void MainWindow::captureStoreRecovered() {
 }
 
 // ---------------------------------------------------------------- helpers
+
+void MainWindow::showRemovalProgress(const QString &text) {
+    m_removalStatus->setText(text);
+    m_removalStatus->setVisible(!text.isEmpty());
+}
 
 QString MainWindow::statusText(int panel) const {
     return m_panels[panel - 1]->text();

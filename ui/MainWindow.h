@@ -142,6 +142,7 @@ public:
     bool listEventsSuspended() const override { return m_listEventsSuspended; }
     bool isClipDrag(const QMimeData &data) const override;
     void dropClips(qint64 categoryId, const QMimeData &data) override;
+    void showRemovalProgress(const QString &text) override;
 
     // -- the viewer's host --
     std::optional<ViewerClip> selectedClip() const override;
@@ -238,6 +239,7 @@ private:
     QSplitter *m_listViewerSplitter = nullptr;
     QLabel *m_panels[3] = {};
     QLabel *m_purgeStatus = nullptr;
+    QLabel *m_removalStatus = nullptr;
     std::unique_ptr<StoreFailureNotice> m_storeFailureNotice;
     QMenu *m_clipListPopup = nullptr;
 

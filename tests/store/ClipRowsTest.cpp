@@ -1,4 +1,5 @@
 #include "store/ClipRecord.h"
+#include "store/ClipRemovalRows.h"
 #include "store/ClipStore.h"
 #include "tests/store/StoreTestUtil.h"
 
@@ -65,6 +66,23 @@ TEST_F(ClipRowsFixture, ClipsOfCategoriesAreFoundAndDeletedByList) {
     store.deleteClipsOfCategories({1, 3});
     EXPECT_TRUE(clipIds().isEmpty());
     EXPECT_TRUE(payloadOwners().isEmpty());
+}
+
+TEST_F(ClipRowsFixture, ARemovalByTakenIdsSparesClipsMovedOutSince) {
+    const QList<qint64> ids{addClip(1), addClip(2), addClip(1), addClip(3)};
+    const QList<qint64> taken = ClipRemovalRows::clipIdsOfCategories(store, {1, 2});
+    EXPECT_EQ(taken, (QList<qint64>{ids[0], ids[1], ids[2]}));
+    // After the ids were taken one clip was filed elsewhere.
+    store.moveClip(ids[2], 3);
+    ClipRemovalRows::deleteClipsFiledIn(store, taken, {1, 2});
+    EXPECT_EQ(clipIds(), (QList<qint64>{ids[2], ids[3]}));
+    EXPECT_EQ(payloadOwners(), (QList<qint64>{ids[2], ids[3]}));
+
+    // Re-filing moves only the listed clips still in the listed categories.
+    const qint64 left = addClip(4);
+    ClipRemovalRows::refileClips(store, {left, ids[2]}, {4}, 1);
+    EXPECT_EQ(ClipRecord::load(store, left)->catId, 1);
+    EXPECT_EQ(ClipRecord::load(store, ids[2])->catId, 3);
 }
 
 TEST_F(ClipRowsFixture, ScansForThePurge) {

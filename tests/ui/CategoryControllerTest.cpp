@@ -60,6 +60,8 @@ public:
     }
     QString statusText() const override { return status; }
     void setStatusText(const QString &text) override { status = text; }
+    void showRemovalProgress(const QString &text) override { removalShown << text; }
+    void showError(const QString &text) override { errors << text; }
     bool listEventsSuspended() const override { return suspended; }
     void dropClips(qint64 categoryId, const QMimeData &) override { droppedOn << categoryId; }
     bool isClipDrag(const QMimeData &data) const override { return data.hasFormat(kClipMime); }
@@ -68,6 +70,8 @@ public:
     QStringList statusDuringFill;
     QList<qint64> droppedOn;
     QStringList viewerEvents;
+    QStringList removalShown;
+    QStringList errors;
     int listed = 0;
     int firstSelected = 0;
     int cleared = 0;
@@ -121,6 +125,37 @@ protected:
         controller->loadTree();
         window->show();
         view->expandAll();
+    }
+
+    // Ends with the removal's end handled (or a failure of the test).
+    void waitForRemoval() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isRemovingClips(); }, 60000));
+    }
+    // `count` clips with payloads filed in `category`, written in one go.
+    void addClips(qint64 category, qint64 count) {
+        temp.store.execute(u"BEGIN"_s);
+        temp.store.execute(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < ?) INSERT INTO CLIPDATA (CatID, Name, Type) "
+                           "SELECT ?, 'clip ' || i, 'Text' FROM n"_s,
+                           {count, category});
+        temp.store.execute(u"INSERT INTO BLOBS (ClipID, ITEM) SELECT ROWID, CAST(Name AS BLOB) "
+                           "FROM CLIPDATA WHERE CatID=?"_s,
+                           {category});
+        temp.store.execute(u"COMMIT"_s);
+    }
+    // Payload rows whose clip is gone (a removal done by halves).
+    qint64 strayPayloads() {
+        return count(u"SELECT COUNT(*) FROM BLOBS WHERE ClipID NOT IN (SELECT ROWID FROM "
+                     "CLIPDATA)"_s);
+    }
+    qint64 count(const QString &sql) {
+        Cursor cursor = temp.store.query(sql);
+        return cursor.step() ? cursor.int64(0) : -1;
+    }
+    // The "N of M" figures of a shown progress text.
+    static std::pair<qint64, qint64> figures(const QString &text) {
+        const QStringList words = text.split(u' ');
+        return {words.value(2).toLongLong(), words.value(4).toLongLong()};
     }
 
     QModelIndex node(qint64 tag) { return controller->model().findByTag(tag); }
@@ -263,6 +298,7 @@ TEST_F(ControllerFixture, DeleteAsksOnceThenClearsTheList) {
 
     answer = true;
     controller->deleteAction()->trigger();
+    waitForRemoval();
     EXPECT_FALSE(node(work).isValid());
     EXPECT_EQ(clipsIn(work), 0);
     EXPECT_EQ(host->cleared, 1);
@@ -338,10 +374,108 @@ TEST_F(ControllerFixture, EmptyTrashEnablingAndRefill) {
     EXPECT_TRUE(controller->emptyTrashAction()->isEnabled());
     answer = true;
     controller->emptyTrashAction()->trigger();
+    waitForRemoval();
     EXPECT_EQ(asked.last(), CategoryTree::EmptyTrashText);
     EXPECT_EQ(host->listed, 0);
     EXPECT_EQ(host->filled.last(), 1);
     EXPECT_FALSE(controller->emptyTrashAction()->isEnabled());
+}
+
+TEST_F(ControllerFixture, EmptyTrashRemovesTheClipsItFoundInTheBackground) {
+    constexpr qint64 kClips = 3000;
+    addClips(1, kClips);
+    const qint64 kept = insertClip(temp.store, 2, u"not in the Trash"_s);
+    start();
+    select(1);
+    ASSERT_EQ(host->listed, kClips);
+    controller->emptyTrashAction()->trigger();
+    // Running: the command is off and the list no longer shows the clips.
+    EXPECT_TRUE(controller->isRemovingClips());
+    EXPECT_FALSE(controller->emptyTrashAction()->isEnabled());
+    controller->setEmptyTrashEnabled(true);
+    EXPECT_FALSE(controller->emptyTrashAction()->isEnabled());
+    EXPECT_EQ(host->listed, 0);
+    // A clip filed in the Trash after the command is not the command's.
+    const qint64 later = insertClip(temp.store, 1, u"deleted later"_s);
+    waitForRemoval();
+
+    ASSERT_GE(host->removalShown.size(), 3) << host->removalShown.join(u'|').toStdString();
+    EXPECT_EQ(host->removalShown.first(), u"Deleting clips: 0 of 3000"_s);
+    EXPECT_EQ(host->removalShown.last(), QString());
+    qint64 previous = 0;
+    for (const QString &text : host->removalShown.mid(1, host->removalShown.size() - 2)) {
+        const auto [removed, total] = figures(text);
+        EXPECT_EQ(total, kClips) << text.toStdString();
+        EXPECT_GT(removed, previous) << text.toStdString();
+        previous = removed;
+    }
+    EXPECT_EQ(previous, kClips);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=1"_s), 1);
+    EXPECT_TRUE(ClipRecord::load(temp.store, later));
+    EXPECT_TRUE(ClipRecord::load(temp.store, kept));
+    EXPECT_EQ(strayPayloads(), 0);
+    // The Trash's list is filled again; the clip left in it keeps the command on.
+    EXPECT_EQ(host->filled.last(), 1);
+    EXPECT_EQ(host->listed, 1);
+    EXPECT_TRUE(controller->emptyTrashAction()->isEnabled());
+    EXPECT_TRUE(host->errors.isEmpty());
+}
+
+TEST_F(ControllerFixture, AStopAtShutdownLeavesWholeClipsAndTheDeletedCategorysInTheTrash) {
+    constexpr qint64 kClips = 40000;
+    const qint64 work = newCategory(u"Work"_s);
+    addClips(work, kClips);
+    select(work);
+    controller->deleteAction()->trigger();
+    EXPECT_EQ(asked.last(), CategoryTree::DeleteClipsText);
+    // The category goes at once; its clips follow in the background.
+    EXPECT_FALSE(node(work).isValid());
+    EXPECT_FALSE(CategoryRecord::load(temp.store, work));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->removalShown.size() >= 2; }, 30000));
+    controller->stopClipRemoval();
+    EXPECT_FALSE(controller->isRemovingClips());
+    EXPECT_EQ(host->removalShown.last(), QString());
+
+    // Nothing is left in the deleted category, nothing half removed: every
+    // clip not reached waits in the Trash with its payload.
+    const qint64 left = clipsIn(1);
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, kClips);
+    EXPECT_EQ(clipsIn(work), 0);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM BLOBS WHERE ClipID IN (SELECT ROWID FROM CLIPDATA "
+                    "WHERE CatID=1)"_s),
+              left);
+    EXPECT_EQ(strayPayloads(), 0);
+    // Reports that were on their way change nothing now.
+    QTest::qWait(100);
+    EXPECT_EQ(host->removalShown.last(), QString());
+
+    // The next Empty Trash finishes the work.
+    controller->updateEmptyTrash();
+    EXPECT_TRUE(controller->emptyTrashAction()->isEnabled());
+    controller->emptyTrashAction()->trigger();
+    waitForRemoval();
+    EXPECT_EQ(clipsIn(1), 0);
+    EXPECT_EQ(strayPayloads(), 0);
+    EXPECT_TRUE(host->errors.isEmpty());
+}
+
+TEST_F(ControllerFixture, ARemovalTheFileRefusesIsShownAndLeavesTheTrashAsItWas) {
+    addClips(1, 50);
+    start();
+    temp.store.execute(u"CREATE TRIGGER keep BEFORE DELETE ON CLIPDATA BEGIN "
+                       "SELECT RAISE(ABORT, 'clips are kept'); END"_s);
+    controller->emptyTrashAction()->trigger();
+    waitForRemoval();
+    ASSERT_EQ(host->errors.size(), 1);
+    EXPECT_TRUE(host->errors.first().contains(u"clips are kept"_s))
+        << host->errors.first().toStdString();
+    EXPECT_EQ(clipsIn(1), 50);
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM BLOBS WHERE ClipID IN (SELECT ROWID FROM CLIPDATA "
+                    "WHERE CatID=1)"_s),
+              50);
+    EXPECT_EQ(host->removalShown.last(), QString());
+    EXPECT_TRUE(controller->emptyTrashAction()->isEnabled());
 }
 
 TEST_F(ControllerFixture, PropertiesAreForTheCurrentCategory) {
@@ -447,6 +581,7 @@ TEST_F(ControllerFixture, ClipsDeletedWithTheirCategoryOrTheTrashAreSavedBeforeA
     QStringList expected = savedWithAllClips();
     host->viewerEvents.clear();
     controller->deleteAction()->trigger();
+    waitForRemoval();
     EXPECT_FALSE(node(work).isValid());
     EXPECT_EQ(host->viewerEvents, expected);
 
@@ -456,6 +591,7 @@ TEST_F(ControllerFixture, ClipsDeletedWithTheirCategoryOrTheTrashAreSavedBeforeA
     host->viewerEvents.clear();
     controller->emptyTrashAction()->setEnabled(true);
     controller->emptyTrashAction()->trigger();
+    waitForRemoval();
     EXPECT_EQ(clipsIn(1), 0);
     EXPECT_EQ(host->viewerEvents, expected);
 }

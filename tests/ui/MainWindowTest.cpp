@@ -746,7 +746,12 @@ TEST_F(ClipFaultsFixture, AClipDeletedWhileEditedLeavesNoPayloadForTheClipTaking
     };
     const Way ways[] = {
         {"delete in the Trash", [this] { window->clipList().deleteSelectedClips(); }},
-        {"empty the Trash", [this] { window->categories().emptyTrashAction()->trigger(); }},
+        {"empty the Trash",
+         [this] {
+             window->categories().emptyTrashAction()->trigger();
+             ASSERT_TRUE(QTest::qWaitFor([this] { return !window->categories().isRemovingClips(); },
+                                         30000));
+         }},
     };
     for (const Way &way : ways) {
         // The newest clip goes to the Trash, is shown there and edited; the
