@@ -35,8 +35,11 @@ constexpr qint64 kClips = 100000;
 // Each clip's payload, about the size of a copied paragraph: what the
 // removal has to overwrite (deleted content is wiped) is what makes it long.
 constexpr qint64 kPayloadBytes = 4000;
-// The longest a single ping may wait for its answer while the work runs.
-constexpr auto kLongestWait = 2000ms;
+// The longest a single ping may wait for its answer while the work runs:
+// far above what the window needs here (well under a second), far below
+// what deleting on the window's thread took (16 s), so a loaded test
+// machine does not fail it.
+constexpr auto kLongestWait = 5000ms;
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
