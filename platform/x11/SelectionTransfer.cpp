@@ -90,6 +90,10 @@ SelectionTransfer::waitForEvent(const std::function<bool(const xcb_generic_event
             Event event(raw);
             if (match(event.get()))
                 return event;
+            if (m_abandon) {
+                if (const auto sooner = m_abandon(event.get()))
+                    deadline = std::min(deadline, *sooner);
+            }
             if (m_sink)
                 m_sink(std::move(event));
         }
