@@ -35,7 +35,8 @@ public:
     // Told each event that arrives while an answer is awaited (before the
     // event goes to the sink); may bring the wait's deadline forward (to now
     // when the answer can no longer come or no longer matters). A wait that
-    // reaches it ends as if its own deadline had passed.
+    // reaches it ends as if its own deadline had passed. Not asked while the
+    // pieces of an answer that has begun come in.
     using AbandonCheck =
         std::function<std::optional<Clock::time_point>(const xcb_generic_event_t *)>;
 
