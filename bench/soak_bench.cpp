@@ -20,7 +20,9 @@
 // It reports, every 30 s and at the end, the program's resident memory
 // (VmRSS) and its open file descriptors (the goal: no growth after the
 // first minute); at the end, the copies made against the clips stored (every
-// text copy is distinct, so they are counted one by one), the pastes that
+// text copy is distinct, so they are counted one by one), the copies
+// replaced on the clipboard before the program could ask for all it reads
+// against those read but not stored (the goal: none), the pastes that
 // arrived, and the longest wait of the window's event loop over the run: a
 // _NET_WM_PING sent to the main window every 25 ms from a thread of its own,
 // answered by Qt from the event loop (as a window manager asks), so a stall
@@ -108,6 +110,10 @@ Sample sampleOf(pid_t pid, Clock::time_point start) {
 struct Kind {
     const char *name;
     std::vector<QByteArray> offers;
+    // The clip type it is stored as, and the targets the program asks for
+    // to store it: the copy was read once its owner was asked for each.
+    const char *storedAs;
+    std::vector<QByteArray> reads;
 };
 
 std::vector<Kind> fixtureKinds() {
@@ -116,29 +122,41 @@ std::vector<Kind> fixtureKinds() {
         {"html",
          {"text/html=" + f + "firefox/text_html.bin",
           "UTF8_STRING=" + f + "firefox/UTF8_STRING.bin",
-          "text/x-moz-url-priv=" + f + "firefox/text_x-moz-url-priv.bin"}},
+          "text/x-moz-url-priv=" + f + "firefox/text_x-moz-url-priv.bin"},
+         "Text",
+         {"UTF8_STRING", "text/html", "text/x-moz-url-priv"}},
         {"rich text",
          {"text/rtf=" + f + "lo-writer-gen/text_rtf.bin",
           "text/richtext=" + f + "lo-writer-gen/text_richtext.bin",
           "text/html=" + f + "lo-writer-gen/text_html.bin",
-          "UTF8_STRING=" + f + "lo-writer-gen/UTF8_STRING.bin"}},
+          "UTF8_STRING=" + f + "lo-writer-gen/UTF8_STRING.bin"},
+         "RTF",
+         {"text/rtf", "UTF8_STRING", "text/html"}},
         {"picture",
          {"image/png=" + f + "chromium-image/image_png.bin",
-          "text/html=" + f + "chromium-image/text_html.bin"}},
+          "text/html=" + f + "chromium-image/text_html.bin"},
+         "Bitmap",
+         {"image/png", "text/html"}},
         {"file list",
          {"text/uri-list=" + f + "pcmanfm-copy/text_uri-list.bin",
-          "x-special/gnome-copied-files=" + f + "pcmanfm-copy/x-special_gnome-copied-files.bin"}},
+          "x-special/gnome-copied-files=" + f + "pcmanfm-copy/x-special_gnome-copied-files.bin"},
+         "Drop Files",
+         {"text/uri-list"}},
         {"document",
          {"text/html=" + f + "qt6-qtextedit-probe/text_html.bin",
           "application/vnd.oasis.opendocument.text=" + f +
               "qt6-qtextedit-probe/application_vnd.oasis.opendocument.text.bin",
           "text/markdown=" + f + "qt6-qtextedit-probe/text_markdown.bin",
-          "UTF8_STRING=" + f + "qt6-qtextedit-probe/UTF8_STRING.bin"}},
+          "UTF8_STRING=" + f + "qt6-qtextedit-probe/UTF8_STRING.bin"},
+         "Text",
+         {"UTF8_STRING", "text/html"}},
         {"drawing",
          {"image/png=" + f + "lo-draw-gen/image_png.bin",
           "image/bmp=" + f + "lo-draw-gen/image_bmp.bin",
           "application/x-openoffice-emf;windows_formatname=\"Image EMF\"=" + f +
-              "lo-draw-gen/application_x-openoffice-emf_windows_formatname__Image_EMF_.bin"}},
+              "lo-draw-gen/application_x-openoffice-emf_windows_formatname__Image_EMF_.bin"},
+         "Bitmap",
+         {"image/png"}},
     };
 }
 
@@ -171,13 +189,21 @@ struct Fates {
     int neverAsked = 0;  // owned, but no request came before the next copy
     int onlyTargets = 0; // asked what it offers, not for any of it
     int contentRead = 0; // asked for content
+    // Copies whose owner was asked for every target the program reads, by
+    // the clip type they are stored as.
+    std::map<std::string, int> readInFull;
 };
 
-Fates fatesOf(const QString &folder, int copies) {
+Fates fatesOf(const QString &folder, const std::vector<const Kind *> &copyKinds) {
     Fates fates;
-    for (int i = 0; i < copies; ++i) {
+    for (int i = 0; i < int(copyKinds.size()); ++i) {
         QFile file(QStringLiteral("%1/owner-%2.log").arg(folder).arg(i));
         const QByteArray log = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const Kind &kind = *copyKinds[size_t(i)];
+        if (std::all_of(kind.reads.cbegin(), kind.reads.cend(), [&](const QByteArray &target) {
+                return log.contains(QByteArray("request " + target + '\n'));
+            }))
+            ++fates.readInFull[kind.storedAs];
         if (!log.contains("ready"))
             ++fates.neverOwned;
         else if (!log.contains("request "))
@@ -250,6 +276,7 @@ struct Counts {
     qint64 clips = -1;
     qint64 texts = -1;
     QString byType; // "Text 120, Bitmap 40, ..."
+    std::map<std::string, qint64> types;
 };
 
 Counts countClips(const QString &database) {
@@ -268,8 +295,10 @@ Counts countClips(const QString &database) {
         vb::Cursor types = store.query(
             QStringLiteral("SELECT Type, COUNT(*) FROM CLIPDATA GROUP BY Type ORDER BY Type"));
         QStringList parts;
-        while (types.step())
+        while (types.step()) {
             parts.append(types.text(0) + u' ' + QString::number(types.int64(1)));
+            counts.types[types.text(0).toStdString()] = types.int64(1);
+        }
         counts.byType = parts.join(QStringLiteral(", "));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "cannot read the database: %s\n", error.what());
@@ -434,6 +463,9 @@ int main(int argc, char **argv) {
     std::this_thread::sleep_for(3s);
 
     const std::vector<Kind> kinds = fixtureKinds();
+    const Kind textKind{"text", {}, "Text", {"UTF8_STRING"}};
+    const Kind bigPictureKind{"2 MB picture", {}, "Bitmap", {"image/png"}};
+    std::vector<const Kind *> copyKinds;
     const QString big = writeFile(files.filePath(QStringLiteral("big.png")), bigPicture());
     const auto start = Clock::now();
     Responsiveness responsiveness(window.toUInt(), start);
@@ -468,8 +500,10 @@ int main(int argc, char **argv) {
         if (copies % kBigPictureEvery == kBigPictureEvery - 1) {
             arguments.push_back("image/png=" + QFile::encodeName(big));
             ++made["2 MB picture"];
+            copyKinds.push_back(&bigPictureKind);
         } else if (turn == int(kinds.size())) {
             ++made["text"];
+            copyKinds.push_back(&textKind);
             // Each text copy distinct, and its file not the one an owner
             // that has not started yet may still read.
             const QString file =
@@ -480,6 +514,7 @@ int main(int argc, char **argv) {
         } else {
             const Kind &kind = kinds.at(size_t(turn));
             ++made[kind.name];
+            copyKinds.push_back(&kind);
             arguments.insert(arguments.end(), kind.offers.begin(), kind.offers.end());
         }
         spawnLogged(arguments,
@@ -525,7 +560,7 @@ int main(int argc, char **argv) {
     for (pid_t pid; (pid = waitpid(-1, nullptr, WNOHANG)) > 0;) {
     }
     const Counts counts = countClips(database);
-    const Fates fates = fatesOf(logs.path(), copies);
+    const Fates fates = fatesOf(logs.path(), copyKinds);
 
     std::printf("\nsoak_bench results over %.0f s\n", copySeconds);
     if (programDied)
@@ -542,6 +577,23 @@ int main(int argc, char **argv) {
     std::printf("  clips stored: %lld (1 seeded; %s), distinct texts stored: %lld of %d\n",
                 static_cast<long long>(counts.clips), qPrintable(counts.byType),
                 static_cast<long long>(counts.texts), textCopies);
+    // Every copy is either replaced on the clipboard before the program
+    // could ask for all it reads (nothing the program can do about that
+    // once its owner is gone) or read; every copy read must be stored.
+    int readInFull = 0;
+    int readNotStored = 0;
+    std::printf("  read in full, by the type stored (read / stored):");
+    for (const auto &[type, read] : fates.readInFull) {
+        const auto stored = counts.types.find(type);
+        // The seeded hotkey clip is a text.
+        const qint64 storedCopies =
+            (stored == counts.types.end() ? 0 : stored->second) - (type == "Text" ? 1 : 0);
+        std::printf(" %s %d / %lld;", type.c_str(), read, static_cast<long long>(storedCopies));
+        readInFull += read;
+        readNotStored += std::max(0, read - int(storedCopies));
+    }
+    std::printf("\n  replaced before they were read: %d; read but not stored: %d\n",
+                copies - readInFull, readNotStored);
     std::printf("  hotkey pastes: %d pressed, %d arrived in the window in front\n", pastes,
                 pastesArrived);
     const auto nearest = [&](double at) {

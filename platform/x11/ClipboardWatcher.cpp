@@ -41,13 +41,16 @@ class ChangeReaderAt final : public ClipboardReader {
 public:
     enum class Owner { Present, None, Superseded };
 
+    // `replaced` tells whether the clipboard has changed hands since the
+    // change: a request sent now would be answered by a later owner.
     ChangeReaderAt(SelectionTransfer &transfer, xcb_timestamp_t time, Owner owner,
-                   xcb_window_t ownerWindow, quint32 sequence)
+                   xcb_window_t ownerWindow, quint32 sequence, std::function<bool()> replaced)
         : m_transfer(transfer)
         , m_time(time)
         , m_owner(owner)
         , m_ownerWindow(ownerWindow)
-        , m_sequence(sequence) {}
+        , m_sequence(sequence)
+        , m_replaced(std::move(replaced)) {}
 
     WindowHandle ownerWindow() override { return m_ownerWindow; }
 
@@ -68,6 +71,12 @@ public:
             return snapshot;
         }
         const auto fetch = [&](const QByteArray &target) {
+            if (m_replaced()) {
+                // Whoever answers now answers for a later copy.
+                SnapshotReader::Reply lost;
+                lost.status = SnapshotReader::Status::TimedOut;
+                return lost;
+            }
             return m_transfer.fetch(target, until, m_time);
         };
         SnapshotReader::read(*targets, wanted, fetch, snapshot);
@@ -76,8 +85,12 @@ public:
 
 private:
     const std::optional<QByteArrayList> &targets(Clock::time_point until) {
-        if (!m_asked && m_owner == Owner::Present)
-            m_targets = m_transfer.readTargets(until, m_timedOut, m_time);
+        if (!m_asked && m_owner == Owner::Present) {
+            if (m_replaced())
+                m_timedOut = true;
+            else
+                m_targets = m_transfer.readTargets(until, m_timedOut, m_time);
+        }
         m_asked = true;
         return m_targets;
     }
@@ -87,6 +100,7 @@ private:
     Owner m_owner;
     xcb_window_t m_ownerWindow;
     quint32 m_sequence;
+    std::function<bool()> m_replaced;
     bool m_asked = false;
     bool m_timedOut = false;
     std::optional<QByteArrayList> m_targets;
@@ -176,6 +190,10 @@ private:
 // The connection, the window and the readers the thread works with.
 class ClipboardWatcher::Worker {
 public:
+    // How long an answer is still awaited from an owner that has been
+    // replaced since it was asked.
+    static constexpr std::chrono::milliseconds kReplacedOwnerGrace{100};
+
     Worker(ClipboardWatcher &owner, const QByteArray &display)
         : m_owner(owner)
         , m_connection(display.isEmpty() ? nullptr : display.constData())
@@ -220,6 +238,8 @@ public:
             [this](Event event) { m_backlog.push_back(std::move(event)); }, m_owner.m_stopFd);
         if (!m_transfer->isValid())
             return false;
+        m_transfer->setAbandonCheck(
+            [this](const xcb_generic_event_t *event) { return answerDeadline(event); });
         // The window manager announces another active window on the root.
         m_activeWindow = m_connection.atom("_NET_ACTIVE_WINDOW");
         m_netWmName = m_connection.atom("_NET_WM_NAME");
@@ -311,7 +331,8 @@ private:
                 qCDebug(lcWatcher, "change %u was superseded before it could be read",
                         taken.sequence);
             ChangeReaderAt at(*m_transfer, notify.selection_timestamp, owner,
-                              owner == Owner::None ? XCB_NONE : notify.owner, taken.sequence);
+                              owner == Owner::None ? XCB_NONE : notify.owner, taken.sequence,
+                              [this] { return isReplaced(); });
             const uint32_t before = m_transfer->lastRequest();
             ClipboardChange change;
             try {
@@ -368,6 +389,54 @@ private:
         });
     }
 
+    // Whether anyone (the program included) has taken the clipboard since
+    // the change being handled: requests go to that later owner now.
+    bool isReplaced() {
+        return anyNewOwner([](xcb_window_t, uint32_t) { return true; });
+    }
+
+    // Told each event that arrives while the transfer awaits the answer to
+    // its last request: when to stop waiting for that answer, if sooner than
+    // the read's deadline. Meanwhile the next copies, whose owners may go
+    // at any moment, wait unread.
+    // - The clipboard changed hands before the server routed the request: a
+    //   later owner has it, whose answer would be discarded (and which may
+    //   be gone at once, never answering). Now.
+    // - The owner that has it closed or destroyed its window while still
+    //   owning the clipboard: nobody answers. Now.
+    // - The owner that has it was replaced after it: a live owner answers
+    //   what reached it before it lost the clipboard, at once; one that went
+    //   with it never does. kReplacedOwnerGrace from then.
+    std::optional<Clock::time_point> answerDeadline(const xcb_generic_event_t *event) {
+        if (responseType(event) != m_xfixesEventBase + XCB_XFIXES_SELECTION_NOTIFY)
+            return std::nullopt;
+        const auto *notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
+        if (notify->selection != m_clipboard)
+            return std::nullopt;
+        const uint32_t request = m_transfer->lastRequest();
+        if (m_awaited != request) {
+            m_awaited = request;
+            m_awaitedOwnerReplaced = false;
+        }
+        // Numbers wrap around; the difference's sign orders them.
+        const bool beforeRouting = int32_t(event->full_sequence - request) < 0;
+        if (notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER) {
+            if (beforeRouting) {
+                // With no owner the server refuses the request itself.
+                if (notify->owner == XCB_NONE)
+                    return std::nullopt;
+                return Clock::now();
+            }
+            if (m_awaitedOwnerReplaced)
+                return std::nullopt;
+            m_awaitedOwnerReplaced = true;
+            return Clock::now() + kReplacedOwnerGrace;
+        }
+        if (beforeRouting || m_awaitedOwnerReplaced)
+            return std::nullopt;
+        return Clock::now();
+    }
+
     // Whether another program has taken the clipboard since the change
     // being handled: its announcement is among the events already received.
     // Reading the earlier change now would only take time from reading the
@@ -407,6 +476,10 @@ private:
     xcb_atom_t m_clipboard = XCB_NONE;
     std::optional<SelectionTransfer> m_transfer;
     std::deque<Event> m_backlog;
+    // The request answerDeadline() last judged, and whether its owner has
+    // been replaced since the request reached it.
+    uint32_t m_awaited = 0;
+    bool m_awaitedOwnerReplaced = false;
 };
 
 ClipboardWatcher::ClipboardWatcher(const QByteArray &display, xcb_window_t ownWindow,

@@ -24,7 +24,11 @@ namespace vb {
 // it (reading the content as of that change only, see
 // SelectionTransfer::convert) and keeps the result until the UI thread takes
 // it. A copy's owner may go as soon as the next copy is made; read this way,
-// copies a few milliseconds apart are all read.
+// copies a few milliseconds apart are all read. For the same reason a read
+// never waits long for an answer that a later copy has made pointless or
+// impossible: it ends as soon as the clipboard is known to have changed
+// hands before the request reached the owner, or the owner asked has gone,
+// and shortly after the owner asked has been replaced.
 //
 // Changes whose new owner is the program's own window (its writes, its
 // takeovers as clipboard manager) are neither numbered nor read: the program

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <poll.h>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -90,6 +91,10 @@ SelectionTransfer::waitForEvent(const std::function<bool(const xcb_generic_event
             Event event(raw);
             if (match(event.get()))
                 return event;
+            if (m_abandon) {
+                if (const auto sooner = m_abandon(event.get()))
+                    deadline = std::min(deadline, *sooner);
+            }
             if (m_sink)
                 m_sink(std::move(event));
         }
@@ -182,6 +187,18 @@ SelectionTransfer::Result SelectionTransfer::convert(xcb_atom_t target, Clock::t
 SelectionTransfer::Result SelectionTransfer::readIncr(xcb_atom_t property, qsizetype announced,
                                                       Clock::time_point deadline) {
     Result result;
+    // The owner has begun to answer: its pieces are awaited until the
+    // deadline, whatever the abandon check would make of the events.
+    struct Suspend {
+        AbandonCheck &check;
+        AbandonCheck kept;
+        explicit Suspend(AbandonCheck &c)
+            : check(c)
+            , kept(std::exchange(c, {})) {}
+        ~Suspend() { check = std::move(kept); }
+        Suspend(const Suspend &) = delete;
+        Suspend &operator=(const Suspend &) = delete;
+    } suspend(m_abandon);
     QByteArray data;
     data.reserve(std::min(announced, kReserveCap));
     // An abandoned transfer's buffer goes at once, and with it what the

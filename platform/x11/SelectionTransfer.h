@@ -32,6 +32,13 @@ public:
     using Event = XcbReply<xcb_generic_event_t>;
     using EventSink = std::function<void(Event)>;
     using Clock = std::chrono::steady_clock;
+    // Told each event that arrives while an answer is awaited (before the
+    // event goes to the sink); may bring the wait's deadline forward (to now
+    // when the answer can no longer come or no longer matters). A wait that
+    // reaches it ends as if its own deadline had passed. Not asked while the
+    // pieces of an answer that has begun come in.
+    using AbandonCheck =
+        std::function<std::optional<Clock::time_point>(const xcb_generic_event_t *)>;
 
     struct Result {
         SnapshotReader::Status status = SnapshotReader::Status::Refused;
@@ -52,6 +59,8 @@ public:
 
     // False when the atoms it needs could not be interned.
     bool isValid() const { return m_valid; }
+    // The check every wait for an answer applies from now on (empty: none).
+    void setAbandonCheck(AbandonCheck check) { m_abandon = std::move(check); }
 
     // Asks the selection's owner for `target` as of `time`. XCB_CURRENT_TIME
     // asks whoever owns it now; the time a change of owner was announced
@@ -77,8 +86,9 @@ public:
     QByteArrayList atomNames(const QList<xcb_atom_t> &atoms);
 
     // Waits until an event satisfies `match` (that event is returned, not
-    // sunk) or the deadline passes (null). Every other event goes to the
-    // sink.
+    // sunk), or the deadline passes, or the one the abandon check set
+    // (null).
+    // Every other event goes to the sink.
     Event waitForEvent(const std::function<bool(const xcb_generic_event_t *)> &match,
                        Clock::time_point deadline);
 
@@ -98,6 +108,7 @@ private:
     qsizetype m_maxBytes;
     QByteArray m_propertyPrefix;
     EventSink m_sink;
+    AbandonCheck m_abandon;
     int m_interruptFd = -1;
     bool m_valid = false;
     xcb_atom_t m_targets = XCB_NONE;

@@ -437,6 +437,31 @@ TEST_F(X11ClipboardTest, ACopySupersededBeforeItCouldBeReadIsLeftUnread) {
     EXPECT_EQ(messages[2].change->snapshot->text, QStringLiteral("last copy"));
 }
 
+// An owner that was asked and then lost the clipboard without answering (it
+// hangs, or it went as the next copy came) holds up the reading of the next
+// copies only for a moment: a copy that stands for a while is read, though
+// the first read's deadline is far from over.
+TEST_F(X11ClipboardTest, AnAskedOwnerReplacedWithoutAnsweringDoesNotHoldUpTheNextCopies) {
+    readTextAtEachChange(5000ms);
+    DesktopProcess silent(clipOwner(),
+                          {QStringLiteral("--silent"),
+                           fixtureArg("UTF8_STRING", "clipboard/mousepad/UTF8_STRING.bin")});
+    ASSERT_TRUE(silent.waitForOutput("request TARGETS")) << "the watcher is waiting for it";
+    QElapsedTimer made;
+    made.start();
+    const auto second = copyWithoutTheEventLoop("second copy");
+    QThread::msleep(800);
+    const auto third = copyWithoutTheEventLoop("third copy");
+    ASSERT_LT(made.elapsed(), 4000) << "too slow: the first read's deadline would be over";
+    ASSERT_TRUE(waitUntil([&] { return updates >= 3; }));
+    ASSERT_EQ(messages.size(), 3);
+    for (const ClipboardMessage &message : messages)
+        ASSERT_TRUE(message.change && message.change->snapshot);
+    EXPECT_FALSE(messages[0].change->snapshot->complete) << "the silent owner";
+    EXPECT_EQ(messages[1].change->snapshot->text, QStringLiteral("second copy"));
+    EXPECT_EQ(messages[2].change->snapshot->text, QStringLiteral("third copy"));
+}
+
 // The next copy is made between the first copy's TARGETS and its text: the
 // server routes the text request to the new owner, and that answer must not
 // pass for the first copy's content.

@@ -4,7 +4,9 @@
 //   vb_clip_owner [--silent|--wrong-type|--no-property|--understate]
 //                 [--piece BYTES] TARGET=FILE...
 //
-// A TARGET=@N offer answers N bytes of text made up as they are sent (so a
+// The last '=' of an offer ends its target's name, which may hold '=' itself
+// (application/x-openoffice-emf;windows_formatname="Image EMF"). A
+// TARGET=@N offer answers N bytes of text made up as they are sent (so a
 // huge answer costs this program nothing). Answers larger than one piece
 // (256 KiB unless --piece says otherwise) go out in INCR pieces, each when
 // the requestor has deleted the last; the INCR property announces the
@@ -115,7 +117,7 @@ int main(int argc, char **argv) {
             noProperty = noProperty || arg == "--no-property";
             continue;
         }
-        const size_t eq = arg.find('=');
+        const size_t eq = arg.rfind('=');
         if (eq == std::string::npos) {
             std::fprintf(stderr,
                          "usage: %s [--silent|--wrong-type|--no-property|--understate] "
