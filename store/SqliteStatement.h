@@ -49,6 +49,9 @@ public:
     bool isNull(int column) const;
     qint64 columnInt64(int column) const;
     QString columnText(int column) const;
+    // The text as SQLite holds it, with no conversion; valid until the next
+    // step, reset or read of the same column in another form.
+    QUtf8StringView columnUtf8(int column) const;
     QByteArray columnBlob(int column) const;
 
 private:

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace vb {
+
+// The upper case of single characters as QString::toUpper gives it (one to
+// three code units), looked up once per character and kept.
+class UpperCaseMap {
+public:
+    UpperCaseMap();
+    // Writes the upper case of `codePoint` to `units` and returns how many
+    // code units it has.
+    int upper(char32_t codePoint, std::array<char16_t, 4> &units);
+
+private:
+    // For each character of the first plane: 0 when not looked up yet, else
+    // the unit count in the low two bits and up to three units above them.
+    std::vector<quint64> m_firstPlane;
+};
+
+// The code units of a text's upper case, as QString::toUpper makes it, read
+// one at a time from the stored UTF-8 without making the whole upper-cased
+// text. Case mapping goes character by character, so the units equal those of
+// the whole text's toUpper(). The UTF-8 must be well formed (decoding of bad
+// sequences is left to QString); an upper-cased QString can be read the same
+// way.
+class UpperCaseUnits {
+public:
+    UpperCaseUnits(QUtf8StringView wellFormed, UpperCaseMap &map);
+    explicit UpperCaseUnits(QStringView upper);
+
+    // The next code unit, or -1 after the last.
+    int next();
+
+private:
+    const char *m_at = nullptr;
+    const char *m_end = nullptr;
+    QStringView m_upper;
+    qsizetype m_upperAt = 0;
+    UpperCaseMap *m_map = nullptr;
+    std::array<char16_t, 4> m_pending{};
+    int m_pendingCount = 0;
+    int m_pendingAt = 0;
+};
+
+} // namespace vb
