@@ -282,10 +282,9 @@ public:
     enum class ListColumn { Name, Size, Date, Window, Type, Url, HotkeyChars };
     // One column of a category's clips (`withHotkeyOnly` as above), ascending
     // by id. Size is handed as its integer in `number` with no text; every
-    // other column as its stored UTF-8 text (valid only during the call, so
-    // a million rows cost no conversion or copy) with `number` 0.
-    using ListColumnVisitor =
-        std::function<void(qint64 clipId, QUtf8StringView text, qint64 number)>;
+    // other column as its text (valid only during the call, so a million
+    // rows cost no copy) with `number` 0.
+    using ListColumnVisitor = std::function<void(qint64 clipId, QStringView text, qint64 number)>;
     void forEachListColumnOfCategory(qint64 categoryId, bool withHotkeyOnly, ListColumn column,
                                      const ListColumnVisitor &visit);
     // The same column of the clips with these ids, which must be ascending;

@@ -50,13 +50,13 @@ QString columnName(ClipStore::ListColumn column) {
 
 void visitColumn(Cursor &cursor, ClipStore::ListColumn column,
                  const ClipStore::ListColumnVisitor &visit) {
-    const QUtf8StringView none;
+    const QStringView none;
     if (column == ClipStore::ListColumn::Size) {
         while (cursor.step())
             visit(cursor.int64(0), none, cursor.int64(1));
     } else {
         while (cursor.step())
-            visit(cursor.int64(0), cursor.utf8(1), 0);
+            visit(cursor.int64(0), cursor.textView(1), 0);
     }
 }
 

@@ -113,13 +113,13 @@ QString SqliteStatement::columnText(int column) const {
     return QString::fromUtf16(text, bytes / 2);
 }
 
-QUtf8StringView SqliteStatement::columnUtf8(int column) const {
+QStringView SqliteStatement::columnTextView(int column) const {
     if (column < 0 || column >= columnCount())
         return {};
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
     if (!text)
         return {};
-    return QUtf8StringView(text, sqlite3_column_bytes(m_stmt, column));
+    return QStringView(text, sqlite3_column_bytes16(m_stmt, column) / 2);
 }
 
 QByteArray SqliteStatement::columnBlob(int column) const {

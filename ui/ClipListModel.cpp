@@ -102,18 +102,8 @@ std::optional<qint64> quickDateKey(QStringView text) {
 
 // The date key of a stored date: the wall-clock moment it states, older
 // first; one that does not read is the earliest.
-qint64 dateSortKey(QUtf8StringView stored, const QString &timeFormat, const QLocale &locale) {
-    // The capture's plain ASCII forms are read from a copy on the stack.
-    constexpr qsizetype kMostQuickUnits = 40;
-    std::array<char16_t, kMostQuickUnits> units{};
-    const bool ascii = stored.size() <= kMostQuickUnits &&
-                       std::all_of(stored.begin(), stored.end(),
-                                   [](char c) { return static_cast<uchar>(c) < 0x80; });
-    std::optional<qint64> moment;
-    if (ascii) {
-        std::copy(stored.begin(), stored.end(), units.begin());
-        moment = quickDateKey(QStringView(units.data(), stored.size()));
-    }
+qint64 dateSortKey(QStringView stored, const QString &timeFormat, const QLocale &locale) {
+    std::optional<qint64> moment = quickDateKey(stored);
     if (!moment) {
         if (const auto parsed = ClipDate::parse(stored.toString(), timeFormat, locale))
             moment = dateKey(parsed->date(), parsed->time());
@@ -294,7 +284,7 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
     const QLocale locale = QLocale::system();
     const QString timeFormat = column == Date ? ClipDate::longTimeFormat(locale) : QString();
     size_t cursor = 0;
-    const auto visit = [&](qint64 clipId, QUtf8StringView text, qint64 number) {
+    const auto visit = [&](qint64 clipId, QStringView text, qint64 number) {
         while (cursor < count && byId[cursor].first < clipId)
             ++cursor;
         if (cursor == count || byId[cursor].first != clipId)

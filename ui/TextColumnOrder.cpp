@@ -5,8 +5,17 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstring>
 
 namespace vb {
+
+namespace {
+
+// Texts are copied into blocks of this many code units (a longer text gets
+// a block of its own).
+constexpr size_t kBlockUnits = size_t(1) << 20;
+
+} // namespace
 
 TextColumnOrder::TextColumnOrder(size_t rows, ShownText shown)
     : m_shown(std::move(shown))
@@ -15,38 +24,54 @@ TextColumnOrder::TextColumnOrder(size_t rows, ShownText shown)
     intern({}); // distinct 0: the empty text of rows never given
 }
 
-void TextColumnOrder::setText(size_t row, QUtf8StringView stored) {
-    m_distinctOfRow[row] = intern(QByteArrayView(stored.data(), stored.size()));
+void TextColumnOrder::setText(size_t row, QStringView stored) {
+    m_distinctOfRow[row] = intern(stored);
 }
 
-quint32 TextColumnOrder::intern(QByteArrayView bytes) {
-    const size_t hash = qHash(bytes, 0);
+QStringView TextColumnOrder::keptText(QStringView stored) {
+    const auto size = static_cast<size_t>(stored.size());
+    if (size == 0)
+        return {};
+    if (m_blocks.empty() || m_blockUsed + size > m_blockSize) {
+        m_blockSize = std::max(kBlockUnits, size);
+        m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(m_blockSize));
+        m_blockUsed = 0;
+    }
+    char16_t *kept = m_blocks.back().get() + m_blockUsed;
+    std::memcpy(kept, stored.utf16(), size * sizeof(char16_t));
+    m_blockUsed += size;
+    return QStringView(kept, stored.size());
+}
+
+quint32 TextColumnOrder::intern(QStringView stored) {
+    const size_t hash = qHash(stored, 0);
     const size_t mask = m_table.size() - 1;
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    size_t slot = hash & mask;
+    for (;; slot = (slot + 1) & mask) {
         const quint32 entry = m_table[slot];
         if (entry == 0)
             break;
         const quint32 distinct = entry - 1;
-        if (m_hashes[distinct] == hash &&
-            QByteArrayView(m_bytes.data() + m_offsets[distinct],
-                           qsizetype(m_offsets[distinct + 1] - m_offsets[distinct])) == bytes)
+        if (m_hashes[distinct] == hash && m_texts[distinct] == stored)
             return distinct;
     }
-    const auto distinct = static_cast<quint32>(m_hashes.size());
-    if (m_offsets.empty())
-        m_offsets.push_back(0);
-    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
-    m_offsets.push_back(m_bytes.size());
+    const auto distinct = static_cast<quint32>(m_texts.size());
+    m_texts.push_back(keptText(stored));
     m_hashes.push_back(hash);
+    m_upperOf.push_back(-1);
+    if (m_shown || !stored.isValidUtf16()) {
+        const QString text = stored.toString();
+        m_upperOf.back() = static_cast<qint32>(m_upperTexts.size());
+        m_upperTexts.push_back((m_shown ? m_shown(text) : text).toUpper());
+    }
+    // The first chunk is read now, while the text is at hand.
+    UpperCaseUnits units = unitsOf(distinct);
+    m_starts.push_back(nextChunk(distinct, units));
     // Kept at most half full, so probes stay short.
-    if (m_hashes.size() * 2 > m_table.size())
+    if (m_texts.size() * 2 > m_table.size())
         growTable();
     else
-        for (size_t slot = hash & mask;; slot = (slot + 1) & mask)
-            if (m_table[slot] == 0) {
-                m_table[slot] = distinct + 1;
-                break;
-            }
+        m_table[slot] = distinct + 1;
     return distinct;
 }
 
@@ -61,15 +86,11 @@ void TextColumnOrder::growTable() {
             }
 }
 
-QUtf8StringView TextColumnOrder::storedText(quint32 distinct) const {
-    return QUtf8StringView(m_bytes.data() + m_offsets[distinct],
-                           qsizetype(m_offsets[distinct + 1] - m_offsets[distinct]));
-}
-
 UpperCaseUnits TextColumnOrder::unitsOf(quint32 distinct) {
-    if (m_upperMade[distinct])
-        return UpperCaseUnits(m_upper[distinct]);
-    return UpperCaseUnits(storedText(distinct), m_caseMap);
+    const qint32 upper = m_upperOf[distinct];
+    if (upper >= 0)
+        return UpperCaseUnits(m_upperTexts[static_cast<size_t>(upper)]);
+    return UpperCaseUnits(m_texts[distinct], m_caseMap);
 }
 
 TextColumnOrder::Chunk TextColumnOrder::nextChunk(quint32 distinct, UpperCaseUnits &units) {
@@ -84,49 +105,41 @@ TextColumnOrder::Chunk TextColumnOrder::nextChunk(quint32 distinct, UpperCaseUni
     return chunk;
 }
 
-void TextColumnOrder::rankTied(std::vector<Reading> tied, std::vector<quint64> &rankOf,
+void TextColumnOrder::rankRuns(std::vector<Reading> &sorted, std::vector<quint64> &rankOf,
                                quint64 &nextRank) {
-    // Chunk after chunk until the texts part or end (a long run of equal
-    // texts is read once, not once per comparison).
-    for (Reading &reading : tied)
-        reading.chunk = nextChunk(reading.chunk.distinct, reading.units);
-    std::sort(tied.begin(), tied.end(),
-              [](const Reading &a, const Reading &b) { return a.chunk < b.chunk; });
-    for (size_t first = 0; first < tied.size();) {
+    for (size_t first = 0; first < sorted.size();) {
         size_t end = first + 1;
-        while (end < tied.size() && tied[end].chunk.sameText(tied[first].chunk))
+        while (end < sorted.size() && sorted[end].chunk.sameText(sorted[first].chunk))
             ++end;
-        if (end - first > 1 && tied[first].chunk.units == kChunkUnits) {
-            rankTied(std::vector<Reading>(tied.begin() + qsizetype(first), tied.begin() + qsizetype(end)),
+        if (end - first > 1 && sorted[first].chunk.units == kChunkUnits) {
+            rankTied(std::vector<Reading>(sorted.begin() + qsizetype(first),
+                                          sorted.begin() + qsizetype(end)),
                      rankOf, nextRank);
         } else {
             for (size_t index = first; index < end; ++index)
-                rankOf[tied[index].chunk.distinct] = nextRank;
+                rankOf[sorted[index].chunk.distinct] = nextRank;
             ++nextRank;
         }
         first = end;
     }
 }
 
+void TextColumnOrder::rankTied(std::vector<Reading> tied, std::vector<quint64> &rankOf,
+                               quint64 &nextRank) {
+    // Chunk after chunk until the texts part or end: a run of long texts
+    // that start alike is read once, not once per comparison.
+    for (Reading &reading : tied)
+        reading.chunk = nextChunk(reading.chunk.distinct, reading.units);
+    std::sort(tied.begin(), tied.end(),
+              [](const Reading &a, const Reading &b) { return a.chunk < b.chunk; });
+    rankRuns(tied, rankOf, nextRank);
+}
+
 std::vector<int> TextColumnOrder::order(bool descending) {
-    const size_t distinctCount = m_hashes.size();
+    const size_t distinctCount = m_texts.size();
     m_table = {};
-    m_upper.assign(distinctCount, QString());
-    m_upperMade.assign(distinctCount, false);
-    for (size_t distinct = 0; distinct < distinctCount; ++distinct) {
-        const QUtf8StringView stored = storedText(static_cast<quint32>(distinct));
-        if (m_shown || !stored.isValidUtf8()) {
-            const QString text = stored.toString();
-            m_upper[distinct] = (m_shown ? m_shown(text) : text).toUpper();
-            m_upperMade[distinct] = true;
-        }
-    }
-    // Every text's first chunk, sorted; runs that tie read on.
-    std::vector<Chunk> starts(distinctCount);
-    for (size_t distinct = 0; distinct < distinctCount; ++distinct) {
-        UpperCaseUnits units = unitsOf(static_cast<quint32>(distinct));
-        starts[distinct] = nextChunk(static_cast<quint32>(distinct), units);
-    }
+    m_hashes = {};
+    std::vector<Chunk> starts = std::move(m_starts);
     std::sort(starts.begin(), starts.end());
     std::vector<quint64> rankOf(distinctCount);
     quint64 nextRank = 0;
@@ -135,12 +148,12 @@ std::vector<int> TextColumnOrder::order(bool descending) {
         while (end < distinctCount && starts[end].sameText(starts[first]))
             ++end;
         if (end - first > 1 && starts[first].units == kChunkUnits) {
+            // Texts whose first chunks tie read on past them.
             std::vector<Reading> tied;
             tied.reserve(end - first);
             for (size_t index = first; index < end; ++index) {
                 Reading reading{starts[index], unitsOf(starts[index].distinct)};
-                for (qsizetype unit = 0; unit < kChunkUnits; ++unit)
-                    reading.units.next();
+                nextChunk(reading.chunk.distinct, reading.units);
                 tied.push_back(reading);
             }
             rankTied(std::move(tied), rankOf, nextRank);

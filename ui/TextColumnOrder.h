@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vb {
@@ -15,11 +16,11 @@ namespace vb {
 // rows with equal texts keeping their order.
 //
 // Built for a million rows: each distinct stored text is kept once (a
-// column such as Window or Type repeats a few texts all down the list), the
-// distinct texts are ordered by a packed, upper-cased start of
-// kChunkUnits code units, and only texts whose starts tie are compared
-// further, upper-cased a character at a time as they are read. The rows then
-// take their text's rank in one radix sort.
+// column such as Window or Type repeats a few texts all down the list) with
+// its upper-cased first kChunkUnits code units packed into integers, made
+// while the text is handed in. The distinct texts are sorted by those; only
+// texts whose starts tie are read further, a chunk at a time, upper-cased as
+// they are read. The rows then take their text's rank in one radix sort.
 class TextColumnOrder {
 public:
     // Turns a stored text into the text the list shows and sorts by; empty
@@ -28,15 +29,15 @@ public:
 
     explicit TextColumnOrder(size_t rows, ShownText shown = {});
 
-    // The stored text of `row` (UTF-8, as the store hands it); a row never
+    // The stored text of `row` (it need last only for the call); a row never
     // given sorts as the empty text.
-    void setText(size_t row, QUtf8StringView stored);
+    void setText(size_t row, QStringView stored);
     // The rows in sorted order, ascending or descending; equal texts keep
     // their rows' order either way.
     std::vector<int> order(bool descending);
 
 private:
-    static constexpr qsizetype kChunkUnits = 12;
+    static constexpr quint32 kChunkUnits = 12;
     // The next kChunkUnits upper-cased code units of a distinct text, packed
     // so that integers compare as the code units do (zeros after the text's
     // end), and how many of them the text has: fewer than kChunkUnits only
@@ -57,29 +58,33 @@ private:
         Chunk chunk;
         UpperCaseUnits units;
     };
+
+    quint32 intern(QStringView stored);
+    void growTable();
+    QStringView keptText(QStringView stored);
+    UpperCaseUnits unitsOf(quint32 distinct);
     static Chunk nextChunk(quint32 distinct, UpperCaseUnits &units);
     // Ranks texts whose chunks so far all tie, reading on from where their
     // readers stand; texts equal to the end share a rank.
     void rankTied(std::vector<Reading> tied, std::vector<quint64> &rankOf, quint64 &nextRank);
-
-    quint32 intern(QByteArrayView bytes);
-    void growTable();
-    QUtf8StringView storedText(quint32 distinct) const;
-    // The upper-cased code units of a distinct text, one at a time.
-    UpperCaseUnits unitsOf(quint32 distinct);
+    void rankRuns(std::vector<Reading> &sorted, std::vector<quint64> &rankOf, quint64 &nextRank);
 
     ShownText m_shown;
     std::vector<quint32> m_distinctOfRow;
-    // The distinct stored texts, one after another, and where each starts.
-    std::vector<char> m_bytes;
-    std::vector<size_t> m_offsets;
+    // The distinct stored texts, copied into large blocks (never moved once
+    // kept), their hashes and first chunks.
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    size_t m_blockUsed = 0;
+    size_t m_blockSize = 0;
+    std::vector<QStringView> m_texts;
     std::vector<size_t> m_hashes;
+    std::vector<Chunk> m_starts;
     // Open addressing over distinct index + 1 (0 for an empty slot).
     std::vector<quint32> m_table;
     // Whole upper-cased texts, made only for a text shown otherwise than
-    // stored, or stored as UTF-8 that does not decode cleanly.
-    std::vector<QString> m_upper;
-    std::vector<bool> m_upperMade;
+    // stored, or one with an unpaired surrogate.
+    std::vector<QString> m_upperTexts;
+    std::vector<qint32> m_upperOf;
     UpperCaseMap m_caseMap;
 };
 

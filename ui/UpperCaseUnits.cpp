@@ -1,5 +1,7 @@
 #include "ui/UpperCaseUnits.h"
 
+#include <algorithm>
+
 namespace vb {
 
 UpperCaseMap::UpperCaseMap()
@@ -18,7 +20,7 @@ int UpperCaseMap::upper(char32_t codePoint, std::array<char16_t, 4> &units) {
     if (entry == 0) {
         const QString upper = QString(QChar(static_cast<char16_t>(codePoint))).toUpper();
         // No character of the first plane upper-cases to more than three
-        // units; keep any longer one unlooked-up (it is mapped every time).
+        // units; any longer one would simply be mapped every time.
         if (upper.size() > 3)
             return mapped(upper);
         entry = quint64(upper.size());
@@ -31,29 +33,29 @@ int UpperCaseMap::upper(char32_t codePoint, std::array<char16_t, 4> &units) {
     return count;
 }
 
-UpperCaseUnits::UpperCaseUnits(QUtf8StringView wellFormed, UpperCaseMap &map)
-    : m_at(wellFormed.data())
-    , m_end(wellFormed.data() + wellFormed.size())
+UpperCaseUnits::UpperCaseUnits(QStringView wellFormed, UpperCaseMap &map)
+    : m_at(wellFormed.utf16())
+    , m_end(wellFormed.utf16() + wellFormed.size())
     , m_map(&map) {}
 
 UpperCaseUnits::UpperCaseUnits(QStringView upper)
-    : m_upper(upper) {}
+    : m_at(upper.utf16())
+    , m_end(upper.utf16() + upper.size()) {}
 
 int UpperCaseUnits::next() {
     if (m_pendingAt < m_pendingCount)
         return m_pending[static_cast<size_t>(m_pendingAt++)];
-    if (!m_map)
-        return m_upperAt < m_upper.size() ? m_upper[m_upperAt++].unicode() : -1;
     if (m_at == m_end)
         return -1;
-    const auto lead = static_cast<uchar>(*m_at++);
-    if (lead < 0x80)
-        return lead >= 'a' && lead <= 'z' ? lead - ('a' - 'A') : lead;
-    // Well formed: the lead byte says how many continuation bytes follow.
-    const int more = lead >= 0xf0 ? 3 : (lead >= 0xe0 ? 2 : 1);
-    char32_t codePoint = lead & (0x3f >> more);
-    for (int i = 0; i < more && m_at != m_end; ++i)
-        codePoint = (codePoint << 6) | (static_cast<uchar>(*m_at++) & 0x3f);
+    const char16_t unit = *m_at++;
+    if (!m_map)
+        return unit;
+    if (unit < 0x80)
+        return unit >= u'a' && unit <= u'z' ? unit - (u'a' - u'A') : unit;
+    char32_t codePoint = unit;
+    // Well formed: a high surrogate has its low one after it.
+    if (QChar::isHighSurrogate(unit) && m_at != m_end)
+        codePoint = QChar::surrogateToUcs4(unit, *m_at++);
     m_pendingCount = m_map->upper(codePoint, m_pending);
     m_pendingAt = 1;
     return m_pending[0];

@@ -23,24 +23,22 @@ private:
 };
 
 // The code units of a text's upper case, as QString::toUpper makes it, read
-// one at a time from the stored UTF-8 without making the whole upper-cased
-// text. Case mapping goes character by character, so the units equal those of
-// the whole text's toUpper(). The UTF-8 must be well formed (decoding of bad
-// sequences is left to QString); an upper-cased QString can be read the same
-// way.
+// one at a time without making the whole upper-cased text. For well-formed
+// UTF-16 case mapping goes character by character, so the units equal those
+// of the whole text's toUpper(); a text with an unpaired surrogate is left to
+// QString (upper-case it and read the result). An upper-cased QString reads
+// the same way.
 class UpperCaseUnits {
 public:
-    UpperCaseUnits(QUtf8StringView wellFormed, UpperCaseMap &map);
+    UpperCaseUnits(QStringView wellFormed, UpperCaseMap &map);
     explicit UpperCaseUnits(QStringView upper);
 
     // The next code unit, or -1 after the last.
     int next();
 
 private:
-    const char *m_at = nullptr;
-    const char *m_end = nullptr;
-    QStringView m_upper;
-    qsizetype m_upperAt = 0;
+    const char16_t *m_at = nullptr;
+    const char16_t *m_end = nullptr;
     UpperCaseMap *m_map = nullptr;
     std::array<char16_t, 4> m_pending{};
     int m_pendingCount = 0;

@@ -1,5 +1,5 @@
-#include "ui/RadixOrder.h"
 #include "ui/TextColumnOrder.h"
+#include "ui/RadixOrder.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -34,10 +34,8 @@ std::vector<int> plainOrder(const QStringList &texts, bool descending,
 std::vector<int> fastOrder(const QStringList &texts, bool descending,
                            const TextColumnOrder::ShownText &shown = {}) {
     TextColumnOrder order(static_cast<size_t>(texts.size()), shown);
-    for (qsizetype row = 0; row < texts.size(); ++row) {
-        const QByteArray utf8 = texts.at(row).toUtf8();
-        order.setText(static_cast<size_t>(row), QUtf8StringView(utf8));
-    }
+    for (qsizetype row = 0; row < texts.size(); ++row)
+        order.setText(static_cast<size_t>(row), texts.at(row));
     return order.order(descending);
 }
 
@@ -100,16 +98,19 @@ TEST(TextColumnOrder, OrdersAsUpperCasedTextsCompareKeepingTiesInPlace) {
             << (descending ? "descending" : "ascending");
 }
 
-TEST(TextColumnOrder, ReadsStoredBytesThatAreNotWellFormedAsQStringDecodesThem) {
-    const QList<QByteArray> stored = {"abc\xff", "ABC", "abc\xc3", "\xe2\x82",   "\xc0\xaf",
-                                      "\xed\xa0\x80x", "abcdefghijklm\xff", "ABCDEFGHIJKLM"};
-    TextColumnOrder order(static_cast<size_t>(stored.size()));
-    QStringList decoded;
-    for (qsizetype row = 0; row < stored.size(); ++row) {
-        order.setText(static_cast<size_t>(row), QUtf8StringView(stored.at(row)));
-        decoded << QString::fromUtf8(stored.at(row));
-    }
-    EXPECT_EQ(order.order(false), plainOrder(decoded, false));
+// Unpaired surrogates are upper-cased by QString as a whole text.
+TEST(TextColumnOrder, OrdersTextsWithUnpairedSurrogatesAsQStringUpperCasesThem) {
+    const char16_t high = 0xd800, low = 0xdc00;
+    const QStringList texts = {u"abc"_s + QChar(high),
+                               u"ABC"_s,
+                               QString(QChar(low)) + u"x"_s,
+                               u"é"_s + QChar(low) + u"é"_s,
+                               u"É"_s + QChar(0xfffd) + u"É"_s,
+                               u"abcdefghijklm"_s + QChar(high) + u"z"_s,
+                               u"ABCDEFGHIJKLM"_s + QChar(0xfffd) + u"Z"_s,
+                               QString(QChar(high))};
+    for (const bool descending : {false, true})
+        EXPECT_EQ(fastOrder(texts, descending), plainOrder(texts, descending));
 }
 
 TEST(TextColumnOrder, MatchesThePlainSortOnRandomTexts) {
@@ -141,7 +142,7 @@ TEST(TextColumnOrder, SortsByTheShownTextWhenGivenOne) {
         EXPECT_EQ(fastOrder(texts, descending, trimmed), plainOrder(texts, descending, trimmed));
     // Rows never given sort as empty texts.
     TextColumnOrder order(3);
-    order.setText(1, QUtf8StringView("a"));
+    order.setText(1, u"a");
     EXPECT_EQ(order.order(false), (std::vector<int>{0, 2, 1}));
 }
 
@@ -155,8 +156,7 @@ TEST(RadixOrder, OrdersByKeyKeepingEqualKeysInPlace) {
         {{5}, {0}},
         {{3, 1, 2, 1, 3}, {1, 3, 2, 0, 4}},
         // Keys that differ only in their highest or lowest byte.
-        {{quint64(1) << 63, 0, ~quint64(0), quint64(1) << 56, 0},
-         {1, 4, 3, 0, 2}},
+        {{quint64(1) << 63, 0, ~quint64(0), quint64(1) << 56, 0}, {1, 4, 3, 0, 2}},
         {{0x0100, 0x00ff, 0x0100, 0x0001}, {3, 1, 0, 2}},
     };
     for (const Case &c : cases)
