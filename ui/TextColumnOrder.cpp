@@ -20,7 +20,16 @@ constexpr size_t kBlockUnits = size_t(1) << 20;
 TextColumnOrder::TextColumnOrder(size_t rows, ShownText shown)
     : m_shown(std::move(shown))
     , m_distinctOfRow(rows, 0) {
-    m_table.assign(1024, 0);
+    // Room for every row's text to be distinct without growing (untouched
+    // room costs address space only); the table at most half full.
+    m_texts.reserve(rows + 1);
+    m_hashes.reserve(rows + 1);
+    m_starts.reserve(rows + 1);
+    m_upperOf.reserve(rows + 1);
+    size_t slots = 1024;
+    while (slots < 2 * (rows + 1))
+        slots *= 2;
+    m_table.assign(slots, 0);
     intern({}); // distinct 0: the empty text of rows never given
 }
 
@@ -105,34 +114,28 @@ TextColumnOrder::Chunk TextColumnOrder::nextChunk(quint32 distinct, UpperCaseUni
     return chunk;
 }
 
-void TextColumnOrder::rankRuns(std::vector<Reading> &sorted, std::vector<quint64> &rankOf,
-                               quint64 &nextRank) {
-    for (size_t first = 0; first < sorted.size();) {
-        size_t end = first + 1;
-        while (end < sorted.size() && sorted[end].chunk.sameText(sorted[first].chunk))
-            ++end;
-        if (end - first > 1 && sorted[first].chunk.units == kChunkUnits) {
-            rankTied(std::vector<Reading>(sorted.begin() + qsizetype(first),
-                                          sorted.begin() + qsizetype(end)),
-                     rankOf, nextRank);
-        } else {
-            for (size_t index = first; index < end; ++index)
-                rankOf[sorted[index].chunk.distinct] = nextRank;
-            ++nextRank;
-        }
-        first = end;
-    }
-}
-
-void TextColumnOrder::rankTied(std::vector<Reading> tied, std::vector<quint64> &rankOf,
+void TextColumnOrder::rankTied(std::span<Reading> tied, std::vector<quint64> &rankOf,
                                quint64 &nextRank) {
     // Chunk after chunk until the texts part or end: a run of long texts
-    // that start alike is read once, not once per comparison.
+    // that start alike is read once, not once per comparison. Each reader
+    // moves on in place, so a run that still ties is ranked where it lies.
     for (Reading &reading : tied)
         reading.chunk = nextChunk(reading.chunk.distinct, reading.units);
     std::sort(tied.begin(), tied.end(),
               [](const Reading &a, const Reading &b) { return a.chunk < b.chunk; });
-    rankRuns(tied, rankOf, nextRank);
+    for (size_t first = 0; first < tied.size();) {
+        size_t end = first + 1;
+        while (end < tied.size() && tied[end].chunk.sameText(tied[first].chunk))
+            ++end;
+        if (end - first > 1 && tied[first].chunk.units == kChunkUnits) {
+            rankTied(tied.subspan(first, end - first), rankOf, nextRank);
+        } else {
+            for (size_t index = first; index < end; ++index)
+                rankOf[tied[index].chunk.distinct] = nextRank;
+            ++nextRank;
+        }
+        first = end;
+    }
 }
 
 std::vector<int> TextColumnOrder::order(bool descending) {
@@ -143,20 +146,20 @@ std::vector<int> TextColumnOrder::order(bool descending) {
     std::sort(starts.begin(), starts.end());
     std::vector<quint64> rankOf(distinctCount);
     quint64 nextRank = 0;
+    std::vector<Reading> tied;
     for (size_t first = 0; first < distinctCount;) {
         size_t end = first + 1;
         while (end < distinctCount && starts[end].sameText(starts[first]))
             ++end;
         if (end - first > 1 && starts[first].units == kChunkUnits) {
             // Texts whose first chunks tie read on past them.
-            std::vector<Reading> tied;
-            tied.reserve(end - first);
+            tied.clear();
             for (size_t index = first; index < end; ++index) {
                 Reading reading{starts[index], unitsOf(starts[index].distinct)};
                 nextChunk(reading.chunk.distinct, reading.units);
                 tied.push_back(reading);
             }
-            rankTied(std::move(tied), rankOf, nextRank);
+            rankTied(tied, rankOf, nextRank);
         } else {
             for (size_t index = first; index < end; ++index)
                 rankOf[starts[index].distinct] = nextRank;

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace vb {
@@ -66,8 +67,7 @@ private:
     static Chunk nextChunk(quint32 distinct, UpperCaseUnits &units);
     // Ranks texts whose chunks so far all tie, reading on from where their
     // readers stand; texts equal to the end share a rank.
-    void rankTied(std::vector<Reading> tied, std::vector<quint64> &rankOf, quint64 &nextRank);
-    void rankRuns(std::vector<Reading> &sorted, std::vector<quint64> &rankOf, quint64 &nextRank);
+    void rankTied(std::span<Reading> tied, std::vector<quint64> &rankOf, quint64 &nextRank);
 
     ShownText m_shown;
     std::vector<quint32> m_distinctOfRow;

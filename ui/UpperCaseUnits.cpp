@@ -42,16 +42,7 @@ UpperCaseUnits::UpperCaseUnits(QStringView upper)
     : m_at(upper.utf16())
     , m_end(upper.utf16() + upper.size()) {}
 
-int UpperCaseUnits::next() {
-    if (m_pendingAt < m_pendingCount)
-        return m_pending[static_cast<size_t>(m_pendingAt++)];
-    if (m_at == m_end)
-        return -1;
-    const char16_t unit = *m_at++;
-    if (!m_map)
-        return unit;
-    if (unit < 0x80)
-        return unit >= u'a' && unit <= u'z' ? unit - (u'a' - u'A') : unit;
+int UpperCaseUnits::mapped(char16_t unit) {
     char32_t codePoint = unit;
     // Well formed: a high surrogate has its low one after it.
     if (QChar::isHighSurrogate(unit) && m_at != m_end)

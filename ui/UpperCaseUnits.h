@@ -33,10 +33,26 @@ public:
     UpperCaseUnits(QStringView wellFormed, UpperCaseMap &map);
     explicit UpperCaseUnits(QStringView upper);
 
-    // The next code unit, or -1 after the last.
-    int next();
+    // The next code unit, or -1 after the last. Inline: it runs for every
+    // code unit a sort reads.
+    int next() {
+        if (m_pendingAt < m_pendingCount)
+            return m_pending[static_cast<size_t>(m_pendingAt++)];
+        if (m_at == m_end)
+            return -1;
+        const char16_t unit = *m_at++;
+        if (!m_map)
+            return unit;
+        if (unit < 0x80)
+            return unit >= u'a' && unit <= u'z' ? unit - (u'a' - u'A') : unit;
+        return mapped(unit);
+    }
 
 private:
+    // The first unit of a character beyond ASCII upper-cased; the rest wait
+    // in m_pending.
+    int mapped(char16_t unit);
+
     const char16_t *m_at = nullptr;
     const char16_t *m_end = nullptr;
     UpperCaseMap *m_map = nullptr;
