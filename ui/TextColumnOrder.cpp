@@ -5,17 +5,37 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace vb {
 
 namespace {
 
 // Texts are copied into blocks of this many code units (a longer text gets
-// a block of its own).
+// a block of its own): 2 MB, a huge page where the kernel offers them, so
+// that the hundreds of megabytes a million long names take cost a few
+// hundred page faults rather than many thousands.
 constexpr size_t kBlockUnits = size_t(1) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+
+char16_t *allocateBlock(size_t units) {
+    const size_t bytes = (units * sizeof(char16_t) + kHugePage - 1) / kHugePage * kHugePage;
+    void *block = std::aligned_alloc(kHugePage, bytes);
+    if (!block)
+        throw std::bad_alloc();
+    madvise(block, bytes, MADV_HUGEPAGE); // only a hint: plain pages without it
+    return static_cast<char16_t *>(block);
+}
 
 } // namespace
+
+void TextColumnOrder::BlockFree::operator()(char16_t *block) const {
+    std::free(block);
+}
 
 TextColumnOrder::TextColumnOrder(size_t rows, ShownText shown)
     : m_shown(std::move(shown))
@@ -43,7 +63,7 @@ QStringView TextColumnOrder::keptText(QStringView stored) {
         return {};
     if (m_blocks.empty() || m_blockUsed + size > m_blockSize) {
         m_blockSize = std::max(kBlockUnits, size);
-        m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(m_blockSize));
+        m_blocks.emplace_back(allocateBlock(m_blockSize));
         m_blockUsed = 0;
     }
     char16_t *kept = m_blocks.back().get() + m_blockUsed;

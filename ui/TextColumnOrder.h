@@ -73,7 +73,10 @@ private:
     std::vector<quint32> m_distinctOfRow;
     // The distinct stored texts, copied into large blocks (never moved once
     // kept), their hashes and first chunks.
-    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    struct BlockFree {
+        void operator()(char16_t *block) const;
+    };
+    std::vector<std::unique_ptr<char16_t[], BlockFree>> m_blocks;
     size_t m_blockUsed = 0;
     size_t m_blockSize = 0;
     std::vector<QStringView> m_texts;
