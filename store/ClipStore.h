@@ -282,15 +282,15 @@ public:
     enum class ListColumn { Name, Size, Date, Window, Type, Url, HotkeyChars };
     // One column of a category's clips (`withHotkeyOnly` as above), ascending
     // by id. Size is handed as its integer in `number` with no text; every
-    // other column as its text with `number` 0.
-    void forEachListColumnOfCategory(
-        qint64 categoryId, bool withHotkeyOnly, ListColumn column,
-        const std::function<void(qint64 clipId, const QString &text, qint64 number)> &visit);
+    // other column as its text (valid only during the call, so a million
+    // rows cost no copy) with `number` 0.
+    using ListColumnVisitor = std::function<void(qint64 clipId, QStringView text, qint64 number)>;
+    void forEachListColumnOfCategory(qint64 categoryId, bool withHotkeyOnly, ListColumn column,
+                                     const ListColumnVisitor &visit);
     // The same column of the clips with these ids, which must be ascending;
     // the rows come ascending by id, read many thousand at a time.
-    void forEachListColumnWithIds(
-        std::span<const qint64> ascendingIds, ListColumn column,
-        const std::function<void(qint64 clipId, const QString &text, qint64 number)> &visit);
+    void forEachListColumnWithIds(std::span<const qint64> ascendingIds, ListColumn column,
+                                  const ListColumnVisitor &visit);
     // Files these clips in a category, in one transaction.
     void moveClips(std::span<const qint64> clipIds, qint64 categoryId);
     // --- end of the clip list's reads -------------------------------------

@@ -49,14 +49,14 @@ QString columnName(ClipStore::ListColumn column) {
 }
 
 void visitColumn(Cursor &cursor, ClipStore::ListColumn column,
-                 const std::function<void(qint64, const QString &, qint64)> &visit) {
-    const QString none;
+                 const ClipStore::ListColumnVisitor &visit) {
+    const QStringView none;
     if (column == ClipStore::ListColumn::Size) {
         while (cursor.step())
             visit(cursor.int64(0), none, cursor.int64(1));
     } else {
         while (cursor.step())
-            visit(cursor.int64(0), cursor.text(1), 0);
+            visit(cursor.int64(0), cursor.textView(1), 0);
     }
 }
 
@@ -85,9 +85,8 @@ void ClipStore::forEachClipOfPage(std::span<const qint64> clipIds,
     visitClipRecords(cursor, visit);
 }
 
-void ClipStore::forEachListColumnOfCategory(
-    qint64 categoryId, bool withHotkeyOnly, ListColumn column,
-    const std::function<void(qint64 clipId, const QString &text, qint64 number)> &visit) {
+void ClipStore::forEachListColumnOfCategory(qint64 categoryId, bool withHotkeyOnly,
+                                            ListColumn column, const ListColumnVisitor &visit) {
     const QString sql =
         QStringLiteral("SELECT ROWID, %1 FROM CLIPDATA WHERE CatID=?%2 "
                        "ORDER BY ROWID")
@@ -97,9 +96,8 @@ void ClipStore::forEachListColumnOfCategory(
     visitColumn(cursor, column, visit);
 }
 
-void ClipStore::forEachListColumnWithIds(
-    std::span<const qint64> ascendingIds, ListColumn column,
-    const std::function<void(qint64 clipId, const QString &text, qint64 number)> &visit) {
+void ClipStore::forEachListColumnWithIds(std::span<const qint64> ascendingIds, ListColumn column,
+                                         const ListColumnVisitor &visit) {
     const QString sql = QStringLiteral("SELECT ROWID, %1 FROM CLIPDATA WHERE ROWID IN (SELECT "
                                        "value FROM json_each(?)) ORDER BY ROWID")
                             .arg(columnName(column));

@@ -33,6 +33,8 @@ public:
     bool isNull(int column) const { return m_statement.isNull(column); }
     qint64 int64(int column) const { return m_statement.columnInt64(column); }
     QString text(int column) const { return m_statement.columnText(column); }
+    // The text with no copy, valid until the next step().
+    QStringView textView(int column) const { return m_statement.columnTextView(column); }
     QByteArray blob(int column) const { return m_statement.columnBlob(column); }
 
     QString text(const QString &columnName) const { return text(columnIndex(columnName)); }

@@ -113,6 +113,15 @@ QString SqliteStatement::columnText(int column) const {
     return QString::fromUtf16(text, bytes / 2);
 }
 
+QStringView SqliteStatement::columnTextView(int column) const {
+    if (column < 0 || column >= columnCount())
+        return {};
+    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
+    if (!text)
+        return {};
+    return QStringView(text, sqlite3_column_bytes16(m_stmt, column) / 2);
+}
+
 QByteArray SqliteStatement::columnBlob(int column) const {
     if (column < 0 || column >= columnCount())
         return {};

@@ -49,6 +49,10 @@ public:
     bool isNull(int column) const;
     qint64 columnInt64(int column) const;
     QString columnText(int column) const;
+    // The text in UTF-16 with no copy (and no conversion in a UTF-16
+    // database); valid until the next step, reset or read of the same
+    // column in another form.
+    QStringView columnTextView(int column) const;
     QByteArray columnBlob(int column) const;
 
 private:

@@ -8,6 +8,8 @@
 #include "store/ClipStore.h"
 #include "store/ClipType.h"
 #include "store/HotkeyText.h"
+#include "ui/RadixOrder.h"
+#include "ui/TextColumnOrder.h"
 
 #include <QHash>
 #include <QLocale>
@@ -96,6 +98,17 @@ std::optional<qint64> quickDateKey(QStringView text) {
     if (!date.isValid() || !clock.isValid())
         return std::nullopt;
     return dateKey(date, clock);
+}
+
+// The date key of a stored date: the wall-clock moment it states, older
+// first; one that does not read is the earliest.
+qint64 dateSortKey(QStringView stored, const QString &timeFormat, const QLocale &locale) {
+    std::optional<qint64> moment = quickDateKey(stored);
+    if (!moment) {
+        if (const auto parsed = ClipDate::parse(stored.toString(), timeFormat, locale))
+            moment = dateKey(parsed->date(), parsed->time());
+    }
+    return moment.value_or(kUnreadableDate);
 }
 
 // A stored type spelled exactly as one of the five names becomes that
@@ -248,12 +261,6 @@ void ClipListModel::removeClipRows(std::span<const int> ascendingRows) {
     endResetModel();
 }
 
-QString ClipListModel::sortText(int column, const QString &stored) const {
-    if (column == Hotkey)
-        return stored.isEmpty() ? QString() : hotkeyDisplayText(stored);
-    return m_searchResults ? stored.trimmed() : stored;
-}
-
 void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
     const size_t count = m_ids.size();
     // The listed ids ascending, each with its row, so a read of the column
@@ -270,38 +277,34 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
         ClipStore::ListColumn::HotkeyChars};
     const bool numeric = column == Size || column == Date;
 
-    // Each key is read once per row: numbers, or the upper-cased texts one
-    // after another in one buffer (a million rows make two allocations, not
-    // a million).
-    std::vector<qint64> numbers(numeric ? count : 0,
-                                numeric && column == Date ? kUnreadableDate : 0);
-    std::vector<char16_t> textBuffer;
-    std::vector<std::pair<qsizetype, qsizetype>> textSpans(numeric ? 0 : count);
+    // Numbers are keys that order as unsigned integers (the sign bit
+    // flipped); texts go to an order that keeps each distinct text once.
+    constexpr quint64 kSignBit = quint64(1) << 63;
+    std::vector<quint64> numbers(numeric ? count : 0,
+                                 column == Date ? quint64(kUnreadableDate) ^ kSignBit : kSignBit);
+    TextColumnOrder::ShownText shown;
+    if (column == Hotkey)
+        shown = [](const QString &stored) {
+            return stored.isEmpty() ? QString() : hotkeyDisplayText(stored);
+        };
+    else if (m_searchResults)
+        shown = [](const QString &stored) { return stored.trimmed(); };
+    TextColumnOrder texts(numeric ? 0 : count, std::move(shown));
     const QLocale locale = QLocale::system();
     const QString timeFormat = column == Date ? ClipDate::longTimeFormat(locale) : QString();
     size_t cursor = 0;
-    const auto visit = [&](qint64 clipId, const QString &text, qint64 number) {
+    const auto visit = [&](qint64 clipId, QStringView text, qint64 number) {
         while (cursor < count && byId[cursor].first < clipId)
             ++cursor;
         if (cursor == count || byId[cursor].first != clipId)
             return;
         const size_t row = static_cast<size_t>(byId[cursor].second);
-        if (column == Size) {
-            numbers[row] = number;
-        } else if (column == Date) {
-            // Dates compare as the wall-clock moments they state (as stored,
-            // local time), older first; one that does not read is earliest.
-            std::optional<qint64> moment = quickDateKey(text);
-            if (!moment) {
-                if (const auto parsed = ClipDate::parse(text, timeFormat, locale))
-                    moment = dateKey(parsed->date(), parsed->time());
-            }
-            numbers[row] = moment.value_or(kUnreadableDate);
-        } else {
-            const QString upper = sortText(column, text).toUpper();
-            textSpans[row] = {static_cast<qsizetype>(textBuffer.size()), upper.size()};
-            textBuffer.insert(textBuffer.end(), upper.utf16(), upper.utf16() + upper.size());
-        }
+        if (column == Size)
+            numbers[row] = static_cast<quint64>(number) ^ kSignBit;
+        else if (column == Date)
+            numbers[row] = static_cast<quint64>(dateSortKey(text, timeFormat, locale)) ^ kSignBit;
+        else
+            texts.setText(row, text);
     };
     if (!m_searchResults && !m_filtered && &store == m_store) {
         store.forEachListColumnOfCategory(m_categoryId, m_hotkeyItemsOnly, kColumns[column], visit);
@@ -312,59 +315,17 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
         store.forEachListColumnWithIds(ascending, kColumns[column], visit);
     }
     byId = {};
-    const auto textOf = [&](size_t row) {
-        return QStringView(textBuffer.data() + textSpans[row].first, textSpans[row].second);
-    };
-
-    // The sort moves small entries that carry their key's start: a number,
-    // or a text's first kPrefixUnits code units packed so that integers
-    // order as the code units do (a shorter text pads with zeros, so it
-    // ties with no longer one it starts). Only entries whose starts tie look
-    // at the whole texts, which a million long names would otherwise read
-    // from all over memory at every comparison.
-    struct Entry {
-        std::array<quint64, 3> key{};
-        int row = 0;
-    };
-    constexpr qsizetype kPrefixUnits = 12;
-    std::vector<Entry> entries(count);
-    for (size_t row = 0; row < count; ++row) {
-        Entry &entry = entries[row];
-        entry.row = static_cast<int>(row);
-        if (numeric) {
-            // Signed order as unsigned: flip the sign bit.
-            entry.key[0] = static_cast<quint64>(numbers[row]) ^ (quint64(1) << 63);
-            continue;
-        }
-        const QStringView text = textOf(row);
-        for (qsizetype unit = 0; unit < std::min(kPrefixUnits, text.size()); ++unit)
-            entry.key[static_cast<size_t>(unit / 4)] |= quint64(text[unit].unicode())
-                                                        << (48 - 16 * (unit % 4));
+    std::vector<int> order;
+    if (numeric) {
+        // Equal keys keep their order descending too.
+        if (descending)
+            for (quint64 &number : numbers)
+                number = ~number;
+        order = stableOrderByKey(numbers);
+        numbers = {};
+    } else {
+        order = texts.order(descending);
     }
-    numbers = {};
-    const auto compare = [&](const Entry &a, const Entry &b) {
-        if (a.key != b.key)
-            return a.key < b.key ? -1 : 1;
-        if (numeric)
-            return 0;
-        const size_t left = static_cast<size_t>(a.row);
-        const size_t right = static_cast<size_t>(b.row);
-        if (textSpans[left].second <= kPrefixUnits && textSpans[right].second <= kPrefixUnits)
-            return textSpans[left].second == textSpans[right].second
-                       ? 0
-                       : (textSpans[left].second < textSpans[right].second ? -1 : 1);
-        return textOf(left).compare(textOf(right), Qt::CaseSensitive);
-    };
-    std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-        const int result = compare(a, b);
-        return descending ? result > 0 : result < 0;
-    });
-    std::vector<int> order(count);
-    for (size_t position = 0; position < count; ++position)
-        order[position] = entries[position].row;
-    entries = {};
-    textBuffer = {};
-    textSpans = {};
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();

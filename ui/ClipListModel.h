@@ -139,8 +139,6 @@ private:
     // when the cache is full).
     void cacheRows(std::vector<qint64> ids, std::vector<Row> rows) const;
     void forgetCachedRows();
-    // The sort key of a column's stored value, as the row would show it.
-    QString sortText(int column, const QString &stored) const;
     void replaceRows(std::vector<qint64> ids, bool searchResults, bool filtered);
     QString text(qint64 id, const Row &row, int column) const;
 

@@ -291,8 +291,8 @@ TEST_F(ClipRowsFixture, TheClipListReadsIdsPagesAndColumns) {
     // A column, ascending by id, by category or by ids; sizes as integers.
     using Column = std::tuple<qint64, QString, qint64>;
     QList<Column> read;
-    const auto collect = [&](qint64 id, const QString &text, qint64 number) {
-        read.append({id, text, number});
+    const auto collect = [&](qint64 id, QStringView text, qint64 number) {
+        read.append({id, text.toString(), number});
     };
     store.forEachListColumnOfCategory(1, false, ClipStore::ListColumn::Size, collect);
     EXPECT_EQ(read, (QList<Column>{{a, QString(), 5}, {b, QString(), 12}, {c, QString(), 0}}));
