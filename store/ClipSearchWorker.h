@@ -1,16 +1,13 @@
 #pragma once
 
 #include "store/ClipSearch.h"
-#include "store/ClipStore.h"
+#include "store/LatestQueryThread.h"
 
 #include <QList>
 #include <QString>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace vb {
 
@@ -28,30 +25,19 @@ public:
 
     // `store` must outlive the worker; its file is opened again here.
     ClipSearchWorker(ClipStore &store, Finished finished);
-    ~ClipSearchWorker();
-    ClipSearchWorker(const ClipSearchWorker &) = delete;
-    ClipSearchWorker &operator=(const ClipSearchWorker &) = delete;
 
     // Queues `query` in place of any earlier one; returns its ticket
     // (increasing from 1).
-    quint64 start(ClipSearchQuery query);
+    quint64 start(ClipSearchQuery query) { return m_thread.start(std::move(query)); }
     // Drops the queued or running search: nothing more is reported for it.
-    void cancel();
+    void cancel() { m_thread.cancel(); }
 
 private:
-    void run();
-    bool isCurrent(quint64 ticket);
+    void search(ClipStore &reader, const ClipSearchQuery &query, quint64 ticket);
 
-    ClipStore &m_writer;
-    ClipStore m_reader;
     Finished m_finished;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<ClipSearchQuery> m_pending;
-    quint64 m_ticket = 0;
-    bool m_running = false;
-    bool m_stopping = false;
-    std::thread m_thread;
+    // Last: its thread ends before the members it uses go.
+    LatestQueryThread<ClipSearchQuery> m_thread;
 };
 
 } // namespace vb

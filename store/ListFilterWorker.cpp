@@ -16,99 +16,38 @@ constexpr qsizetype kReadChunk = 256;
 } // namespace
 
 ListFilterWorker::ListFilterWorker(ClipStore &store, Finished finished)
-    : m_writer(store)
-    , m_finished(std::move(finished)) {}
+    : m_finished(std::move(finished))
+    , m_thread(store, [this](ClipStore &reader, ListFilterQuery query, quint64 ticket) {
+        answer(reader, query, ticket);
+    }) {}
 
-ListFilterWorker::~ListFilterWorker() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_pending.reset();
-        if (m_running)
-            m_reader.interrupt();
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-    m_reader.close();
-}
-
-quint64 ListFilterWorker::start(ListFilterQuery query) {
-    std::lock_guard lock(m_mutex);
-    if (!m_thread.joinable()) {
-        // The connection is opened here, before the thread, and closed only
-        // after it has ended, so interrupt() never meets a closing handle.
-        m_reader.openReaderOf(m_writer);
-        m_thread = std::thread([this] { run(); });
-    }
-    m_pending = std::move(query);
-    if (m_running)
-        m_reader.interrupt();
-    m_wake.notify_all();
-    return ++m_ticket;
-}
-
-void ListFilterWorker::cancel() {
-    std::lock_guard lock(m_mutex);
-    ++m_ticket;
-    m_pending.reset();
-    if (m_running)
-        m_reader.interrupt();
-}
-
-void ListFilterWorker::run() {
-    for (;;) {
-        ListFilterQuery query;
-        quint64 ticket = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || m_pending.has_value(); });
-            if (m_stopping)
-                return;
-            query = std::move(*m_pending);
-            m_pending.reset();
-            ticket = m_ticket;
-            m_running = true;
-        }
-        std::vector<ClipRecord> clips;
-        bool complete = true;
-        std::optional<QString> error;
-        try {
-            // The indexer lowers the writer's mark as it goes.
-            m_reader.setSearchIndexedFrom(m_writer.searchIndexedFrom());
-            if (query.limit < 0) {
-                ListFilterQuery firstPage = query;
-                firstPage.limit = kFirstPage;
-                clips = find(m_reader, firstPage);
-                complete = qint64(clips.size()) < kFirstPage;
-                // (An interrupt that came between two statements is lost:
-                // the ticket is looked at before the longer reading.)
-                if (!complete && isCurrent(ticket)) {
-                    m_finished(ticket, std::move(clips), false, std::nullopt);
-                    clips = find(m_reader, query);
-                    complete = true;
-                }
-            } else {
-                clips = find(m_reader, query);
+void ListFilterWorker::answer(ClipStore &reader, const ListFilterQuery &query, quint64 ticket) {
+    std::vector<ClipRecord> clips;
+    bool complete = true;
+    std::optional<QString> error;
+    try {
+        if (query.limit < 0) {
+            ListFilterQuery firstPage = query;
+            firstPage.limit = kFirstPage;
+            clips = find(reader, firstPage);
+            complete = qint64(clips.size()) < kFirstPage;
+            // (An interrupt that came between two statements is lost: the
+            // ticket is looked at before the longer reading.)
+            if (!complete && m_thread.isCurrent(ticket)) {
+                m_finished(ticket, std::move(clips), false, std::nullopt);
+                clips = find(reader, query);
+                complete = true;
             }
-        } catch (const StoreError &failure) {
-            error = failure.message();
+        } else {
+            clips = find(reader, query);
         }
-        {
-            std::lock_guard lock(m_mutex);
-            m_running = false;
-        }
-        // An interrupt meant for this query may have come too late to stop
-        // it: the ticket decides whether it still counts.
-        if (!isCurrent(ticket))
-            continue;
-        m_finished(ticket, std::move(clips), complete, std::move(error));
+    } catch (const StoreError &failure) {
+        error = failure.message();
     }
-}
-
-bool ListFilterWorker::isCurrent(quint64 ticket) {
-    std::lock_guard lock(m_mutex);
-    return ticket == m_ticket && !m_stopping;
+    // An interrupt meant for this query may have come too late to stop it:
+    // the ticket decides whether it still counts.
+    if (m_thread.isCurrent(ticket))
+        m_finished(ticket, std::move(clips), complete, std::move(error));
 }
 
 std::vector<ClipRecord> ListFilterWorker::find(ClipStore &store, const ListFilterQuery &query) {

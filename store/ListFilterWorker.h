@@ -1,15 +1,12 @@
 #pragma once
 
 #include "store/ClipRecord.h"
-#include "store/ClipStore.h"
+#include "store/LatestQueryThread.h"
 
 #include <QString>
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace vb {
@@ -55,38 +52,23 @@ public:
 
     // `store` must outlive the worker; its file is opened again here.
     ListFilterWorker(ClipStore &store, Finished finished);
-    ~ListFilterWorker();
-    ListFilterWorker(const ListFilterWorker &) = delete;
-    ListFilterWorker &operator=(const ListFilterWorker &) = delete;
 
     // Queues `query` in place of any earlier one; returns its ticket
     // (increasing from 1).
-    quint64 start(ListFilterQuery query);
+    quint64 start(ListFilterQuery query) { return m_thread.start(std::move(query)); }
     // Drops the queued or running query: nothing more is reported for it.
-    void cancel();
+    void cancel() { m_thread.cancel(); }
 
     // The query's work on the calling thread, on `store`'s connection.
     // Throws StoreError.
     static std::vector<ClipRecord> find(ClipStore &store, const ListFilterQuery &query);
 
 private:
-    void run();
-    // False once the query under way has been superseded or the worker
-    // is ending.
-    bool isCurrent(quint64 ticket);
+    void answer(ClipStore &reader, const ListFilterQuery &query, quint64 ticket);
 
-    ClipStore &m_writer;
-    ClipStore m_reader;
     Finished m_finished;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<ListFilterQuery> m_pending;
-    // The ticket of the newest start(); a result is reported only while it
-    // still is (cancel() moves it on).
-    quint64 m_ticket = 0;
-    bool m_running = false;
-    bool m_stopping = false;
-    std::thread m_thread;
+    // Last: its thread ends before the members it uses go.
+    LatestQueryThread<ListFilterQuery> m_thread;
 };
 
 } // namespace vb
