@@ -99,15 +99,18 @@ struct Needle {
     QString text;
 };
 
+// Six-character needles: a generated word (in about half the clips), the
+// seam of two words (in a few percent), and one that occurs nowhere.
+std::vector<Needle> sixCharNeedles() {
+    return {{"6 chars, many", QStringLiteral("review")},
+            {"6 chars, few", QStringLiteral("iew dr")},
+            {"6 chars, none", QStringLiteral("qzxqzx")}};
+}
+
 void timeSearches(ClipStore &store, ClipSearch::Route route, const char *how, int runs,
                   bool withText, qint64 clips) {
-    // Six-character needles: a generated word (in about half the clips),
-    // the seam of two words (in a few percent), and one that occurs nowhere.
-    const Needle needles[] = {{"6 chars, many", QStringLiteral("review")},
-                              {"6 chars, few", QStringLiteral("iew dr")},
-                              {"6 chars, none", QStringLiteral("qzxqzx")}};
     ClipSearch search(store);
-    for (const Needle &needle : needles) {
+    for (const Needle &needle : sixCharNeedles()) {
         for (const SearchField field : {SearchField::Text, SearchField::Name}) {
             if (field == SearchField::Text && !withText)
                 continue;
@@ -127,11 +130,8 @@ void timeSearches(ClipStore &store, ClipSearch::Route route, const char *how, in
 // What "Find Now" waits for before the dialog closes over the first rows
 // (ClipSearch::findOldest, the oldest matches).
 void timeFirstRows(ClipStore &store, int runs) {
-    const Needle needles[] = {{"6 chars, many", QStringLiteral("review")},
-                              {"6 chars, few", QStringLiteral("iew dr")},
-                              {"6 chars, none", QStringLiteral("qzxqzx")}};
     ClipSearch search(store);
-    for (const Needle &needle : needles) {
+    for (const Needle &needle : sixCharNeedles()) {
         for (const SearchField field : {SearchField::Text, SearchField::Name}) {
             qsizetype found = 0;
             const Timing timing = timeRuns(runs, [&] {
@@ -181,10 +181,7 @@ void timeKeystrokeToPaint(ClipStore &store, int runs) {
                 },
                 Qt::QueuedConnection);
         });
-    const Needle needles[] = {{"6 chars, many", QStringLiteral("review")},
-                              {"6 chars, few", QStringLiteral("iew dr")},
-                              {"6 chars, none", QStringLiteral("qzxqzx")}};
-    for (const Needle &needle : needles) {
+    for (const Needle &needle : sixCharNeedles()) {
         size_t shown = 0;
         // Where the time goes: until the report is taken, the model, the paint.
         std::vector<double> parts[3];
@@ -222,10 +219,8 @@ void timeFilter(ClipStore &store, int runs, bool withScan) {
             "SELECT CATID FROM CLIPDATA GROUP BY CATID ORDER BY count(*) DESC LIMIT 1"));
         largest = cursor.step() ? cursor.int64(0) : 0;
     }
-    const Needle needles[] = {{"6 chars, many", QStringLiteral("review")},
-                              {"6 chars, few", QStringLiteral("iew dr")},
-                              {"6 chars, none", QStringLiteral("qzxqzx")},
-                              {"2 chars (scan)", QStringLiteral("re")}};
+    std::vector<Needle> needles = sixCharNeedles();
+    needles.push_back({"2 chars (scan)", QStringLiteral("re")});
     for (const Needle &needle : needles) {
         for (const std::optional<qint64> category :
              {std::optional<qint64>(largest), std::optional<qint64>()}) {

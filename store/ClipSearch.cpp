@@ -105,6 +105,24 @@ bool indexedTextMatches(ClipStore &store, qint64 clipId, const QString &upperNee
     return body.step() && upperAZ(body.text(0)).contains(upperNeedle);
 }
 
+// Takes the index's candidates (rows: id, type, whether the index's text
+// must be checked) that the rule keeps, in the cursor's order, into `ids`
+// until it holds `limit` (a negative one: all of them); true when it does.
+bool takeIndexedMatches(ClipStore &store, Cursor &cursor, const QString &upperNeedle,
+                        QList<qint64> &ids, qint64 limit) {
+    while (cursor.step()) {
+        if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
+            continue;
+        const qint64 id = cursor.int64(0);
+        if (cursor.int64(2) != 0 && !indexedTextMatches(store, id, upperNeedle))
+            continue;
+        ids.append(id);
+        if (limit >= 0 && ids.size() >= limit)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ClipSearch::ClipSearch(ClipStore &store)
@@ -211,16 +229,8 @@ QList<qint64> ClipSearch::findNewest(const ClipSearchQuery &query, qint64 limit,
                                "WHERE s.Body MATCH ? AND s.rowid>=?") +
                 scope + QStringLiteral(" ORDER BY s.rowid DESC"),
             params);
-        while (cursor.step()) {
-            if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
-                continue;
-            const qint64 id = cursor.int64(0);
-            if (cursor.int64(2) != 0 && !indexedTextMatches(m_store, id, needle))
-                continue;
-            ids.append(id);
-            if (ids.size() >= limit)
-                return ids;
-        }
+        if (takeIndexedMatches(m_store, cursor, needle, ids, limit))
+            return ids;
     }
     // Rows: id, type, payload.
     if (from > 0) {
@@ -309,16 +319,7 @@ QList<qint64> ClipSearch::indexedText(const ClipSearchQuery &query, qint64 from,
     }
     sql += QStringLiteral(" ORDER BY s.rowid");
     Cursor cursor = m_store.query(sql, params);
-    while (cursor.step()) {
-        if (clipTypeFromName(cursor.text(1)) == ClipType::Bitmap)
-            continue;
-        const qint64 id = cursor.int64(0);
-        if (cursor.int64(2) != 0 && !indexedTextMatches(m_store, id, needle))
-            continue;
-        ids.append(id);
-        if (ids.size() == limit)
-            break;
-    }
+    takeIndexedMatches(m_store, cursor, needle, ids, limit);
     return ids;
 }
 
