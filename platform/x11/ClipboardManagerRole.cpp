@@ -4,10 +4,16 @@
 #include "platform/x11/SelectionOwner.h"
 #include "platform/x11/SelectionTransfer.h"
 
+#include <QLoggingCategory>
+
 #include <cstring>
 #include <memory>
 
 namespace vb {
+
+namespace {
+Q_LOGGING_CATEGORY(lcManager, "vb.clipboard.manager", QtWarningMsg)
+}
 
 ClipboardManagerRole::ClipboardManagerRole(XcbConnection &connection, xcb_window_t window,
                                            SelectionTransfer &transfer, SelectionOwner &owner,
@@ -116,7 +122,8 @@ void ClipboardManagerRole::answerRequest(const xcb_selection_request_event_t *re
 }
 
 bool ClipboardManagerRole::takeOver(xcb_window_t requestor, xcb_atom_t property) {
-    const Clock::time_point deadline = Clock::now() + HandoverDeadline;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + HandoverDeadline;
     std::optional<QList<ClipboardOffer::SavedTarget>> saved =
         readKept(requestor, property, deadline);
     if (!saved)
@@ -124,14 +131,23 @@ bool ClipboardManagerRole::takeOver(xcb_window_t requestor, xcb_atom_t property)
 
     xcb_connection_t *c = m_connection.get();
     const auto time = m_serverTime(deadline + ServerTimeWait);
-    if (!time)
+    if (!time) {
+        qCWarning(lcManager, "the server's time did not come; the exiting owner's copy is lost");
         return false;
+    }
     m_takeoverTime = *time;
     xcb_set_selection_owner(c, m_window, m_clipboard, *time);
     XcbReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_clipboard), nullptr));
-    if (!owner || owner->owner != m_window)
+    if (!owner || owner->owner != m_window) {
+        qCWarning(lcManager, "the clipboard could not be taken over from its exiting owner");
         return false;
+    }
+    qCDebug(
+        lcManager, "took over %lld targets of an exiting owner in %lld ms",
+        qlonglong(saved->size()),
+        qlonglong(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
     m_owner.setOffer(m_clipboard, std::make_unique<ClipboardOffer>(std::move(*saved)), *time);
     return true;
 }
@@ -155,8 +171,11 @@ ClipboardManagerRole::readKept(xcb_window_t requestor, xcb_atom_t property,
     if (targets.isEmpty()) {
         bool timedOut = false;
         const auto advertised = m_transfer.readTargets(deadline, timedOut);
-        if (!advertised)
+        if (!advertised) {
+            qCWarning(lcManager, "the targets of an exiting clipboard owner could not be read (%s)",
+                      timedOut ? "no answer in time" : "refused");
             return std::nullopt;
+        }
         targets = *advertised;
     }
 
@@ -181,8 +200,13 @@ ClipboardManagerRole::readKept(xcb_window_t requestor, xcb_atom_t property,
         if (atom == XCB_NONE)
             continue;
         SelectionTransfer::Result transfer = m_transfer.convert(atom, deadline);
-        if (transfer.status == SnapshotReader::Status::TimedOut)
+        if (transfer.status == SnapshotReader::Status::TimedOut) {
+            qCWarning(
+                lcManager,
+                "the exiting clipboard owner did not answer %s in time; %lld of %lld targets kept",
+                target.constData(), qlonglong(saved.size()), qlonglong(targets.size()));
             break;
+        }
         if (transfer.status != SnapshotReader::Status::Ok)
             continue;
         total += transfer.data.size();
@@ -196,8 +220,11 @@ ClipboardManagerRole::readKept(xcb_window_t requestor, xcb_atom_t property,
             continue;
         saved.append({target, std::move(answer)});
     }
-    if (saved.isEmpty())
+    if (saved.isEmpty()) {
+        qCWarning(lcManager, "nothing of the exiting clipboard owner's %lld targets could be read",
+                  qlonglong(targets.size()));
         return std::nullopt;
+    }
     return saved;
 }
 

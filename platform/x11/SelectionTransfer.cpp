@@ -75,6 +75,7 @@ SelectionTransfer::SelectionTransfer(XcbConnection &connection, xcb_window_t req
         return;
     m_targets = m_connection.atom("TARGETS");
     m_incr = m_connection.atom("INCR");
+    m_nudge = m_connection.atom("_VB_SELECTION_NUDGE");
     for (int i = 0; i < kPropertyCount; ++i)
         m_properties.append(newProperty());
     m_valid = m_selection != XCB_NONE && m_targets != XCB_NONE && m_incr != XCB_NONE &&
@@ -83,9 +84,12 @@ SelectionTransfer::SelectionTransfer(XcbConnection &connection, xcb_window_t req
 
 SelectionTransfer::Event
 SelectionTransfer::waitForEvent(const std::function<bool(const xcb_generic_event_t *)> &match,
-                                Clock::time_point deadline) {
+                                Clock::time_point deadline, const std::function<void()> &meanwhile,
+                                std::chrono::milliseconds interval) {
     xcb_connection_t *c = m_connection.get();
     xcb_flush(c);
+    const bool calls = meanwhile && interval.count() > 0;
+    Clock::time_point nextCall = Clock::now() + interval;
     for (;;) {
         while (xcb_generic_event_t *raw = xcb_poll_for_event(c)) {
             Event event(raw);
@@ -100,13 +104,20 @@ SelectionTransfer::waitForEvent(const std::function<bool(const xcb_generic_event
         }
         if (xcb_connection_has_error(c))
             return {};
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
             return {};
+        if (calls && now >= nextCall) {
+            meanwhile();
+            xcb_flush(c);
+            nextCall = now + interval;
+            continue; // the call may have read events into xcb's queue
+        }
+        const Clock::time_point wakeAt = calls ? std::min(deadline, nextCall) : deadline;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count();
         pollfd fds[2] = {{m_connection.fileDescriptor(), POLLIN, 0}, {m_interruptFd, POLLIN, 0}};
         const int ready = ::poll(fds, m_interruptFd >= 0 ? 2 : 1,
-                                 static_cast<int>(std::min<long long>(left, 60000)));
+                                 static_cast<int>(std::clamp<long long>(left, 0, 60000)));
         if (ready < 0 && errno != EINTR)
             return {};
         if (m_interruptFd >= 0 && (fds[1].revents & POLLIN))
@@ -148,7 +159,7 @@ SelectionTransfer::Result SelectionTransfer::convert(xcb_atom_t target, Clock::t
                    notify->target == target &&
                    (notify->property == property || notify->property == XCB_NONE);
         },
-        deadline);
+        deadline, [this] { nudgeOwner(); }, NudgeInterval);
     if (!answer) {
         result.status = SnapshotReader::Status::TimedOut;
         retireProperty(property);
@@ -265,6 +276,24 @@ void SelectionTransfer::retireProperty(xcb_atom_t property) {
     const xcb_atom_t fresh = newProperty();
     if (fresh != XCB_NONE)
         m_properties[index] = fresh;
+}
+
+void SelectionTransfer::nudgeOwner() {
+    if (m_nudge == XCB_NONE)
+        return;
+    xcb_connection_t *c = m_connection.get();
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr));
+    if (!owner || owner->owner == XCB_NONE)
+        return;
+    xcb_client_message_event_t nudge{};
+    nudge.response_type = XCB_CLIENT_MESSAGE;
+    nudge.format = 32;
+    nudge.window = owner->owner;
+    nudge.type = m_nudge;
+    // No event mask: it goes to the client that made the window.
+    xcb_send_event(c, 0, owner->owner, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&nudge));
 }
 
 xcb_atom_t SelectionTransfer::newProperty() {

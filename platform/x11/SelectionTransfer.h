@@ -87,10 +87,15 @@ public:
 
     // Waits until an event satisfies `match` (that event is returned, not
     // sunk), or the deadline passes, or the one the abandon check set
-    // (null).
-    // Every other event goes to the sink.
+    // (null). Every other event goes to the sink. `meanwhile`, if given,
+    // is called each time `interval` passes during the wait.
     Event waitForEvent(const std::function<bool(const xcb_generic_event_t *)> &match,
-                       Clock::time_point deadline);
+                       Clock::time_point deadline, const std::function<void()> &meanwhile = {},
+                       std::chrono::milliseconds interval = std::chrono::milliseconds(0));
+
+    // An owner that has not answered a conversion within this is nudged
+    // (see nudgeOwner()), and again each time this passes.
+    static constexpr std::chrono::milliseconds NudgeInterval{100};
 
 private:
     // The pieces of an INCR answer whose size was announced as at least
@@ -100,6 +105,12 @@ private:
     // (which, in an INCR transfer, asks the owner for the next piece).
     XcbReply<xcb_get_property_reply_t> takeProperty(xcb_atom_t property);
     void retireProperty(xcb_atom_t property);
+    // Sends the selection's owner an event that means nothing. Some owners
+    // answer one queued request each time an event arrives (Qt's while it
+    // hands its copy to the clipboard manager on exit): when two requests
+    // arrived together, the second waits for the next event, and without
+    // one it is never answered.
+    void nudgeOwner();
     xcb_atom_t newProperty();
 
     XcbConnection &m_connection;
@@ -113,6 +124,7 @@ private:
     bool m_valid = false;
     xcb_atom_t m_targets = XCB_NONE;
     xcb_atom_t m_incr = XCB_NONE;
+    xcb_atom_t m_nudge = XCB_NONE;
     QList<xcb_atom_t> m_properties;
     int m_nextProperty = 0;
     int m_propertyNames = 0;

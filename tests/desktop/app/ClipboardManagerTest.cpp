@@ -103,6 +103,7 @@ TEST_F(ClipboardManagerOnTheDesktop, ACopyIsPastedAfterTheProgramThatMadeItExits
     }
 
     const QString text = u"copied in a program that quits: Gr\u00fc\u00dfe \u20ac"_s;
+    copier.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     copier.start(QStringLiteral(VB_QT_COPY), {text});
     ASSERT_TRUE(copier.waitForReadyRead(10000));
     ASSERT_TRUE(copier.readAllStandardOutput().contains("ready"));

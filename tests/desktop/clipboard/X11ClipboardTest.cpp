@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace std::chrono_literals;
 using vb::ClipboardContent;
@@ -690,6 +691,49 @@ TEST_F(X11ClipboardTest, ManagerKeepsTheCopyOfAProgramThatExits) {
         "next");
     ASSERT_TRUE(waitUntil([&] { return updates > before; }));
     EXPECT_EQ(snapshot().text, QStringLiteral("next"));
+}
+
+// Qt hands its copy over from a loop that answers one queued request each
+// time an event arrives, so requests that arrived together wait there for
+// the next event. Another reader's requests queued ahead of the manager's
+// must not make the takeover run out of time.
+TEST_F(X11ClipboardTest, ManagerTakesOverFromAnOwnerWithRequestsQueuedAhead) {
+    ASSERT_EQ(clipboard->claimManagerRole(), ManagerClaim::Claimed);
+    const QString text = QStringLiteral("kept although another reader asked first");
+    const int before = updates;
+    DesktopProcess qt(QStringLiteral(VB_QT_COPY), {text}, {}, DesktopProcess::Input::KeepOpen);
+    ASSERT_TRUE(qt.waitForOutput("ready"));
+    ASSERT_TRUE(waitUntil([&] { return updates > before; }));
+
+    // Without the event loop the hand-over request waits unanswered, and
+    // the copier in its hand-over loop.
+    qt.closeInput();
+    QThread::msleep(500);
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const auto cleanup = qScopeGuard([c] { xcb_disconnect(c); });
+    const auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return value;
+    };
+    const xcb_window_t reader = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, reader,
+                      xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    for (const char *property : {"R1", "R2", "R3"})
+        xcb_convert_selection(c, reader, atom("CLIPBOARD"), atom("UTF8_STRING"), atom(property),
+                              XCB_CURRENT_TIME);
+    xcb_flush(c);
+    QThread::msleep(200);
+
+    ASSERT_TRUE(qt.waitForExit());
+    EXPECT_EQ(qt.exitCode(), 0);
+    ASSERT_TRUE(waitUntil([&] { return clipboardOwner() == clipboard->applicationWindow(); }))
+        << "the copy was not taken over";
+    EXPECT_EQ(readWithXclip("UTF8_STRING"), text.toUtf8());
 }
 
 TEST_F(X11ClipboardTest, ManagerDoesNotKeepSecrets) {
