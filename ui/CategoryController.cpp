@@ -390,6 +390,17 @@ void CategoryController::deleteSelectedCategory() {
     m_currentName.clear();
 }
 
+void CategoryController::deleteTrashedClips(const QList<qint64> &clipIds) {
+    const std::optional<qint64> trash = m_tree.trashId();
+    if (!trash || clipIds.isEmpty())
+        return;
+    // About what the window can delete within a frame's worth of waiting.
+    if (clipIds.size() < BackgroundRemovalFrom)
+        m_context.store.deleteClips(clipIds);
+    else
+        backgroundRemover()(clipIds, {*trash});
+}
+
 void CategoryController::emptyTrash() {
     m_host.savePendingEdits();
     bool emptied = false;

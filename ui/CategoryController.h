@@ -76,6 +76,11 @@ public:
     // a batch at a time, with the progress beside the status panels.
     // Whether such a removal runs (until its end has been handled here).
     bool isRemovingClips() const { return m_removing; }
+    // Deletes clips of the Trash for good: a few at once, many (from
+    // BackgroundRemovalFrom on) in the background like Empty Trash, each
+    // only while it is still in the Trash.
+    void deleteTrashedClips(const QList<qint64> &clipIds);
+    static constexpr qsizetype BackgroundRemovalFrom = 500;
     // Shutdown: stops the removal after its batch. What it removed is gone;
     // clips of deleted categories it did not reach are filed in the Trash,
     // so the next Empty Trash finishes the work.

@@ -165,7 +165,7 @@ void ClipListController::deleteSelectedClips() {
     guarded([&] {
         takeSelectedRows([&](std::span<const qint64> clipIds) {
             if (inTrash) {
-                m_context.store.deleteClips(QList<qint64>(clipIds.begin(), clipIds.end()));
+                categories.deleteTrashedClips(QList<qint64>(clipIds.begin(), clipIds.end()));
             } else if (trash) {
                 m_context.store.moveClips(clipIds, *trash);
                 categories.setEmptyTrashEnabled(true);

@@ -421,6 +421,38 @@ TEST_F(ControllerFixture, EmptyTrashRemovesTheClipsItFoundInTheBackground) {
     EXPECT_TRUE(host->errors.isEmpty());
 }
 
+// Deleting a selection inside the Trash: a few clips go at once, many in the
+// background, and only those still in the Trash.
+TEST_F(ControllerFixture, ManyClipsDeletedInTheTrashGoInTheBackground) {
+    addClips(1, 3000);
+    start();
+    const auto idsInTrash = [&](qint64 limit) {
+        QList<qint64> ids;
+        Cursor cursor = temp.store.query(
+            u"SELECT ROWID FROM CLIPDATA WHERE CatID=1 ORDER BY ROWID LIMIT ?"_s, {limit});
+        while (cursor.step())
+            ids.append(cursor.int64(0));
+        return ids;
+    };
+
+    controller->deleteTrashedClips(idsInTrash(3));
+    EXPECT_FALSE(controller->isRemovingClips());
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=1"_s), 2997);
+
+    QList<qint64> many = idsInTrash(2000);
+    ASSERT_GE(many.size(), CategoryController::BackgroundRemovalFrom);
+    // One of them is taken out of the Trash before its batch comes.
+    temp.store.execute(u"UPDATE CLIPDATA SET CatID=2 WHERE ROWID=?"_s, {many.last()});
+    controller->deleteTrashedClips(many);
+    EXPECT_TRUE(controller->isRemovingClips());
+    EXPECT_EQ(host->removalShown.first(), u"Deleting clips: 0 of 2000"_s);
+    waitForRemoval();
+    EXPECT_EQ(count(u"SELECT COUNT(*) FROM CLIPDATA WHERE CatID=1"_s), 997);
+    EXPECT_TRUE(ClipRecord::load(temp.store, many.last()));
+    EXPECT_EQ(strayPayloads(), 0);
+    EXPECT_TRUE(host->errors.isEmpty());
+}
+
 TEST_F(ControllerFixture, AStopAtShutdownLeavesWholeClipsAndTheDeletedCategorysInTheTrash) {
     constexpr qint64 kClips = 40000;
     const qint64 work = newCategory(u"Work"_s);
