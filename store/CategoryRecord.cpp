@@ -46,7 +46,14 @@ std::vector<CategoryRecord> CategoryRecord::allByName(ClipStore &store) {
 }
 
 qint64 CategoryRecord::create(ClipStore &store, qint64 parentId, const QString &name) {
-    store.execute(u"INSERT INTO CATEGORIES (PARENTID, CATNAME, PURGEOPTS) VALUES(?, ?, 'N00000')"_s,
+    // A new category never takes the id of clips still filed under a
+    // deleted one (a deletion whose clips go in the background, or rows
+    // another tool left): they would show up in it. SQLite alone would give
+    // the last deleted category's id again.
+    store.execute(u"INSERT INTO CATEGORIES (ROWID, PARENTID, CATNAME, PURGEOPTS) "
+                  "SELECT CASE WHEN Top < 9223372036854775807 THEN Top + 1 END, ?, ?, 'N00000' "
+                  "FROM (SELECT max(ifnull((SELECT max(ROWID) FROM CATEGORIES), 0), "
+                  "ifnull((SELECT max(CatID) FROM CLIPDATA), 0)) AS Top)"_s,
                   {parentId, name});
     return store.lastInsertId();
 }

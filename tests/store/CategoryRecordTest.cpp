@@ -50,6 +50,29 @@ TEST(CategoryRecord, NamesAndCodesAreStoredAsGiven) {
     EXPECT_EQ(CategoryRecord::allPurgeOpts(store), (QHash<qint64, QString>{{id, QString()}}));
 }
 
+// Clips still filed under a deleted category (their removal runs in the
+// background, or another tool left them) never appear in a new one.
+TEST(CategoryRecord, ANewCategoryNeverTakesTheIdOfClipsStillFiled) {
+    TempStore temp;
+    ClipStore &store = temp.store;
+    const qint64 first = CategoryRecord::create(store, 0, u"A"_s);
+    const qint64 deleted = CategoryRecord::create(store, 0, u"B"_s);
+    store.execute(u"INSERT INTO CLIPDATA (CatID, Name) VALUES (?, 'left behind')"_s, {deleted});
+    store.execute(u"DELETE FROM CATEGORIES WHERE ROWID=?"_s, {deleted});
+    const qint64 next = CategoryRecord::create(store, 0, u"C"_s);
+    EXPECT_GT(next, deleted);
+    EXPECT_GT(deleted, first);
+    store.execute(u"INSERT INTO CLIPDATA (CatID, Name) VALUES (?, 'orphan')"_s, {next + 40});
+    EXPECT_EQ(CategoryRecord::create(store, 0, u"D"_s), next + 41);
+    // At the end of the id range SQLite picks a free id itself.
+    store.execute(u"UPDATE CLIPDATA SET CatID=? WHERE Name='orphan'"_s,
+                  {std::numeric_limits<qint64>::max()});
+    const qint64 last = CategoryRecord::create(store, 0, u"E"_s);
+    EXPECT_GT(last, 0);
+    EXPECT_NE(last, std::numeric_limits<qint64>::max());
+    EXPECT_EQ(CategoryRecord::nameOf(store, last), u"E"_s);
+}
+
 TEST(CategoryRecord, PresenceTellsAnUnansweredLookupFromAMissingRow) {
     TempStore temp;
     const qint64 id = CategoryRecord::create(temp.store, 0, u"A"_s);
