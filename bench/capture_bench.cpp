@@ -100,7 +100,7 @@ public:
     // Whether the database uses the write-ahead log (its log exists now).
     bool isLogged() const { return QFile::exists(QString::fromStdString(m_logPath)); }
     void setDirectory(const QString &directory) {
-        m_logPath = (directory + u'/').toStdString() + m_log;
+        m_logPath = QString(directory + u'/').toStdString() + m_log;
     }
 
     // Commits seen within `timeout`; 0 when none.

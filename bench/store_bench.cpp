@@ -5,6 +5,7 @@
 #include "store/ClipWriter.h"
 #include "store/EditCache.h"
 #include "store/RtfReader.h"
+#include "store/StoreTransaction.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -80,8 +81,12 @@ void BM_CaptureCommit(benchmark::State &state) {
                       text);
     };
     qint64 serial = 0;
-    for (; serial < 2000; ++serial)
-        insert(serial);
+    {
+        StoreTransaction fill(store);
+        for (; serial < 2000; ++serial)
+            insert(serial);
+        fill.commit();
+    }
     for (auto _ : state)
         insert(++serial);
 }
