@@ -178,6 +178,9 @@ DatabaseCompactor::Outcome DatabaseCompactor::run() {
             mode = statement.columnText(0);
     }
     const bool logged = mode.compare(u"wal", Qt::CaseInsensitive) == 0;
+    // The log this commit leaves is emptied here, below: no background
+    // checkpoint of it is wanted meanwhile.
+    sqlite3_wal_hook(db, nullptr, nullptr);
     const qint64 expected = std::max<qint64>((logged ? 3 : 2) * *usedNow, 1);
     const qint64 writtenBefore = vfs.tempBytesWritten() + vfs.mainBytesWritten();
     const auto showProgress = [&] {
@@ -206,8 +209,18 @@ DatabaseCompactor::Outcome DatabaseCompactor::run() {
     // (as VACUUM did) for the program's readers to finish; if they hold on
     // past that, the file is compacted all the same and the next
     // checkpoint finishes the copy.
-    if (logged)
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // A checkpoint the background checkpointer has under way makes this one
+    // busy at once (no busy handler for that): try again until it is over.
+    if (logged) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_busyTimeoutMs);
+        int pages = -1;
+        int copied = 0;
+        while (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &pages,
+                                         &copied) == SQLITE_BUSY &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     connection.close();
     outcome.result = Outcome::Result::Compacted;
     outcome.sizeAfter = QFileInfo(m_path).size();
