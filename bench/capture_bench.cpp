@@ -13,9 +13,9 @@
 //    text, from the tests' clipboard owner) and a 1 MB PNG (xclip, which
 //    sends it in pieces). A commit is seen as the deletion of the database's
 //    rollback journal (inotify), then confirmed by reading the new row over a
-//    second SQLite connection. The database is read only between commits: a
-//    reader holding its lock while the program commits would make the
-//    program's write fail, as it sets no busy timeout.
+//    second SQLite connection; with the write-ahead log, as the first read
+//    that finds the new row, looked for every millisecond once the log is
+//    written to (readers never block the writer there).
 // 2. Burst: 200 distinct texts copied 10 ms apart; once the program has
 //    been quiet for 3 s, how many of them are stored. The goal is all 200.
 //    Made twice: by vb_burst_copier, which stands for 200 programs already
@@ -83,17 +83,25 @@ private:
     int m_fd;
 };
 
-// Sees the program's commits: with SQLite's default rollback journal, a
-// write transaction ends by deleting "<database>-journal".
+// Sees the program's writes: with a rollback journal a write transaction
+// ends by deleting "<database>-journal"; with the write-ahead log each commit
+// appends to "<database>-wal" (several writes, the commit's last).
 class CommitWatcher {
 public:
     CommitWatcher(const QString &directory, const QString &databaseName)
         : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-        , m_journal(QString(databaseName + QStringLiteral("-journal")).toStdString()) {
+        , m_journal(QString(databaseName + QStringLiteral("-journal")).toStdString())
+        , m_log(QString(databaseName + QStringLiteral("-wal")).toStdString()) {
         if (m_fd.get() >= 0)
-            inotify_add_watch(m_fd.get(), QFile::encodeName(directory).constData(), IN_DELETE);
+            inotify_add_watch(m_fd.get(), QFile::encodeName(directory).constData(),
+                              IN_DELETE | IN_MODIFY);
     }
     bool isValid() const { return m_fd.get() >= 0; }
+    // Whether the database uses the write-ahead log (its log exists now).
+    bool isLogged() const { return QFile::exists(QString::fromStdString(m_logPath)); }
+    void setDirectory(const QString &directory) {
+        m_logPath = QString(directory + u'/').toStdString() + m_log;
+    }
 
     // Commits seen within `timeout`; 0 when none.
     int wait(std::chrono::milliseconds timeout) {
@@ -112,7 +120,8 @@ public:
                 return commits;
             for (ssize_t at = 0; at < length;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->len > 0 && m_journal == event->name)
+                if (event->len > 0 && (((event->mask & IN_DELETE) && m_journal == event->name) ||
+                                       ((event->mask & IN_MODIFY) && m_log == event->name)))
                     ++commits;
                 at += ssize_t(sizeof(inotify_event) + event->len);
             }
@@ -122,6 +131,8 @@ public:
 private:
     Fd m_fd;
     std::string m_journal;
+    std::string m_log;
+    std::string m_logPath;
 };
 
 bool pollFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
@@ -232,6 +243,7 @@ public:
         }
         const QString directory = m_home + QStringLiteral("/data/Vellumbox");
         m_commits = std::make_unique<CommitWatcher>(directory, QStringLiteral("vellumbox.db3"));
+        m_commits->setDirectory(directory);
         if (!m_commits->isValid()) {
             std::fprintf(stderr, "inotify is not available\n");
             return false;
@@ -288,12 +300,21 @@ public:
         while (Clock::now() < until) {
             if (m_commits->wait(100ms) == 0)
                 continue;
-            const Clock::time_point committed = Clock::now();
+            Clock::time_point committed = Clock::now();
             // The journal goes just before the program lets go of its lock:
-            // a read at once finds the file locked.
+            // a read at once finds the file locked. A write to the log comes
+            // before the commit it belongs to is synced and shown to
+            // readers (who never wait for it): the commit's time is when the
+            // row is first read, looked for every millisecond.
             std::optional<Row> row;
-            for (int attempt = 0; attempt < 200 && !(row = newestClip(m_store)); ++attempt)
+            for (int attempt = 0; attempt < 200; ++attempt) {
+                row = newestClip(m_store);
+                if (row && (row->id > lastId || !m_commits->isLogged()))
+                    break;
                 std::this_thread::sleep_for(1ms);
+            }
+            if (m_commits->isLogged())
+                committed = Clock::now();
             if (row && row->id > lastId) {
                 if (row->type != type || (!name.isEmpty() && row->name != name)) {
                     std::printf("  stored \"%s\" (%s), expected \"%s\" (%s)\n",

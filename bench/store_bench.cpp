@@ -2,8 +2,10 @@
 // clips of 1 KB, 100 KB and 5 MB.
 #include "bench/BenchData.h"
 #include "store/ClipStore.h"
+#include "store/ClipWriter.h"
 #include "store/EditCache.h"
 #include "store/RtfReader.h"
+#include "store/StoreTransaction.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -52,6 +54,43 @@ void BM_InsertClipWithPayload(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * payload.size());
 }
 BENCHMARK(BM_InsertClipWithPayload)->Apply(setSizes)->Unit(benchmark::kMicrosecond);
+
+// What storing a copy costs the copy: one 1 KB text clip written as
+// capture writes it (record, payload, search-index and day rows, one
+// transaction) and committed, into a store of 2,000 such clips. By journal
+// mode: 0 the rollback journal an older version kept (synchronous FULL),
+// 1 the write-ahead log with each commit synced (the program's), 2 the log
+// synced only at checkpoints (durable against a crash of the program, not
+// of the machine), for comparison. The file is in the temporary folder:
+// put TMPDIR on the disk that holds the data directory.
+void BM_CaptureCommit(benchmark::State &state) {
+    QTemporaryDir dir;
+    ClipStore store;
+    store.open(dir.filePath(QStringLiteral("bench.db3")));
+    if (state.range(0) == 0)
+        store.execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (state.range(0) == 2)
+        store.execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    store.createTables();
+    const QByteArray text = bench::BenchData(3).text(1 << 10).toUtf8();
+    ClipWriter writer(store);
+    const auto insert = [&writer, &text](qint64 serial) {
+        writer.insert(NewClip{1, QStringLiteral("clip %1").arg(serial), text.size(),
+                              QStringLiteral("12/15/2026 10:00:00"), QStringLiteral("Window"),
+                              QStringLiteral("Text"), QString()},
+                      text);
+    };
+    qint64 serial = 0;
+    {
+        StoreTransaction fill(store);
+        for (; serial < 2000; ++serial)
+            insert(serial);
+        fill.commit();
+    }
+    for (auto _ : state)
+        insert(++serial);
+}
+BENCHMARK(BM_CaptureCommit)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPayload(benchmark::State &state) {
     QTemporaryDir dir;

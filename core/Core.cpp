@@ -122,10 +122,15 @@ bool Core::isPurging() const {
 void Core::openDatabase() {
     const QString path = QDir(m_context.dataDirectory).filePath(kDatabaseFile);
     // A file made under a wider mask by an earlier version (or copied in) is
-    // narrowed before it is used: its journal takes its rights from it.
+    // narrowed before it is used: its log and journal take their rights
+    // from it.
     if (PrivateFiles::tightenFile(path))
         qCInfo(lcCore, "the database was readable by other users; it is now the owner's alone "
                        "(mode 0600)");
+    // Its write-ahead log and the log's index, left by a run that did not
+    // close the file, hold clip text too; new ones take the file's rights.
+    for (const char *suffix : {"-wal", "-shm"})
+        PrivateFiles::tightenFile(path + QLatin1String(suffix));
     m_store.open(path);
     // A file that is not a database (or is damaged) fails here, before
     // anything is written to it.

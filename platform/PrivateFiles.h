@@ -5,7 +5,7 @@
 
 namespace vb {
 
-// What the program writes about the user (the database and its journal,
+// What the program writes about the user (the database and its log,
 // backups, scratch files, the settings key) is readable by the user alone,
 // whatever file-creation mask the session hands down: every file the process
 // creates is made without group or other rights, and the data directory is

@@ -119,6 +119,11 @@ bool Backup::copyDatabase(const QString &sourcePath, const QString &destinationP
         Connection destination =
             openConnection(destinationPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         copied = destination && runBackup(source.get(), destination.get());
+        // The copy takes the live file's write-ahead-log mode with its
+        // pages; stored in rollback mode it stays one self-contained file
+        // that opens anywhere, even where no log index can be made beside it.
+        copied = copied && sqlite3_exec(destination.get(), "PRAGMA journal_mode=DELETE", nullptr,
+                                        nullptr, nullptr) == SQLITE_OK;
     }
     if (!copied)
         QFile::remove(destinationPath); // no half-made copy left to look like a backup

@@ -59,8 +59,9 @@ public:
 
     // Copies the SQLite database at sourcePath into destinationPath with the
     // online backup API, so the copy is a consistent database even while
-    // other connections are writing. A file already at destinationPath is
-    // replaced. Returns false on any failure.
+    // other connections are writing (commits still in the write-ahead log
+    // included). The copy is one file in rollback-journal mode. A file
+    // already at destinationPath is replaced. Returns false on any failure.
     static bool copyDatabase(const QString &sourcePath, const QString &destinationPath);
 
 private:

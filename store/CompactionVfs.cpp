@@ -226,7 +226,7 @@ CompactionVfs::~CompactionVfs() {
 }
 
 void CompactionVfs::countWrite(int openFlags, qint64 bytes) {
-    if (openFlags & SQLITE_OPEN_MAIN_DB)
+    if (openFlags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL))
         m_mainWritten += bytes;
     else if (openFlags & (SQLITE_OPEN_TEMP_DB | SQLITE_OPEN_TRANSIENT_DB))
         m_tempWritten += bytes;

@@ -28,7 +28,8 @@ public:
     bool isRegistered() const { return m_registered; }
     const char *name() const { return m_name.constData(); }
 
-    // Bytes written so far to the temporary database and to the database.
+    // Bytes written so far to the temporary database and to the database
+    // (the file and its write-ahead log together).
     qint64 tempBytesWritten() const { return m_tempWritten.load(); }
     qint64 mainBytesWritten() const { return m_mainWritten.load(); }
 

@@ -167,8 +167,21 @@ DatabaseCompactor::Outcome DatabaseCompactor::run() {
     }
 
     // Progress is what has been written of the new database (to the
-    // temporary file, then over the old one) against both copies' size.
-    const qint64 expected = std::max<qint64>(2 * *usedNow, 1);
+    // temporary file, then over the old one) against both copies' size. A
+    // logged file takes the new pages into its log first and copies them
+    // over the old ones when the log is emptied: three copies then.
+    QString mode;
+    {
+        SqliteStatement statement;
+        if (statement.prepare(db, QStringLiteral("PRAGMA journal_mode")) == SQLITE_OK &&
+            statement.step() == SQLITE_ROW)
+            mode = statement.columnText(0);
+    }
+    const bool logged = mode.compare(u"wal", Qt::CaseInsensitive) == 0;
+    // The log this commit leaves is emptied here, below: no background
+    // checkpoint of it is wanted meanwhile.
+    sqlite3_wal_hook(db, nullptr, nullptr);
+    const qint64 expected = std::max<qint64>((logged ? 3 : 2) * *usedNow, 1);
     const qint64 writtenBefore = vfs.tempBytesWritten() + vfs.mainBytesWritten();
     const auto showProgress = [&] {
         const qint64 written = vfs.tempBytesWritten() + vfs.mainBytesWritten() - writtenBefore;
@@ -190,6 +203,23 @@ DatabaseCompactor::Outcome DatabaseCompactor::run() {
         outcome.message = failureText(vacuumError);
         outcome.sizeAfter = QFileInfo(m_path).size();
         return outcome;
+    }
+    // The new pages are in the log: copy them over the file, which then
+    // shrinks, and empty the log, so the disk space comes back now. Waits
+    // (as VACUUM did) for the program's readers to finish; if they hold on
+    // past that, the file is compacted all the same and the next
+    // checkpoint finishes the copy.
+    // A checkpoint the background checkpointer has under way makes this one
+    // busy at once (no busy handler for that): try again until it is over.
+    if (logged) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_busyTimeoutMs);
+        int pages = -1;
+        int copied = 0;
+        while (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &pages,
+                                         &copied) == SQLITE_BUSY &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     connection.close();
     outcome.result = Outcome::Result::Compacted;

@@ -16,8 +16,9 @@ namespace vb {
 //
 // Before it starts, the free space where SQLite writes is checked: VACUUM
 // builds the new database as a temporary file in SQLite's temporary folder
-// and journals the pages it replaces beside the database, about the used
-// size each, so twice the used size on one file system. Too little refuses
+// and writes it again into the write-ahead log beside the database (the
+// journal of the pages it replaces, for a file still in rollback mode),
+// about the used size each, so twice the used size on one file system. Too little refuses
 // with a message naming what is needed and what is free. A failure part-way
 // (a disk that fills, a file another program holds) is rolled back by
 // SQLite: the database is left as it was.

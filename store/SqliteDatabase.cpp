@@ -1,5 +1,10 @@
 #include "store/SqliteDatabase.h"
 
+#include "store/WalCheckpointer.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -35,6 +40,63 @@ int waitForLock(void *, int attempt) {
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 1;
+}
+
+// Whether a statement on `db` can read the file. A write-ahead-logged file
+// needs its shared-memory index beside it; where the folder lets no one make
+// it, even reading fails as "readonly" or "cannot open".
+bool canRead(sqlite3 *db) {
+    sqlite3_stmt *statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_finalize(statement);
+    const int primary = rc & 0xff;
+    return primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN;
+}
+
+// Sets what every connection to the clip database shares on a handle just
+// opened; returns the handle to keep (`db` itself, unless it could not read
+// the file and a read-only one that can took its place).
+sqlite3 *configured(sqlite3 *db, const QString &path, const char *vfs) {
+    // Commits go to the write-ahead log, and each is synced to it before it
+    // returns: a commit survives a power cut as it did with the rollback
+    // journal, at one sync of the log where the journal took three or more
+    // (journal, its folder, the file). The mode is kept in the file, so the
+    // first writable open switches a file an older version made (recovering
+    // its hot journal first) and every later connection, an older version's
+    // included, finds it. Nothing here fails the open: a file that is not a
+    // database is left alone and reported by the first statement, and one
+    // that cannot switch (read-only) goes on with its rollback journal.
+    sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // The log is reused from its start after each checkpoint, keeping its
+    // size; one a large transaction (a purge, compaction) grew is cut back.
+    sqlite3_exec(db, "PRAGMA journal_size_limit=8388608", nullptr, nullptr, nullptr);
+    if (sqlite3_db_readonly(db, "main") != 1) {
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        WalCheckpointer::attach(db);
+        return db;
+    }
+    // A logged file this user may not write, in a folder where the log's
+    // index cannot be made: with no log beside it, everything committed is
+    // in the file itself, which is then read as it is. A log with commits in
+    // it (left by a crash) is never passed over: the file stays unreadable.
+    if (canRead(db))
+        return db;
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    if (log.exists() && log.size() > 0)
+        return db;
+    const QByteArray uri =
+        "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+    sqlite3 *fixed = nullptr;
+    if (sqlite3_open_v2(uri.constData(), &fixed, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs) ==
+            SQLITE_OK &&
+        canRead(fixed)) {
+        sqlite3_close_v2(db);
+        return fixed;
+    }
+    sqlite3_close_v2(fixed);
+    return db;
 }
 
 } // namespace
@@ -73,14 +135,19 @@ int SqliteDatabase::openUtf16(const QString &path) {
     // Another process reading the file (a backup tool, a second look at the
     // data) holds its lock for moments only: wait that long before a write
     // gives up with "database is locked".
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
         sqlite3_busy_handler(m_db, waitForLock, nullptr);
+        m_db = configured(m_db, path, nullptr);
+    }
     return rc;
 }
 
 int SqliteDatabase::openExisting(const QString &path, const char *vfs) {
     close();
-    return sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, vfs);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, vfs);
+    if (rc == SQLITE_OK)
+        m_db = configured(m_db, path, vfs);
+    return rc;
 }
 
 void SqliteDatabase::close() {

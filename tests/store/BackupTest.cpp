@@ -199,3 +199,32 @@ TEST_F(BackupTest, CopyReplacesAFileThatIsNotADatabase) {
     copy.open(destination);
     EXPECT_EQ(tableNames(copy).size(), 6);
 }
+
+// Commits the live file still holds in its write-ahead log reach the copy,
+// which is one self-contained file in rollback mode (its folder holds
+// nothing else), and which, put back in place of the database, is read as
+// the program left it.
+TEST_F(BackupTest, CopyHoldsCommitsStillInTheLogAndRestoresOnItsOwn) {
+    for (int i = 0; i < 5; ++i)
+        temp.store.writePayload(insertClip(temp.store, 1, QStringLiteral("logged %1").arg(i)),
+                                QByteArray(20000, char('a' + i)));
+    ASSERT_GT(QFileInfo(temp.path() + QStringLiteral("-wal")).size(), 0);
+
+    runAt(0);
+    const QString folder = QFileInfo(copyAt(0)).absolutePath();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("vellumbox.db3")});
+    QFile copyFile(copyAt(0));
+    ASSERT_TRUE(copyFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copyFile.read(100).at(18), 1) << "the copy keeps a rollback journal";
+    copyFile.close();
+
+    temp.store.close();
+    ASSERT_TRUE(QFile::remove(temp.path()));
+    ASSERT_TRUE(QFile::copy(copyAt(0), temp.path()));
+    temp.store.open(temp.path());
+    temp.store.createTables();
+    EXPECT_EQ(clipCount(temp.store), 5);
+    for (qint64 id = 1; id <= 5; ++id)
+        EXPECT_EQ(temp.store.readPayload(id), QByteArray(20000, char('a' + id - 1))) << id;
+}

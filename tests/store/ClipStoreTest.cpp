@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -305,45 +306,74 @@ TEST(ClipStore, MissingTablesAreCreatedAndOtherTablesKept) {
     EXPECT_EQ(countRows(store, QStringLiteral("SELECT COUNT(*) FROM SETTINGS")), 1);
 }
 
+// A file this user may only read, in a folder they may not write (so no
+// log index can be made beside it): read as it is, writes refused with
+// SQLite's message. A log with commits a crash left beside it is never
+// passed over: those commits are read, or nothing is.
 TEST(ClipStore, ReadOnlyFileOpensButWritesFailWithSqliteMessage) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
-    {
-        ClipStore store;
-        store.open(path);
-        store.createTables();
-    }
-    ASSERT_TRUE(
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner |
-                                                      QFile::ReadOther | QFile::ExeOther));
-    const QByteArray before = fileHash(path);
-
-    // Root ignores file permissions; check as an unprivileged user then.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(10);
-        ClipStore store;
-        store.open(path);
-        if (!store.isReadOnly())
-            _exit(11);
-        store.createTables(); // the tables exist: nothing to write
-        try {
-            store.execute(QStringLiteral("INSERT INTO SETTINGS VALUES ('a', 'b')"));
-            _exit(12);
-        } catch (const StoreError &error) {
-            _exit(error.message() == QStringLiteral("attempt to write a readonly database") ? 0
-                                                                                            : 13);
+    for (const bool crashed : {false, true}) {
+        SCOPED_TRACE(crashed ? "a crash left commits in the log" : "closed cleanly");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
+        {
+            ClipStore store;
+            store.open(path);
+            store.createTables();
+            store.execute(QStringLiteral("INSERT INTO SETTINGS VALUES ('kept', '1')"));
         }
+        if (crashed) {
+            const pid_t writer = fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) {
+                ClipStore store;
+                store.open(path);
+                store.execute(QStringLiteral("INSERT INTO SETTINGS VALUES ('logged', '1')"));
+                ::kill(::getpid(), SIGKILL);
+                _exit(1);
+            }
+            waitpid(writer, nullptr, 0);
+            ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+        }
+        const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            if (QFile::exists(path + QLatin1String(suffix))) {
+                ASSERT_TRUE(QFile::setPermissions(path + QLatin1String(suffix), readOnly));
+            }
+        }
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+        const QByteArray before = fileHash(path);
+
+        // Root ignores file permissions; check as an unprivileged user then.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(10);
+            ClipStore store;
+            store.open(path);
+            if (!store.isReadOnly())
+                _exit(11);
+            const qint64 rows = countRows(store, QStringLiteral("SELECT COUNT(*) FROM SETTINGS"));
+            if (rows != (crashed ? 2 : 1))
+                _exit(20 + int(rows));
+            store.createTables(); // the tables exist: nothing to write
+            try {
+                store.execute(QStringLiteral("INSERT INTO SETTINGS VALUES ('a', 'b')"));
+                _exit(12);
+            } catch (const StoreError &error) {
+                _exit(error.message() == QStringLiteral("attempt to write a readonly database")
+                          ? 0
+                          : 13);
+            }
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(fileHash(path), before);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(fileHash(path), before);
 }
 
 TEST(ClipStore, BlobWritesRetryShortLocksAndReportLongOnes) {
@@ -365,9 +395,12 @@ TEST(ClipStore, BlobWritesRetryShortLocksAndReportLongOnes) {
     EXPECT_NO_THROW(temp.store.writePayload(clip, "payload"));
     shortLock.join();
 
+    // Readers never wait for a writer (the write-ahead log keeps what they
+    // read); a second writer does, and gives up past its retries.
     std::thread longLock = holdLock(std::chrono::milliseconds(400));
+    EXPECT_EQ(temp.store.readPayload(clip), QByteArray("payload"));
     try {
-        temp.store.readPayload(clip);
+        temp.store.writePayload(clip, "later");
         ADD_FAILURE() << "expected a failure";
     } catch (const StoreError &error) {
         EXPECT_EQ(error.message(), QStringLiteral("database is locked"));
@@ -400,51 +433,105 @@ TEST(ClipStore, NewestClipOfACategoryWithItsType) {
     EXPECT_FALSE(store.newestClipOfCategory(3)->type.has_value());
 }
 
+namespace {
+
+// Byte 18 of a database file: 1 while it keeps a rollback journal, 2 once
+// it is in write-ahead-log mode.
+int journalFormat(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray header = file.read(100);
+    return header.size() == 100 ? header.at(18) : -1;
+}
+
+} // namespace
+
+// A writer killed in the middle of its transaction, after the pages it
+// changed had begun to leave its cache: into the write-ahead log, or, for a
+// file of an older version (rollback journal), into the file itself, the
+// journal it leaves behind being hot. The next open drops the cut-off work,
+// and switches an older file to the log.
 TEST(ClipStore, TransactionCutOffByAKillIsRolledBackAtTheNextOpen) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
-    {
+    for (const bool olderFile : {false, true}) {
+        SCOPED_TRACE(olderFile ? "older file, rollback journal" : "write-ahead log");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("vellumbox.db3"));
+        {
+            ClipStore store;
+            store.open(path);
+            store.createTables();
+            for (int i = 0; i < 20; ++i)
+                store.writePayload(insertClip(store, 1, QStringLiteral("kept %1").arg(i)),
+                                   QByteArray(2000, char('a' + i % 26)));
+        }
+        ASSERT_EQ(journalFormat(path), 2);
+        if (olderFile) {
+            sqlite3 *db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+            ASSERT_EQ(journalFormat(path), 1);
+        }
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // What an older version did: no journal mode of its own.
+            sqlite3 *db = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &db);
+            sqlite3_exec(db,
+                         "PRAGMA cache_size=1; BEGIN; DELETE FROM BLOBS WHERE ClipID <= 10; "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE "
+                         "i < 50) INSERT INTO BLOBS (ClipID, ITEM) SELECT 100+i, zeroblob(3000) "
+                         "FROM n; INSERT INTO CLIPDATA (CatID, Name) SELECT 1, 'cut' FROM BLOBS;",
+                         nullptr, nullptr, nullptr);
+            ::kill(::getpid(), SIGKILL);
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        if (olderFile)
+            ASSERT_TRUE(QFile::exists(path + QStringLiteral("-journal"))) << "no hot journal";
+        else
+            ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0) << "nothing logged";
+
         ClipStore store;
         store.open(path);
         store.createTables();
-        for (int i = 0; i < 20; ++i)
-            store.writePayload(insertClip(store, 1, QStringLiteral("kept %1").arg(i)),
-                               QByteArray(2000, char('a' + i % 26)));
+        Cursor check = store.query(QStringLiteral("PRAGMA integrity_check"));
+        ASSERT_TRUE(check.step());
+        EXPECT_EQ(check.text(0), QStringLiteral("ok"));
+        EXPECT_EQ(countRows(store, QStringLiteral("SELECT COUNT(*) FROM CLIPDATA")), 20);
+        EXPECT_EQ(countRows(store, QStringLiteral("SELECT COUNT(*) FROM BLOBS")), 20);
+        for (qint64 id = 1; id <= 20; ++id)
+            EXPECT_EQ(store.readPayload(id), QByteArray(2000, char('a' + (id - 1) % 26))) << id;
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+        EXPECT_EQ(journalFormat(path), 2);
     }
+}
 
-    // A writer killed in the middle of its transaction, after the pages it
-    // changed had begun to reach the database file: the journal it leaves
-    // behind is hot.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ClipStore store;
-        store.open(path);
-        store.execute(QStringLiteral("PRAGMA cache_size=1"));
-        StoreTransaction transaction(store);
-        store.execute(QStringLiteral("DELETE FROM BLOBS WHERE ClipID <= 10"));
-        for (int i = 0; i < 50; ++i)
-            store.writePayload(insertClip(store, 1, QStringLiteral("cut %1").arg(i)),
-                               QByteArray(3000, 'x'));
-        ::kill(::getpid(), SIGKILL);
-        _exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_TRUE(QFile::exists(path + QStringLiteral("-journal"))) << "no journal left behind";
+// The switch is kept in the file: a connection that sets no journal mode
+// (an older version of the program) reads and writes through the log.
+TEST(ClipStore, AnOlderVersionStillOpensAFileInWriteAheadLogMode) {
+    TempStore temp;
+    insertClip(temp.store, 1, QStringLiteral("logged"));
+    ASSERT_GT(QFileInfo(temp.path() + QStringLiteral("-wal")).size(), 0);
 
-    ClipStore store;
-    store.open(path);
-    store.createTables();
-    Cursor check = store.query(QStringLiteral("PRAGMA integrity_check"));
-    ASSERT_TRUE(check.step());
-    EXPECT_EQ(check.text(0), QStringLiteral("ok"));
-    EXPECT_EQ(countRows(store, QStringLiteral("SELECT COUNT(*) FROM CLIPDATA")), 20);
-    EXPECT_EQ(
-        countRows(store, QStringLiteral("SELECT COUNT(*) FROM CLIPDATA WHERE Name LIKE 'cut %'")),
-        0);
-    for (qint64 id = 1; id <= 20; ++id)
-        EXPECT_EQ(store.readPayload(id), QByteArray(2000, char('a' + (id - 1) % 26))) << id;
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+    sqlite3 *older = nullptr;
+    ASSERT_EQ(sqlite3_open16(temp.path().utf16(), &older), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(older, "SELECT Name FROM CLIPDATA", -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)), "logged");
+    sqlite3_finalize(statement);
+    EXPECT_EQ(sqlite3_exec(older, "INSERT INTO CLIPDATA (CatID, Name) VALUES (1, 'older')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(older);
+
+    EXPECT_EQ(countRows(temp.store, QStringLiteral("SELECT COUNT(*) FROM CLIPDATA")), 2);
 }

@@ -167,7 +167,7 @@ TEST(DatabaseCompactor, DiskFullPartWayLeavesTheDatabaseAsItWas) {
     // From nothing may grow, through the index merged first, to part of the
     // new copy written.
     bool copyBegun = false;
-    for (const qint64 limit : {qint64(0), used / 4, used}) {
+    for (const qint64 limit : {qint64(0), used / 8, used / 4}) {
         SCOPED_TRACE(limit);
         DatabaseCompactor compactor(hollow.temp.path(), hollow.temp.dir.path(), plenty);
         compactor.setGrowthLimit(limit);

@@ -45,17 +45,20 @@ double milliseconds(Clock::duration duration) {
 bool waitUntilStored(const QString &database, std::chrono::milliseconds quiet,
                      std::chrono::milliseconds limit) {
     const Clock::time_point until = Clock::now() + limit;
+    // Commits go to the write-ahead log, and reach the file at checkpoints.
     const auto state = [&database] {
         const QFileInfo file(database);
+        const QFileInfo log(database + u"-wal"_s);
         const bool journal = QFileInfo::exists(database + u"-journal"_s);
-        return std::make_tuple(file.lastModified().toMSecsSinceEpoch(), file.size(), journal);
+        return std::make_tuple(file.lastModified().toMSecsSinceEpoch(), file.size(),
+                               log.lastModified().toMSecsSinceEpoch(), log.size(), journal);
     };
     auto last = state();
     Clock::time_point since = Clock::now();
     while (Clock::now() < until) {
         std::this_thread::sleep_for(100ms);
         const auto now = state();
-        if (now != last || std::get<2>(now)) {
+        if (now != last || std::get<4>(now)) {
             last = now;
             since = Clock::now();
         } else if (Clock::now() - since >= quiet) {

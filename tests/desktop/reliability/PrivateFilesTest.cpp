@@ -1,7 +1,7 @@
 // What the program writes is the user's alone, whatever file-creation mask
 // the session hands it: its data directory 0700, every file in it 0600 (the
-// database, its journal, the backups), and the settings it keeps elsewhere
-// too; a data directory left open by an earlier run is closed at start-up.
+// database, its write-ahead log and the log's index, the backups), and the settings it keeps
+// elsewhere too; a data directory left open by an earlier run is closed at start-up.
 
 #include "ReliabilitySupport.h"
 
@@ -53,6 +53,12 @@ TEST(PrivateFiles, EverythingTheProgramWritesIsTheUsersAloneWhateverTheMask) {
     ASSERT_TRUE(pollUntil([&] {
         return lookInto(home.database(), u"private copy"_s).clips.contains(u"private copy"_s);
     }));
+    // While it runs, the database's write-ahead log and the log's index
+    // lie beside it, as private as the file.
+    for (const QString &suffix : {u"-wal"_s, u"-shm"_s}) {
+        EXPECT_TRUE(QFile::exists(home.database() + suffix)) << suffix.toStdString();
+        EXPECT_EQ(modeOf(home.database() + suffix), 0600u) << suffix.toStdString();
+    }
     program.stop();
     EXPECT_EQ(modeOf(dataDir), 0700u);
     EXPECT_EQ(modeOf(home.database()), 0600u);
@@ -67,10 +73,19 @@ TEST(PrivateFiles, EverythingTheProgramWritesIsTheUsersAloneWhateverTheMask) {
     }
     ASSERT_EQ(::chmod(QFile::encodeName(dataDir).constData(), 0777), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(home.database()).constData(), 0666), 0);
+    // A log and index an older run left (empty: nothing to recover), open
+    // to all.
+    for (const QString &suffix : {u"-wal"_s, u"-shm"_s}) {
+        const QByteArray leftover = QFile::encodeName(home.database() + suffix);
+        QFile(home.database() + suffix).open(QIODevice::WriteOnly);
+        ASSERT_EQ(::chmod(leftover.constData(), 0666), 0);
+    }
     program.start();
     ASSERT_FALSE(program.waitForWindow().isEmpty()) << "no main window";
     EXPECT_EQ(modeOf(dataDir), 0700u);
     EXPECT_EQ(modeOf(home.database()), 0600u);
+    for (const QString &suffix : {u"-wal"_s, u"-shm"_s})
+        EXPECT_EQ(modeOf(home.database() + suffix), 0600u) << suffix.toStdString();
     EXPECT_TRUE(program.log().contains(u"it is now the owner's alone"_s))
         << program.log().toStdString();
     program.stop();
