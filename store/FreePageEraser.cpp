@@ -1,0 +1,88 @@
+#include "store/FreePageEraser.h"
+
+#include "store/ClipStore.h"
+#include "store/StoreTransaction.h"
+
+#include <algorithm>
+
+namespace vb {
+
+namespace {
+
+qint64 pragmaValue(ClipStore &store, const QString &sql) {
+    Cursor cursor = store.query(sql);
+    return cursor.step() ? cursor.int64(0) : 0;
+}
+
+} // namespace
+
+FreePageEraser::FreePageEraser(ClipStore &store)
+    : m_store(store) {}
+
+void FreePageEraser::deferErasure() {
+    if (!m_owed) {
+        m_store.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS FREEPAGEFILL (Fill BLOB)"));
+        m_owed = true;
+    }
+    m_store.execute(QStringLiteral("PRAGMA secure_delete=FAST"));
+}
+
+bool FreePageEraser::isOwed() {
+    if (!m_owed) {
+        Cursor cursor = m_store.query(QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type='table' AND name='FREEPAGEFILL'"));
+        m_owed = cursor.step();
+    }
+    return m_owed;
+}
+
+qint64 FreePageEraser::freePages() {
+    return pragmaValue(m_store, QStringLiteral("PRAGMA freelist_count"));
+}
+
+bool FreePageEraser::fillSome(qint64 pages) {
+    StoreTransaction transaction(m_store);
+    const qint64 free = freePages();
+    // A freelist that did not shrink since the last step is being refilled
+    // as fast as it is taken (or cannot be taken): the step ends the fill.
+    if (free == 0 || (m_lastFreePages >= 0 && free >= m_lastFreePages))
+        return false;
+    const qint64 pageSize = pragmaValue(m_store, QStringLiteral("PRAGMA page_size"));
+    // Each overflow page carries its size less a 4-byte link; a page more
+    // than asked keeps the last one from fitting on the table's own page.
+    const qint64 taken = std::min(free, pages);
+    const qint64 bytes = (taken + 1) * (pageSize - 4);
+    // A zero-filled value is written as zeros over each page it takes; the
+    // freelist's pages are taken before the file grows.
+    m_store.execute(QStringLiteral("INSERT INTO FREEPAGEFILL (Fill) VALUES (zeroblob(?))"),
+                    {bytes});
+    transaction.commit();
+    m_lastFreePages = free - taken;
+    return free > taken;
+}
+
+bool FreePageEraser::releaseSome() {
+    if (!isOwed())
+        return false;
+    StoreTransaction transaction(m_store);
+    qint64 rowId = -1;
+    {
+        Cursor row = m_store.query(QStringLiteral("SELECT ROWID FROM FREEPAGEFILL LIMIT 1"));
+        if (row.step())
+            rowId = row.int64(0);
+    }
+    if (rowId >= 0) {
+        // Freed with secure_delete FAST or off, the zeroed pages go to the
+        // freelist without being written again.
+        m_store.execute(QStringLiteral("DELETE FROM FREEPAGEFILL WHERE ROWID=?"), {rowId});
+        transaction.commit();
+        return true;
+    }
+    m_store.execute(QStringLiteral("DROP TABLE FREEPAGEFILL"));
+    transaction.commit();
+    m_owed = false;
+    m_lastFreePages = -1;
+    return false;
+}
+
+} // namespace vb
