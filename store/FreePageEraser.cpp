@@ -43,9 +43,12 @@ qint64 FreePageEraser::freePages() {
 bool FreePageEraser::fillSome(qint64 pages) {
     StoreTransaction transaction(m_store);
     const qint64 free = freePages();
-    // A freelist that did not shrink since the last step is being refilled
-    // as fast as it is taken (or cannot be taken): the step ends the fill.
-    if (free == 0 || (m_lastFreePages >= 0 && free >= m_lastFreePages))
+    // The program's connection frees pages meanwhile too (zeroed as it
+    // frees them, by its own secure_delete): the fill chases them up to
+    // twice the freelist it started from, so it ends whatever happens.
+    if (m_fillBudget < 0)
+        m_fillBudget = 2 * free + pages;
+    if (free == 0 || m_fillBudget <= 0)
         return false;
     const qint64 pageSize = pragmaValue(m_store, QStringLiteral("PRAGMA page_size"));
     // Each overflow page carries its size less a 4-byte link; a page more
@@ -57,8 +60,8 @@ bool FreePageEraser::fillSome(qint64 pages) {
     m_store.execute(QStringLiteral("INSERT INTO FREEPAGEFILL (Fill) VALUES (zeroblob(?))"),
                     {bytes});
     transaction.commit();
-    m_lastFreePages = free - taken;
-    return free > taken;
+    m_fillBudget -= taken + 1;
+    return true;
 }
 
 bool FreePageEraser::releaseSome() {
@@ -81,7 +84,7 @@ bool FreePageEraser::releaseSome() {
     m_store.execute(QStringLiteral("DROP TABLE FREEPAGEFILL"));
     transaction.commit();
     m_owed = false;
-    m_lastFreePages = -1;
+    m_fillBudget = -1;
     return false;
 }
 

@@ -29,7 +29,7 @@ public:
     void deferErasure();
     bool isOwed();
     // Fills up to `pages` free pages with zeros in one transaction; false
-    // once the freelist is empty (or stops shrinking).
+    // once the freelist is empty.
     bool fillSome(qint64 pages);
     // Deletes one row of zeros in one transaction; false when none is left,
     // after dropping the table.
@@ -38,7 +38,7 @@ public:
 
 private:
     ClipStore &m_store;
-    qint64 m_lastFreePages = -1;
+    qint64 m_fillBudget = -1;
     bool m_owed = false;
 };
 
