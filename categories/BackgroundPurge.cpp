@@ -14,9 +14,6 @@ namespace {
 // The purge's connection waits this long for the program's own writes
 // before a statement gives up (a batch is then tried again).
 constexpr int kBusyTimeoutMs = 2000;
-// Free pages overwritten per transaction (4 MB of 4 KB pages: some tens of
-// milliseconds, like a batch of deletes).
-constexpr qint64 kErasedPagesPerStep = 1024;
 constexpr int kAttempts = 40;
 constexpr auto kRetryPause = std::chrono::milliseconds(25);
 
@@ -103,7 +100,7 @@ void BackgroundPurge::run(const Report &report) {
         m_byAge = deleter.removed();
         m_runner->countPass(remove);
         if (eraser.isOwed()) {
-            repeatSteps(m_stop, [&] { return eraser.fillSome(kErasedPagesPerStep); });
+            repeatSteps(m_stop, [&] { return eraser.fillSome(); });
             repeatSteps(m_stop, [&] { return eraser.releaseSome(); });
         }
     } catch (const StoreError &error) {

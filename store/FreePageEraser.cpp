@@ -4,10 +4,14 @@
 #include "store/StoreTransaction.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace vb {
 
 namespace {
+
+constexpr qint64 kFewestPages = 32;
+constexpr qint64 kMostPages = 16384;
 
 qint64 pragmaValue(ClipStore &store, const QString &sql) {
     Cursor cursor = store.query(sql);
@@ -40,20 +44,21 @@ qint64 FreePageEraser::freePages() {
     return pragmaValue(m_store, QStringLiteral("PRAGMA freelist_count"));
 }
 
-bool FreePageEraser::fillSome(qint64 pages) {
+bool FreePageEraser::fillSome() {
+    const auto started = std::chrono::steady_clock::now();
     StoreTransaction transaction(m_store);
     const qint64 free = freePages();
     // The program's connection frees pages meanwhile too (zeroed as it
     // frees them, by its own secure_delete): the fill chases them up to
     // twice the freelist it started from, so it ends whatever happens.
     if (m_fillBudget < 0)
-        m_fillBudget = 2 * free + pages;
+        m_fillBudget = 2 * free + m_stepPages;
     if (free == 0 || m_fillBudget <= 0)
         return false;
     const qint64 pageSize = pragmaValue(m_store, QStringLiteral("PRAGMA page_size"));
     // Each overflow page carries its size less a 4-byte link; a page more
     // than asked keeps the last one from fitting on the table's own page.
-    const qint64 taken = std::min(free, pages);
+    const qint64 taken = std::min(free, m_stepPages);
     const qint64 bytes = (taken + 1) * (pageSize - 4);
     // A zero-filled value is written as zeros over each page it takes; the
     // freelist's pages are taken before the file grows.
@@ -61,6 +66,13 @@ bool FreePageEraser::fillSome(qint64 pages) {
                     {bytes});
     transaction.commit();
     m_fillBudget -= taken + 1;
+    // Each step aims at the target time from the last one's pace (the rows
+    // it leaves are released one per step at about the same pace).
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (took < kTargetStepTime * 2 / 3 && taken == m_stepPages)
+        m_stepPages = std::min(kMostPages, m_stepPages * 3 / 2);
+    else if (took > kTargetStepTime * 4 / 3)
+        m_stepPages = std::max(kFewestPages, m_stepPages * 2 / 3);
     return true;
 }
 

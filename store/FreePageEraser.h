@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <chrono>
+
 namespace vb {
 
 class ClipStore;
@@ -22,15 +24,17 @@ class ClipStore;
 // stopped or killed in between is finished by the next one (isOwed()).
 class FreePageEraser {
 public:
+    static constexpr auto kTargetStepTime = std::chrono::milliseconds(40);
+
     explicit FreePageEraser(ClipStore &store);
 
     // Switches the connection to secure_delete FAST and records that the
     // free pages must be erased. Cheap when already recorded.
     void deferErasure();
     bool isOwed();
-    // Fills up to `pages` free pages with zeros in one transaction; false
-    // once the freelist is empty.
-    bool fillSome(qint64 pages);
+    // Fills free pages with zeros in one transaction of about
+    // kTargetStepTime; false once the freelist is empty.
+    bool fillSome();
     // Deletes one row of zeros in one transaction; false when none is left,
     // after dropping the table.
     bool releaseSome();
@@ -39,6 +43,7 @@ public:
 private:
     ClipStore &m_store;
     qint64 m_fillBudget = -1;
+    qint64 m_stepPages = 256;
     bool m_owed = false;
 };
 

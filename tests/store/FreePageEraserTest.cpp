@@ -33,10 +33,11 @@ TEST(FreePageEraser, OverwritesEveryDeferredPageWhileOthersAreFreedMeanwhile) {
     QList<qint64> other;
     {
         StoreTransaction batch(temp.store);
-        for (int i = 0; i < 40; ++i) {
+        // More freed pages than a first step takes.
+        for (int i = 0; i < 300; ++i)
             secret << textClip(temp.store, u"eraser-secret "_s.repeated(300));
+        for (int i = 0; i < 40; ++i)
             other << textClip(temp.store, u"freed meanwhile "_s.repeated(300));
-        }
         batch.commit();
     }
     FreePageEraser eraser(temp.store);
@@ -45,7 +46,7 @@ TEST(FreePageEraser, OverwritesEveryDeferredPageWhileOthersAreFreedMeanwhile) {
     ASSERT_TRUE(eraser.isOwed());
 
     int steps = 0;
-    while (eraser.fillSome(8)) {
+    while (eraser.fillSome()) {
         if (++steps <= other.size()) {
             temp.store.execute(u"PRAGMA secure_delete=1"_s);
             temp.store.deleteClips({other.at(steps - 1)});
