@@ -1,7 +1,11 @@
 #include "categories/BackgroundPurge.h"
 
 #include "store/ClipBatchDeleter.h"
+#include "store/FreePageEraser.h"
 #include "store/StoreError.h"
+
+#include <chrono>
+#include <thread>
 
 namespace vb {
 
@@ -10,6 +14,27 @@ namespace {
 // The purge's connection waits this long for the program's own writes
 // before a statement gives up (a batch is then tried again).
 constexpr int kBusyTimeoutMs = 2000;
+constexpr int kAttempts = 40;
+constexpr auto kRetryPause = std::chrono::milliseconds(25);
+
+// Runs `step` until it returns false or the purge is asked to stop, giving
+// way to the program's connection before each one; a step refused while the
+// file is busy is tried again, one that keeps failing throws.
+template <typename Step> void repeatSteps(const std::atomic<bool> &stop, Step step) {
+    int failures = 0;
+    while (!stop.load()) {
+        ClipBatchDeleter::giveWayToTheProgram();
+        try {
+            if (!step())
+                return;
+            failures = 0;
+        } catch (const StoreError &) {
+            if (++failures >= kAttempts)
+                throw;
+            std::this_thread::sleep_for(kRetryPause);
+        }
+    }
+}
 
 } // namespace
 
@@ -60,13 +85,24 @@ void BackgroundPurge::run(const Report &report) {
         if (report)
             report(progress);
     });
-    const PurgeRunner::Deleter remove = [&](const QList<qint64> &ids) { deleter.remove(ids); };
+    // The batches leave whole freed pages as they were; the eraser
+    // overwrites them once the passes are done, before the end is reported.
+    FreePageEraser eraser(m_own);
+    const PurgeRunner::Deleter remove = [&](const QList<qint64> &ids) {
+        if (!ids.isEmpty())
+            eraser.deferErasure();
+        deleter.remove(ids);
+    };
     bool ageDone = false;
     try {
         m_runner->agePass(remove);
         ageDone = true;
         m_byAge = deleter.removed();
         m_runner->countPass(remove);
+        if (eraser.isOwed()) {
+            repeatSteps(m_stop, [&] { return eraser.fillSome(); });
+            repeatSteps(m_stop, [&] { return eraser.releaseSome(); });
+        }
     } catch (const StoreError &error) {
         progress.error = error.message();
     }

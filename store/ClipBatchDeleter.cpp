@@ -28,16 +28,15 @@ qint64 steadyNs() {
         .count();
 }
 
-// Lets the program's own connection go first when it is waiting for the
-// file (its commits are capture and the window's).
-void giveWayToTheProgram() {
+} // namespace
+
+// The program's own connection's commits are capture and the window's.
+void ClipBatchDeleter::giveWayToTheProgram() {
     const auto until = std::chrono::steady_clock::now() + kLongestYield;
     while (steadyNs() - SqliteDatabase::lastLockWaitNs() < kRecentWaitNs &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(kPause);
 }
-
-} // namespace
 
 ClipBatchDeleter::ClipBatchDeleter(ClipStore &store, const std::atomic<bool> *stop,
                                    Progress progress)

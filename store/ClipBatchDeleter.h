@@ -35,6 +35,10 @@ public:
     void remove(const QList<qint64> &clipIds, const QList<qint64> &filedIn = {});
     qint64 removed() const { return m_removed; }
 
+    // Sleeps while the program's own connection waits for the file (at most
+    // half a second), so that its write goes first.
+    static void giveWayToTheProgram();
+
 private:
     bool stopped() const { return m_stop && m_stop->load(); }
 

@@ -2,10 +2,13 @@
 #include "categories/PurgeCode.h"
 #include "store/CategoryRecord.h"
 #include "store/ClipWriter.h"
+#include "store/FreePageEraser.h"
 #include "store/StoreTransaction.h"
 #include "tests/store/StoreTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <mutex>
 
@@ -128,4 +131,64 @@ TEST_F(BackgroundPurgeFixture, StoppingLeavesEveryRemainingClipWhole) {
     purge.start({}, kToday, QLocale::c());
     purge.wait();
     EXPECT_EQ(count(temp.store, u"SELECT COUNT(*) FROM CLIPDATA"_s), 0);
+}
+
+TEST_F(BackgroundPurgeFixture, PurgedTextIsGoneFromTheFileBytes) {
+    const qint64 keep = category(u"L00003"_s);
+    const auto secret = [](int i) {
+        return u"purged-secret-%1-"_s.arg(i, 4, 10, QLatin1Char('0'));
+    };
+    {
+        StoreTransaction batch(temp.store);
+        for (int i = 0; i < 400; ++i) {
+            // Short texts share pages with kept rows; long ones fill overflow
+            // pages of their own.
+            const int repeats = i % 2 ? 1 : 600;
+            clip(keep, u"12/15/2026 10:00:00"_s, secret(i).repeated(repeats));
+        }
+        for (int i = 0; i < 3; ++i)
+            clip(keep, u"12/15/2026 11:00:00"_s, u"kept-text-%1"_s.arg(i));
+        batch.commit();
+    }
+    BackgroundPurge purge(temp.store);
+    purge.start({}, kToday, QLocale::c());
+    purge.wait();
+    ASSERT_EQ(purge.result().byCount, 400);
+
+    QFile file(temp.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("kept-text-2"));
+    EXPECT_FALSE(bytes.contains("purged-secret-"));
+    // The erasure leaves no table behind, and the file still reads whole.
+    EXPECT_EQ(count(temp.store, u"SELECT COUNT(*) FROM sqlite_master WHERE name='FREEPAGEFILL'"_s),
+              0);
+    Cursor check = temp.store.query(u"PRAGMA integrity_check"_s);
+    ASSERT_TRUE(check.step());
+    EXPECT_EQ(check.text(0), u"ok"_s);
+}
+
+TEST_F(BackgroundPurgeFixture, AnErasureLeftOwedIsFinishedByTheNextStart) {
+    const qint64 never = category(u"N00000"_s);
+    QList<qint64> gone;
+    {
+        StoreTransaction batch(temp.store);
+        for (int i = 0; i < 50; ++i)
+            gone << clip(never, u"12/15/2026 10:00:00"_s, u"left-owed-secret "_s.repeated(400));
+        clip(never, u"12/15/2026 10:00:00"_s, u"kept"_s);
+        batch.commit();
+    }
+    // A purge that deleted and was stopped (or killed) before erasing.
+    FreePageEraser(temp.store).deferErasure();
+    temp.store.deleteClips(gone);
+    temp.store.execute(u"PRAGMA secure_delete=1"_s);
+
+    BackgroundPurge purge(temp.store);
+    purge.start({}, kToday, QLocale::c());
+    purge.wait();
+    EXPECT_EQ(purge.result().byCount + purge.result().byAge, 0);
+    QFile file(temp.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("left-owed-secret"));
+    EXPECT_FALSE(FreePageEraser(temp.store).isOwed());
 }
