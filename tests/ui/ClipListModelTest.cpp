@@ -253,6 +253,7 @@ TEST(ClipListModel, ALongListReadsItsRowsFromTheStoreAsTheyAreShown) {
     ClipListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.load(store, 1, false);
+    model.finishLoading(); // the rows below the first ones join
     ASSERT_EQ(model.rowCount(), kClips);
     const auto expectRow = [&](int row, int clip) {
         EXPECT_EQ(model.cellAt(row, ClipListModel::Name), u"clip %1"_s.arg(clip)) << row;
