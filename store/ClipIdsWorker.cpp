@@ -1,5 +1,6 @@
 #include "store/ClipIdsWorker.h"
 
+#include "store/SqliteDatabase.h"
 #include "store/StoreError.h"
 
 namespace vb {
@@ -47,6 +48,10 @@ std::optional<std::vector<qint64>> ClipIdsWorker::take() {
 
 void ClipIdsWorker::answer(ClipStore &reader, const ClipIdsQuery &query, quint64 ticket) {
     std::optional<std::vector<qint64>> ids;
+    // A background writer's commit (the purge, an index being built) holds
+    // the file longer than an ordinary statement waits: the list waits it
+    // out rather than lose its rows.
+    const SqliteDatabase::LockPatience patience(kLockPatienceMs);
     try {
         ids = query.belowId ? reader.clipIdsOfCategoryBelow(query.categoryId, query.hotkeyOnly,
                                                             *query.belowId)

@@ -27,6 +27,9 @@ struct ClipIdsQuery {
 // been answered.
 class ClipIdsWorker {
 public:
+    // How long a read waits for a writer's lock on the file.
+    static constexpr int kLockPatienceMs = 3000;
+
     // Called on the worker's thread when the newest query's answer is ready
     // to take (without blocking).
     using Ready = std::function<void()>;

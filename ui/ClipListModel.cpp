@@ -9,6 +9,7 @@
 #include "store/ClipStore.h"
 #include "store/ClipType.h"
 #include "store/HotkeyText.h"
+#include "store/SqliteDatabase.h"
 #include "store/StoreError.h"
 #include "ui/RadixOrder.h"
 #include "ui/TextColumnOrder.h"
@@ -234,8 +235,10 @@ void ClipListModel::finishLoading() {
         return;
     std::optional<std::vector<qint64>> ids = m_restReader->take();
     dropRest();
-    if (!ids)
+    if (!ids) {
+        const SqliteDatabase::LockPatience patience(ClipIdsWorker::kLockPatienceMs);
         ids = m_store->clipIdsOfCategoryBelow(m_categoryId, m_hotkeyItemsOnly, m_restBelowId);
+    }
     appendRest(std::move(*ids));
 }
 
