@@ -8,8 +8,8 @@
 //   VB_BENCH_LIST_DB=/tmp/list.db3 <build>/bench/cliplist_bench
 // Without VB_BENCH_LIST_DB the program generates one in a temporary folder
 // first (about two minutes here; VB_BENCH_LIST_CLIPS sets another size). The two
-// clips shown by the show benchmarks are added inside a transaction that is
-// rolled back at the end, so the file is left as it was.
+// clips shown by the show benchmarks are added at the start and deleted at
+// the end (the file keeps its clips; pass a copy all the same).
 //
 // Widgets run on the offscreen platform; a paint is a synchronous repaint of
 // the list's (or the viewer's) visible area.
@@ -103,9 +103,10 @@ public:
         store.createTables();
         settings = std::make_unique<SettingsStore>(store);
         category = settings->get(u"DefCat40"_s).toLongLong();
-        transaction = std::make_unique<StoreTransaction>(store);
+        StoreTransaction transaction(store);
         richClip = addClip(u"RTF"_s, bench::BenchData(11).richPayload(100 << 10));
         pictureClip = addClip(u"Bitmap"_s, picturePayload(5 << 20));
+        transaction.commit();
         clips = scalar(store,
                        u"SELECT COUNT(*) FROM CLIPDATA WHERE CATID="_s + QString::number(category));
 
@@ -132,15 +133,24 @@ public:
         delete viewer; // before the store it reads
         viewer = nullptr;
         model.clear();
-        transaction.reset(); // rolls the added clips back
+        // Committed (a write transaction held open would keep the list's
+        // reader out), so taken out again here.
+        store.deleteClips({richClip, pictureClip});
     }
 
     void paintList() { view->viewport()->repaint(); }
 
-    // The list holds the category's clips, newest first.
+    // The list holds the category's clips, newest first (the newest listed
+    // and painted, the rest still being read).
     void load() {
         model.load(store, category, false);
         paintList();
+    }
+
+    // The same with every clip listed, as after the user's first key or click.
+    void loadAll() {
+        load();
+        model.finishLoading();
     }
 
     int rowOfClip(qint64 clipId) const { return model.rowOf(clipId); }
@@ -173,7 +183,6 @@ public:
     SimDesktop desktop;
     ClipStore store;
     std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<StoreTransaction> transaction;
     qint64 category = 0;
     qint64 clips = 0;
     qint64 richClip = 0;
@@ -204,7 +213,7 @@ void BM_MemoryWithListLoaded(benchmark::State &state) {
     for (auto _ : state) {
         browser.model.clear();
         before = residentKilobytes();
-        browser.load();
+        browser.loadAll();
         after = residentKilobytes();
     }
     state.counters["rows"] = static_cast<double>(browser.model.rowCount());
@@ -228,9 +237,26 @@ void BM_LoadUntilPainted(benchmark::State &state) {
 }
 BENCHMARK(BM_LoadUntilPainted)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// The same until every id is listed (the rest read in the background
+// joined, the list painted again).
+void BM_LoadUntilAllListed(benchmark::State &state) {
+    Browser &browser = *g_browser;
+    for (auto _ : state) {
+        state.PauseTiming();
+        browser.model.clear();
+        browser.paintList();
+        state.ResumeTiming();
+        browser.load();
+        browser.model.finishLoading();
+        browser.paintList();
+    }
+    state.counters["rows"] = static_cast<double>(browser.model.rowCount());
+}
+BENCHMARK(BM_LoadUntilAllListed)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void BM_ScrollToEnd(benchmark::State &state) {
     Browser &browser = *g_browser;
-    browser.load();
+    browser.loadAll();
     QScrollBar *bar = browser.view->verticalScrollBar();
     qint64 pages = 0;
     qint64 nanoseconds = 0;
@@ -265,7 +291,7 @@ void BM_Sort(benchmark::State &state) {
     const int key = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        browser.load();
+        browser.loadAll();
         browser.view->setCurrentIndex(browser.model.index(0, 0));
         state.ResumeTiming();
         browser.model.sortRows(browser.store, key, false);
@@ -280,7 +306,7 @@ BENCHMARK(BM_Sort)
 
 void BM_SelectAllIds(benchmark::State &state) {
     Browser &browser = *g_browser;
-    browser.load();
+    browser.loadAll();
     size_t selected = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -302,7 +328,7 @@ BENCHMARK(BM_SelectAllIds)->Iterations(5)->Unit(benchmark::kMillisecond);
 // timed clicks an untimed click on a short text row puts the viewer back.
 void BM_ShowClip(benchmark::State &state) {
     Browser &browser = *g_browser;
-    browser.load();
+    browser.loadAll();
     HeldSettings held;
     held.imageScale = state.range(0) == 2 ? ImageScale::ScaleToFit : ImageScale::NaturalSize;
     browser.viewer->applySettings(held);

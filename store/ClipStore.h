@@ -273,6 +273,12 @@ public:
     // CatID index alone; with `withHotkeyOnly`, only those whose HotkeyChars
     // is neither NULL nor empty.
     std::vector<qint64> clipIdsOfCategory(qint64 categoryId, bool withHotkeyOnly);
+    // The newest `limit` of them, newest first.
+    std::vector<qint64> newestClipIdsOfCategory(qint64 categoryId, bool withHotkeyOnly,
+                                                qint64 limit);
+    // Those below `belowId`, newest first.
+    std::vector<qint64> clipIdsOfCategoryBelow(qint64 categoryId, bool withHotkeyOnly,
+                                               qint64 belowId);
     // The clips with these ids, read in one statement, in no set order
     // (columns as forEachClipOfCategory reads them); ids with no row are
     // not visited. Meant for a page of a list: a few hundred ids.

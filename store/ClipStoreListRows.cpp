@@ -1,6 +1,7 @@
 #include "store/ClipStore.h"
 
 #include "store/ClipRecord.h"
+#include "store/StoreError.h"
 #include "store/StoreTransaction.h"
 
 // ClipStore's reads for a clip list that holds only its clips' ids: the ids
@@ -60,19 +61,69 @@ void visitColumn(Cursor &cursor, ClipStore::ListColumn column,
     }
 }
 
+// The first column of every row, as ids. A million ids fill blocks that
+// are joined once at the end, so the ids are never copied as a growing
+// vector would copy them.
+std::vector<qint64> readIds(Cursor &cursor) {
+    constexpr size_t kBlock = 1 << 16;
+    std::vector<std::vector<qint64>> full;
+    std::vector<qint64> block;
+    block.reserve(kBlock);
+    while (cursor.step()) {
+        block.push_back(cursor.int64(0));
+        if (block.size() == kBlock) {
+            full.push_back(std::move(block));
+            block = {};
+            block.reserve(kBlock);
+        }
+    }
+    if (full.empty())
+        return block;
+    std::vector<qint64> ids;
+    ids.reserve(full.size() * kBlock + block.size());
+    for (const std::vector<qint64> &each : full)
+        ids.insert(ids.end(), each.cbegin(), each.cend());
+    ids.insert(ids.end(), block.cbegin(), block.cend());
+    return ids;
+}
+
 } // namespace
 
 std::vector<qint64> ClipStore::clipIdsOfCategory(qint64 categoryId, bool withHotkeyOnly) {
-    std::vector<qint64> ids;
     Cursor cursor =
         query(withHotkeyOnly ? QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CatID=? AND "
                                               "HotKeyChars<>'' ORDER BY ROWID DESC")
                              : QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CatID=? "
                                               "ORDER BY ROWID DESC"),
               {categoryId});
-    while (cursor.step())
-        ids.push_back(cursor.int64(0));
-    return ids;
+    return readIds(cursor);
+}
+
+std::vector<qint64> ClipStore::newestClipIdsOfCategory(qint64 categoryId, bool withHotkeyOnly,
+                                                       qint64 limit) {
+    Cursor cursor =
+        query(withHotkeyOnly ? QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CatID=? AND "
+                                              "HotKeyChars<>'' ORDER BY ROWID DESC LIMIT ?")
+                             : QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CatID=? "
+                                              "ORDER BY ROWID DESC LIMIT ?"),
+              {categoryId, limit});
+    return readIds(cursor);
+}
+
+std::vector<qint64> ClipStore::clipIdsOfCategoryBelow(qint64 categoryId, bool withHotkeyOnly,
+                                                      qint64 belowId) {
+    Cursor cursor =
+        query(withHotkeyOnly ? QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CatID=? AND "
+                                              "ROWID<? AND HotKeyChars<>'' ORDER BY ROWID DESC")
+                             : QStringLiteral("SELECT ROWID FROM CLIPDATA WHERE CatID=? AND "
+                                              "ROWID<? ORDER BY ROWID DESC"),
+              {categoryId, belowId});
+    // The rest of a list read here must not pass for an empty rest: a
+    // statement that cannot be prepared (the file locked past the wait) fails.
+    if (!cursor.isValid())
+        throw StoreError(m_main.isOpen() ? m_main.errorMessage()
+                                         : QStringLiteral("The database is not open."));
+    return readIds(cursor);
 }
 
 void ClipStore::forEachClipOfPage(std::span<const qint64> clipIds,

@@ -69,9 +69,12 @@ void ClipStore::deleteClip(qint64 clipId) {
 }
 
 qint64 ClipStore::removeStrayPayloads() {
-    // Reads only the ClipID index and CLIPDATA's rowids, not the payloads.
-    execute(QStringLiteral("DELETE FROM BLOBS WHERE ClipID IS NULL OR ClipID NOT IN "
-                           "(SELECT ROWID FROM CLIPDATA)"));
+    // The stray rows are found in the ClipID index and CLIPDATA's rowids
+    // alone: a DELETE with the test in its own WHERE walks the BLOBS table
+    // itself, reading every payload page of the file (seconds for a million
+    // clips, at every start).
+    execute(QStringLiteral("DELETE FROM BLOBS WHERE ROWID IN (SELECT ROWID FROM BLOBS WHERE "
+                           "ClipID IS NULL OR ClipID NOT IN (SELECT ROWID FROM CLIPDATA))"));
     return sqlite3_changes64(mainHandle());
 }
 

@@ -3,14 +3,19 @@
 #include "capture/CaptureHost.h"
 #include "store/CategoryRecord.h"
 #include "store/ClipDate.h"
+#include "store/ClipIdsWorker.h"
 #include "store/ClipNaming.h"
 #include "store/ClipRecord.h"
 #include "store/ClipStore.h"
 #include "store/ClipType.h"
 #include "store/HotkeyText.h"
+#include "store/SqliteDatabase.h"
+#include "store/StoreError.h"
 #include "ui/RadixOrder.h"
 #include "ui/TextColumnOrder.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QLocale>
 #include <QMimeData>
@@ -126,6 +131,10 @@ const QString ClipListModel::kClipDragFormat = QStringLiteral("application/x-vel
 ClipListModel::ClipListModel(QObject *parent)
     : QAbstractTableModel(parent) {}
 
+ClipListModel::~ClipListModel() {
+    dropRest();
+}
+
 ClipListModel::Row ClipListModel::rowFrom(const QString &name, const QString &size,
                                           const QString &date, const QString &window,
                                           const QString &type, const QString &url,
@@ -159,6 +168,7 @@ ClipListModel::Row ClipListModel::rowFrom(const ClipRecord &clip) const {
 }
 
 void ClipListModel::replaceRows(std::vector<qint64> ids, bool searchResults, bool filtered) {
+    dropRest();
     beginResetModel();
     m_ids = std::move(ids);
     forgetCachedRows();
@@ -168,13 +178,107 @@ void ClipListModel::replaceRows(std::vector<qint64> ids, bool searchResults, boo
 }
 
 void ClipListModel::load(ClipStore &store, qint64 categoryId, bool hotkeyItemsOnly) {
-    std::vector<qint64> ids = store.clipIdsOfCategory(categoryId, hotkeyItemsOnly);
+    std::vector<qint64> ids =
+        store.newestClipIdsOfCategory(categoryId, hotkeyItemsOnly, kFirstRows);
     const QString name = CategoryRecord::nameOf(store, categoryId);
     m_store = &store;
     m_categoryId = categoryId;
     m_categoryName = name;
     m_hotkeyItemsOnly = hotkeyItemsOnly;
+    const bool more = static_cast<qint64>(ids.size()) == kFirstRows;
+    const qint64 lowest = ids.empty() ? 0 : ids.back();
     replaceRows(std::move(ids), false, false);
+    if (more && !startReadingRest(lowest))
+        appendRest(store.clipIdsOfCategoryBelow(categoryId, hotkeyItemsOnly, lowest));
+}
+
+bool ClipListModel::startReadingRest(qint64 belowId) {
+    try {
+        if (!m_restReader || m_restReaderStore != m_store) {
+            m_restReader.reset();
+            m_restReaderStore = nullptr;
+            // The answer is listed from the event loop; take() never blocks
+            // there once it is in.
+            m_restReader = std::make_unique<ClipIdsWorker>(*m_store, [this] {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        if (m_restPending && m_restReader->answered())
+                            finishLoadingQuietly();
+                    },
+                    Qt::QueuedConnection);
+            });
+            m_restReaderStore = m_store;
+        }
+        m_restReader->start({m_categoryId, m_hotkeyItemsOnly, belowId});
+    } catch (const StoreError &) {
+        return false;
+    }
+    m_restPending = true;
+    m_restBelowId = belowId;
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+    return true;
+}
+
+void ClipListModel::dropRest() {
+    if (!m_restPending)
+        return;
+    m_restPending = false;
+    m_restReader->cancel();
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
+
+void ClipListModel::finishLoading() {
+    if (!m_restPending)
+        return;
+    std::optional<std::vector<qint64>> ids = m_restReader->take();
+    dropRest();
+    if (!ids) {
+        const SqliteDatabase::LockPatience patience(ClipIdsWorker::kLockPatienceMs);
+        ids = m_store->clipIdsOfCategoryBelow(m_categoryId, m_hotkeyItemsOnly, m_restBelowId);
+    }
+    appendRest(std::move(*ids));
+}
+
+void ClipListModel::finishLoadingQuietly() {
+    try {
+        finishLoading();
+    } catch (const StoreError &error) {
+        // Nobody asked: the list keeps the rows it has.
+        qWarning("Vellumbox: the rest of the clip list could not be read: %s", error.what());
+    }
+}
+
+void ClipListModel::appendRest(std::vector<qint64> ids) {
+    if (ids.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(ids.size()) - 1);
+    m_ids.insert(m_ids.end(), ids.cbegin(), ids.cend());
+    endInsertRows();
+}
+
+const std::vector<qint64> &ClipListModel::clipIds() {
+    finishLoading();
+    return m_ids;
+}
+
+bool ClipListModel::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        finishLoadingQuietly();
+        break;
+    default:
+        break;
+    }
+    return QAbstractTableModel::eventFilter(watched, event);
 }
 
 void ClipListModel::showFilteredClips(const std::vector<ClipRecord> &clips) {
@@ -262,6 +366,7 @@ void ClipListModel::removeClipRows(std::span<const int> ascendingRows) {
 }
 
 void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
+    finishLoading();
     const size_t count = m_ids.size();
     // The listed ids ascending, each with its row, so a read of the column
     // in id order meets them in step.
@@ -346,6 +451,7 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
 }
 
 void ClipListModel::clear() {
+    dropRest();
     beginResetModel();
     m_ids = {};
     forgetCachedRows();

@@ -5,11 +5,13 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace vb {
 
+class ClipIdsWorker;
 class ClipStore;
 struct ClipRecord;
 struct StoredClip;
@@ -25,9 +27,18 @@ struct StoredClip;
 // in a small cache (a few pages) that forgets the pages read longest ago.
 // A list of a million clips thus costs a few megabytes and fills from the
 // category's index alone.
+//
+// A long category first lists its newest kFirstRows clips, and the ids of
+// the rest are read on a thread of their own and join below them as soon as
+// they are in. Until then the list counts only the rows it shows; any key,
+// click or wheel turn in the program first waits for the rest (a moment),
+// as do clipIds() and sorting, so no command ever acts on part of the list.
 class ClipListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // How many of a category's newest clips are listed before the rest.
+    static constexpr qint64 kFirstRows = 1000;
+
     enum Column { Name, Size, Date, Window, Type, Url, Hotkey, ClipId, ColumnCount };
     enum Role {
         // qint64 clip id of the row, in every column.
@@ -39,6 +50,7 @@ public:
     };
 
     explicit ClipListModel(QObject *parent = nullptr);
+    ~ClipListModel() override;
 
     // Replaces the rows with the clips of categoryId (only those with a hotkey
     // when hotkeyItemsOnly), newest first, and reads the category's name
@@ -69,8 +81,14 @@ public:
     // Takes these rows (ascending, no repeats) out of the list at once:
     // a few runs of rows leave as row removals, many as one reset.
     void removeClipRows(std::span<const int> ascendingRows);
-    // The ids of the listed clips in list order.
-    const std::vector<qint64> &clipIds() const { return m_ids; }
+    // The ids of the listed clips in list order (all of them: waits for the
+    // ids still being read).
+    const std::vector<qint64> &clipIds();
+    // True while the ids below the first rows are still being read.
+    bool isLoadingRest() const { return m_restPending; }
+    // Waits for the ids still being read and lists them (nothing to do when
+    // none are). Throws StoreError when they cannot be read.
+    void finishLoading();
 
     // Sort keys: 0 name, 1 size, 2 date, 3 window, 4 type, 5 URL, 6 hotkey.
     // Texts compare upper-cased, code unit by code unit; sizes as integers
@@ -115,7 +133,19 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
     static const QString kClipDragFormat;
 
+protected:
+    // While the rest of the ids are being read: user input waits for them.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Starts reading the ids below the listed ones; false when no reader
+    // could start (the caller then reads them itself).
+    bool startReadingRest(qint64 belowId);
+    // Stops reading the rest (their rows are not wanted any more).
+    void dropRest();
+    // finishLoading() where nobody can be told of a failure.
+    void finishLoadingQuietly();
+    void appendRest(std::vector<qint64> ids);
     // One clip's cells as the list shows them.
     struct Row {
         int iconIndex = 8;
@@ -154,6 +184,11 @@ private:
     bool m_hotkeyItemsOnly = false;
     bool m_searchResults = false;
     bool m_filtered = false;
+    // Reads the ids below the first rows; made at the first long list.
+    std::unique_ptr<ClipIdsWorker> m_restReader;
+    ClipStore *m_restReaderStore = nullptr;
+    bool m_restPending = false;
+    qint64 m_restBelowId = 0;
 };
 
 } // namespace vb

@@ -4,13 +4,19 @@
 #include "store/ClipDate.h"
 #include "tests/store/StoreTestUtil.h"
 
+#include "store/StoreTransaction.h"
+
 #include <QAbstractItemModelTester>
 #include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -247,6 +253,7 @@ TEST(ClipListModel, ALongListReadsItsRowsFromTheStoreAsTheyAreShown) {
     ClipListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.load(store, 1, false);
+    model.finishLoading(); // the rows below the first ones join
     ASSERT_EQ(model.rowCount(), kClips);
     const auto expectRow = [&](int row, int clip) {
         EXPECT_EQ(model.cellAt(row, ClipListModel::Name), u"clip %1"_s.arg(clip)) << row;
@@ -375,6 +382,109 @@ TEST(ClipListModel, FilteredRowsAndSearchResultsSortByTheirRecords) {
     EXPECT_EQ(names(), (QStringList{u"c"_s, u"b"_s, u"A"_s}));
     model.sortRows(store, ClipListModel::Size, false);
     EXPECT_EQ(names(), (QStringList{u"c"_s, u"A"_s, u"b"_s}));
+}
+
+// A category longer than the first rows: its newest rows are listed at once
+// and the rest join below them, so the list ends as one read in full would.
+class LongCategory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StoreTransaction transaction(store);
+        for (qint64 i = 0; i < ClipListModel::kFirstRows * 2 + 500; ++i) {
+            const qint64 id = test::insertClip(store, 1, u"clip"_s);
+            if (i % 4 == 0)
+                test::insertClip(store, 2, u"other"_s);
+            ids.insert(ids.begin(), id);
+        }
+        transaction.commit();
+    }
+
+    // The rows a listing of category 1 should end with, above them `top`.
+    std::vector<qint64> expected(std::vector<qint64> top = {}) const {
+        top.insert(top.end(), ids.cbegin(), ids.cend());
+        return top;
+    }
+
+    test::TempStore temp;
+    ClipStore &store = temp.store;
+    std::vector<qint64> ids; // category 1's, newest first
+};
+
+TEST_F(LongCategory, ListsTheNewestRowsAtOnceAndTheRestWhenTheyAreIn) {
+    ClipListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.load(store, 1, false);
+    EXPECT_EQ(model.rowCount(), ClipListModel::kFirstRows);
+    EXPECT_TRUE(model.isLoadingRest());
+    EXPECT_EQ(model.clipIdAt(0), ids.front());
+
+    // A clip captured meanwhile joins at the top; the rest still below.
+    const qint64 captured = test::insertClip(store, 1, u"captured"_s);
+    StoredClip clip;
+    clip.clipId = captured;
+    clip.name = u"captured"_s;
+    clip.type = ClipType::Text;
+    model.insertClipAtTop(clip);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    // The rest comes from the event loop without anyone asking.
+    for (int i = 0; i < 500 && model.isLoadingRest(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(model.isLoadingRest());
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(model.clipIds(), expected({captured}));
+    EXPECT_TRUE(model.statusText().contains(u" - %1 items"_s.arg(ids.size() + 1)));
+    EXPECT_EQ(model.index(model.rowCount() - 1, ClipListModel::Name).data().toString(), u"clip"_s);
+}
+
+TEST_F(LongCategory, EveryUseOfTheWholeListWaitsForTheRest) {
+    ClipListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // Each acts before the event loop could list the rest.
+    const std::vector<std::pair<const char *, std::function<void()>>> uses = {
+        {"clipIds", [&] { (void)model.clipIds(); }},
+        {"sort", [&] { model.sortRows(store, ClipListModel::Name, true); }},
+        {"key press",
+         [&] {
+             QObject anyone;
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+             QCoreApplication::sendEvent(&anyone, &press);
+         }},
+        {"click",
+         [&] {
+             QObject anyone;
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(&anyone, &press);
+         }},
+    };
+    for (const auto &[what, use] : uses) {
+        model.load(store, 1, false);
+        ASSERT_EQ(model.rowCount(), ClipListModel::kFirstRows) << what;
+        use();
+        EXPECT_FALSE(model.isLoadingRest()) << what;
+        EXPECT_EQ(model.rowCount(), static_cast<int>(ids.size())) << what;
+    }
+    model.load(store, 1, false);
+    EXPECT_EQ(model.clipIds(), expected());
+}
+
+TEST_F(LongCategory, ARestNoLongerWantedNeverJoins) {
+    ClipListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.load(store, 1, false);
+    model.load(store, 2, false);
+    const int otherRows = model.rowCount();
+    model.load(store, 1, true); // no clip has a hotkey
+    EXPECT_EQ(model.rowCount(), 0);
+    model.load(store, 2, false);
+    QTest::qWait(200);
+    EXPECT_EQ(model.rowCount(), otherRows);
+    EXPECT_FALSE(model.isLoadingRest());
+    model.load(store, 1, false);
+    model.clear();
+    QTest::qWait(200);
+    EXPECT_EQ(model.rowCount(), 0);
 }
 
 } // namespace
