@@ -21,8 +21,8 @@ void TextPrefixOrder::setText(size_t row, QStringView stored) {
     // units more, for a pair that ends past it); a text with an unpaired
     // surrogate there is upper-cased by QString as a whole.
     QString upper;
-    const bool wellFormed = stored.first(std::min<qsizetype>(stored.size(), kPrefixUnits + 2))
-                                .isValidUtf16();
+    const bool wellFormed =
+        stored.first(std::min<qsizetype>(stored.size(), kPrefixUnits + 2)).isValidUtf16();
     if (!wellFormed)
         upper = stored.toString().toUpper();
     UpperCaseUnits units = wellFormed ? UpperCaseUnits(stored, m_caseMap) : UpperCaseUnits(upper);
@@ -113,8 +113,8 @@ std::vector<int> TextPrefixOrder::order(bool descending, const TextReader &readT
             run.clear();
             for (size_t index = first; index < end; ++index) {
                 const int row = sorted[index].row;
-                run.emplace_back(tiedRank[static_cast<size_t>(tiedIndexOf[static_cast<size_t>(row)])],
-                                 row);
+                run.emplace_back(
+                    tiedRank[static_cast<size_t>(tiedIndexOf[static_cast<size_t>(row)])], row);
             }
             std::sort(run.begin(), run.end());
             for (size_t index = 0; index < run.size(); ++index) {
