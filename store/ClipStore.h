@@ -290,9 +290,12 @@ public:
     // by id. Size is handed as its integer in `number` with no text; every
     // other column as its text (valid only during the call, so a million
     // rows cost no copy) with `number` 0.
+    // `listedRows`, when known, is how many clips the list holds: a category
+    // that holds most of the table is read by walking the table, faster than
+    // going through the category index row by row.
     using ListColumnVisitor = std::function<void(qint64 clipId, QStringView text, qint64 number)>;
     void forEachListColumnOfCategory(qint64 categoryId, bool withHotkeyOnly, ListColumn column,
-                                     const ListColumnVisitor &visit);
+                                     const ListColumnVisitor &visit, size_t listedRows = 0);
     // The same column of the clips with these ids, which must be ascending;
     // the rows come ascending by id, read many thousand at a time.
     void forEachListColumnWithIds(std::span<const qint64> ascendingIds, ListColumn column,

@@ -137,12 +137,25 @@ void ClipStore::forEachClipOfPage(std::span<const qint64> clipIds,
 }
 
 void ClipStore::forEachListColumnOfCategory(qint64 categoryId, bool withHotkeyOnly,
-                                            ListColumn column, const ListColumnVisitor &visit) {
+                                            ListColumn column, const ListColumnVisitor &visit,
+                                            size_t listedRows) {
+    // The span of ids bounds the table's rows from above (two index-end
+    // look-ups, not a count). A list holding at least a third of it reads
+    // the table in id order and skips other categories' rows: that costs
+    // one step per row, where the category index costs an index step and a
+    // table look-up per row. Either way the same rows come in the same order.
+    bool walkTable = false;
+    if (listedRows > 0) {
+        Cursor span = query(QStringLiteral(
+            "SELECT (SELECT max(ROWID) FROM CLIPDATA) - (SELECT min(ROWID) FROM CLIPDATA) + 1"));
+        walkTable = span.step() && static_cast<qint64>(listedRows) * 3 >= span.int64(0);
+    }
     const QString sql =
-        QStringLiteral("SELECT ROWID, %1 FROM CLIPDATA WHERE CatID=?%2 "
+        QStringLiteral("SELECT ROWID, %1 FROM CLIPDATA%3 WHERE CatID=?%2 "
                        "ORDER BY ROWID")
             .arg(columnName(column),
-                 withHotkeyOnly ? QStringLiteral(" AND HotKeyChars<>''") : QString());
+                 withHotkeyOnly ? QStringLiteral(" AND HotKeyChars<>''") : QString(),
+                 walkTable ? QStringLiteral(" NOT INDEXED") : QString());
     Cursor cursor = query(sql, {categoryId});
     visitColumn(cursor, column, visit);
 }

@@ -13,6 +13,7 @@
 #include "store/StoreError.h"
 #include "ui/RadixOrder.h"
 #include "ui/TextColumnOrder.h"
+#include "ui/TextPrefixOrder.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -394,7 +395,11 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
         };
     else if (m_searchResults)
         shown = [](const QString &stored) { return stored.trimmed(); };
-    TextColumnOrder texts(numeric ? 0 : count, std::move(shown));
+    // Names, long and nearly all distinct, keep only their starts; the other
+    // texts repeat and are kept once each.
+    const bool byStart = column == Name && !shown;
+    TextPrefixOrder starts(byStart ? count : 0);
+    TextColumnOrder texts(numeric || byStart ? 0 : count, std::move(shown));
     const QLocale locale = QLocale::system();
     const QString timeFormat = column == Date ? ClipDate::longTimeFormat(locale) : QString();
     size_t cursor = 0;
@@ -408,11 +413,14 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
             numbers[row] = static_cast<quint64>(number) ^ kSignBit;
         else if (column == Date)
             numbers[row] = static_cast<quint64>(dateSortKey(text, timeFormat, locale)) ^ kSignBit;
+        else if (byStart)
+            starts.setText(row, text);
         else
             texts.setText(row, text);
     };
     if (!m_searchResults && !m_filtered && &store == m_store) {
-        store.forEachListColumnOfCategory(m_categoryId, m_hotkeyItemsOnly, kColumns[column], visit);
+        store.forEachListColumnOfCategory(m_categoryId, m_hotkeyItemsOnly, kColumns[column], visit,
+                                          count);
     } else {
         std::vector<qint64> ascending(count);
         for (size_t index = 0; index < count; ++index)
@@ -428,6 +436,26 @@ void ClipListModel::sortRows(ClipStore &store, int key, bool descending) {
                 number = ~number;
         order = stableOrderByKey(numbers);
         numbers = {};
+    } else if (byStart) {
+        // Rows whose starts tie read their whole names again, by id.
+        order = starts.order(descending, [&](std::span<const int> rows,
+                                             const TextPrefixOrder::Give &give) {
+            std::vector<std::pair<qint64, int>> tied(rows.size());
+            for (size_t index = 0; index < rows.size(); ++index)
+                tied[index] = {m_ids[static_cast<size_t>(rows[index])], rows[index]};
+            std::sort(tied.begin(), tied.end());
+            std::vector<qint64> ids(tied.size());
+            for (size_t index = 0; index < tied.size(); ++index)
+                ids[index] = tied[index].first;
+            size_t at = 0;
+            store.forEachListColumnWithIds(ids, ClipStore::ListColumn::Name,
+                                           [&](qint64 clipId, QStringView text, qint64) {
+                                               while (at < tied.size() && tied[at].first < clipId)
+                                                   ++at;
+                                               if (at < tied.size() && tied[at].first == clipId)
+                                                   give(tied[at].second, text);
+                                           });
+        });
     } else {
         order = texts.order(descending);
     }

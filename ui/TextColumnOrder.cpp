@@ -158,7 +158,7 @@ void TextColumnOrder::rankTied(std::span<Reading> tied, std::vector<quint64> &ra
     }
 }
 
-std::vector<int> TextColumnOrder::order(bool descending) {
+std::vector<quint64> TextColumnOrder::rowRanks() {
     const size_t distinctCount = m_texts.size();
     m_table = {};
     m_hashes = {};
@@ -188,11 +188,19 @@ std::vector<int> TextColumnOrder::order(bool descending) {
         first = end;
     }
     starts = {};
-    const quint64 lastRank = nextRank - 1;
-    std::vector<quint64> keys(m_distinctOfRow.size());
-    for (size_t row = 0; row < keys.size(); ++row) {
-        const quint64 ofRow = rankOf[m_distinctOfRow[row]];
-        keys[row] = descending ? lastRank - ofRow : ofRow;
+    std::vector<quint64> ranks(m_distinctOfRow.size());
+    for (size_t row = 0; row < ranks.size(); ++row)
+        ranks[row] = rankOf[m_distinctOfRow[row]];
+    return ranks;
+}
+
+std::vector<int> TextColumnOrder::order(bool descending) {
+    std::vector<quint64> keys = rowRanks();
+    if (descending) {
+        // Ranks are dense from 0, so the last one is the largest.
+        const quint64 lastRank = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+        for (quint64 &key : keys)
+            key = lastRank - key;
     }
     return stableOrderByKey(keys);
 }

@@ -36,6 +36,9 @@ public:
     // The rows in sorted order, ascending or descending; equal texts keep
     // their rows' order either way.
     std::vector<int> order(bool descending);
+    // Each row's rank among the texts, smallest text 0, equal texts sharing
+    // a rank. Like order(), it ends the object's use.
+    std::vector<quint64> rowRanks();
 
 private:
     static constexpr quint32 kChunkUnits = 12;

@@ -1,5 +1,6 @@
 #include "ui/TextColumnOrder.h"
 #include "ui/RadixOrder.h"
+#include "ui/TextPrefixOrder.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -144,6 +145,95 @@ TEST(TextColumnOrder, SortsByTheShownTextWhenGivenOne) {
     TextColumnOrder order(3);
     order.setText(1, u"a");
     EXPECT_EQ(order.order(false), (std::vector<int>{0, 2, 1}));
+}
+
+// The order by starts, its tied rows' texts read back from `texts`; the
+// rows asked for are counted in `reread`.
+std::vector<int> startsOrder(const QStringList &texts, bool descending, size_t *reread = nullptr) {
+    TextPrefixOrder order(static_cast<size_t>(texts.size()));
+    for (qsizetype row = 0; row < texts.size(); ++row)
+        order.setText(static_cast<size_t>(row), texts.at(row));
+    return order.order(descending,
+                       [&](std::span<const int> rows, const TextPrefixOrder::Give &give) {
+                           if (reread)
+                               *reread += rows.size();
+                           for (const int row : rows)
+                               give(row, texts.at(row));
+                       });
+}
+
+// Texts about the kept start's end (32 units): lengths 31 to 34, texts that
+// continue one another, a start that upper-cases longer than it is stored,
+// a pair of surrogates and an unpaired one across the end.
+QStringList startEdgeTexts() {
+    const QString base = u"abcdefghijklmnopqrstuvwxyz abcd"_s; // 31 units
+    QStringList texts = kEdgeTexts;
+    texts << base << base + u"e"_s << base + u"E"_s << base + u"ef"_s << base + u"eF"_s
+          << base + u"efg"_s << base + u"e"_s + QChar(u'\0') << base + u"eg"_s
+          << base.toUpper() + u"EG"_s << base + u"ß"_s << base + u"SS"_s << base + u"ßa"_s
+          << base + u"ssa"_s << u"ß"_s.repeated(16) << u"ß"_s.repeated(16) + u"a"_s
+          << u"S"_s.repeated(32) + u"A"_s << base + u"😀"_s << base + u"😀x"_s << base + u"e😀"_s
+          << base + QChar(0xd800) + u"x"_s << base + u"e"_s + QChar(0xdc00)
+          << base + u"e"_s + QChar(0xfffd) << base.repeated(3) << base.repeated(3) + u"!"_s
+          << base.repeated(3).toUpper();
+    return texts;
+}
+
+TEST(TextPrefixOrder, OrdersAsTheTextSortDoesRereadingOnlyTies) {
+    QStringList texts = startEdgeTexts();
+    const qsizetype single = texts.size();
+    texts += texts;
+    std::reverse(texts.begin() + single, texts.end());
+    for (const bool descending : {false, true}) {
+        size_t reread = 0;
+        EXPECT_EQ(startsOrder(texts, descending, &reread), plainOrder(texts, descending))
+            << (descending ? "descending" : "ascending");
+        EXPECT_GT(reread, 0u);
+        EXPECT_LT(reread, static_cast<size_t>(texts.size()));
+    }
+    // Distinct starts read nothing again, however long the texts.
+    size_t reread = 0;
+    const QStringList distinct = {u"y"_s.repeated(40) + u"a"_s, u"b"_s, u"x"_s.repeated(40), u"b"_s,
+                                  u"X"_s.repeated(31)};
+    EXPECT_EQ(startsOrder(distinct, false, &reread), (std::vector<int>{1, 3, 4, 2, 0}));
+    EXPECT_EQ(reread, 0u);
+}
+
+TEST(TextPrefixOrder, MatchesThePlainSortOnRandomTextsWithLongSharedStarts) {
+    const QString alphabet = u"aAbBßSsÿŸé€😀 "_s;
+    QRandomGenerator random(11);
+    QStringList texts;
+    for (int row = 0; row < 3000; ++row) {
+        QString text = random.bounded(3) == 0 ? u"/home/user/Documents/clipboard_"_s : QString();
+        const int length = random.bounded(40);
+        for (int i = 0; i < length; ++i) {
+            const int at = random.bounded(alphabet.size());
+            text += alphabet.at(at).isSurrogate()
+                        ? alphabet.mid(alphabet.at(at).isHighSurrogate() ? at : at - 1, 2)
+                        : QString(alphabet.at(at));
+        }
+        texts << text;
+    }
+    for (const bool descending : {false, true})
+        EXPECT_EQ(startsOrder(texts, descending), plainOrder(texts, descending))
+            << (descending ? "descending" : "ascending");
+}
+
+// A tied row whose text cannot be read again (its clip gone meanwhile)
+// sorts as the empty text among its ties and is still listed.
+TEST(TextPrefixOrder, ListsTiedRowsTheReaderMisses) {
+    const QString start = u"x"_s.repeated(40);
+    const QStringList texts = {start + u"b"_s, u"a"_s, start + u"a"_s, start + u"c"_s};
+    TextPrefixOrder order(static_cast<size_t>(texts.size()));
+    for (qsizetype row = 0; row < texts.size(); ++row)
+        order.setText(static_cast<size_t>(row), texts.at(row));
+    const std::vector<int> sorted =
+        order.order(false, [&](std::span<const int> rows, const TextPrefixOrder::Give &give) {
+            for (const int row : rows)
+                if (row != 3)
+                    give(row, texts.at(row));
+        });
+    EXPECT_EQ(sorted, (std::vector<int>{1, 3, 2, 0}));
 }
 
 TEST(RadixOrder, OrdersByKeyKeepingEqualKeysInPlace) {
