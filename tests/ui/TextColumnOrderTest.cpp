@@ -90,6 +90,28 @@ const QStringList kEdgeTexts = {
     u"ΐ three units"_s,
 };
 
+// 3,000 texts of up to `maxLength` characters from a few letters (ß, ÿ, a
+// character outside the first plane among them), one in `sharedOneIn`
+// starting with `shared`: many ties at every length.
+QStringList randomTexts(quint32 seed, const QString &shared, int sharedOneIn, int maxLength) {
+    const QString alphabet = u"aAbBßSsÿŸé€😀 "_s;
+    QRandomGenerator random(seed);
+    QStringList texts;
+    for (int row = 0; row < 3000; ++row) {
+        QString text = random.bounded(sharedOneIn) == 0 ? shared : QString();
+        const int length = random.bounded(maxLength);
+        for (int i = 0; i < length; ++i) {
+            const int at = random.bounded(alphabet.size());
+            // Keep a character outside the first plane whole.
+            text += alphabet.at(at).isSurrogate()
+                        ? alphabet.mid(alphabet.at(at).isHighSurrogate() ? at : at - 1, 2)
+                        : QString(alphabet.at(at));
+        }
+        texts << text;
+    }
+    return texts;
+}
+
 TEST(TextColumnOrder, OrdersAsUpperCasedTextsCompareKeepingTiesInPlace) {
     // The edge texts in several mixes, with repeats so ties occur.
     QStringList texts = kEdgeTexts + kEdgeTexts;
@@ -116,21 +138,7 @@ TEST(TextColumnOrder, OrdersTextsWithUnpairedSurrogatesAsQStringUpperCasesThem) 
 
 TEST(TextColumnOrder, MatchesThePlainSortOnRandomTexts) {
     // Few letters and long shared starts make many ties at every length.
-    const QString alphabet = u"aAbBßSsÿŸé€😀 "_s;
-    QRandomGenerator random(7);
-    QStringList texts;
-    for (int row = 0; row < 3000; ++row) {
-        QString text = random.bounded(4) == 0 ? u"abcdefghijkl"_s : QString();
-        const int length = random.bounded(20);
-        for (int i = 0; i < length; ++i) {
-            const int at = random.bounded(alphabet.size());
-            // Keep a character outside the first plane whole.
-            text += alphabet.at(at).isSurrogate()
-                        ? alphabet.mid(alphabet.at(at).isHighSurrogate() ? at : at - 1, 2)
-                        : QString(alphabet.at(at));
-        }
-        texts << text;
-    }
+    const QStringList texts = randomTexts(7, u"abcdefghijkl"_s, 4, 20);
     for (const bool descending : {false, true})
         EXPECT_EQ(fastOrder(texts, descending), plainOrder(texts, descending))
             << (descending ? "descending" : "ascending");
@@ -200,20 +208,7 @@ TEST(TextPrefixOrder, OrdersAsTheTextSortDoesRereadingOnlyTies) {
 }
 
 TEST(TextPrefixOrder, MatchesThePlainSortOnRandomTextsWithLongSharedStarts) {
-    const QString alphabet = u"aAbBßSsÿŸé€😀 "_s;
-    QRandomGenerator random(11);
-    QStringList texts;
-    for (int row = 0; row < 3000; ++row) {
-        QString text = random.bounded(3) == 0 ? u"/home/user/Documents/clipboard_"_s : QString();
-        const int length = random.bounded(40);
-        for (int i = 0; i < length; ++i) {
-            const int at = random.bounded(alphabet.size());
-            text += alphabet.at(at).isSurrogate()
-                        ? alphabet.mid(alphabet.at(at).isHighSurrogate() ? at : at - 1, 2)
-                        : QString(alphabet.at(at));
-        }
-        texts << text;
-    }
+    const QStringList texts = randomTexts(11, u"/home/user/Documents/clipboard_"_s, 3, 40);
     for (const bool descending : {false, true})
         EXPECT_EQ(startsOrder(texts, descending), plainOrder(texts, descending))
             << (descending ? "descending" : "ascending");
