@@ -31,10 +31,16 @@ using namespace std::chrono_literals;
 
 // The sanitizers keep freed memory in quarantine and add their own: what
 // the program holds is then no measure of what it keeps.
+// A huge offer proves the bound only when more than the bound was taken;
+// under the sanitizers (no bound to prove, and reads several times slower,
+// so less arrives within a read's deadline on a loaded machine) a few
+// pieces show the read survives it.
 #ifdef VB_SANITIZED
 constexpr qint64 kGrowthBoundKb = 1024 * 1024;
+constexpr qint64 kTakenToMeasure = qint64(16) << 20;
 #else
 constexpr qint64 kGrowthBoundKb = 64 * 1024;
+constexpr qint64 kTakenToMeasure = qint64(64) << 20;
 #endif
 
 // Resident memory of a process, in kilobytes (0 when it cannot be read).
@@ -223,7 +229,7 @@ TEST_F(HostileOwners, ThreeHundredMegabytesInPieces) {
             EXPECT_LE(sent, 4 << 20) << "an offer announced as too large was taken";
         EXPECT_LT(grown, kGrowthBoundKb);
     }
-    EXPECT_GE(mostTaken, 64LL << 20) << "too little was taken to measure anything";
+    EXPECT_GE(mostTaken, kTakenToMeasure) << "too little was taken to measure anything";
     EXPECT_TRUE(lookInto(home.database(), u"made up"_s).clips.isEmpty())
         << "an offer over the limit was stored";
 }
