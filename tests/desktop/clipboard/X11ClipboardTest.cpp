@@ -77,6 +77,40 @@ bool samePixels(const QImage &a, const QImage &b) {
            a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
+// Another client: its own connection and an input-only window to request
+// selections with.
+class OtherRequestor {
+public:
+    OtherRequestor()
+        : m_connection(xcb_connect(nullptr, nullptr)) {
+        if (!isValid())
+            return;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window,
+                          xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root, 0, 0, 1,
+                          1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    ~OtherRequestor() { xcb_disconnect(m_connection); }
+    OtherRequestor(const OtherRequestor &) = delete;
+    OtherRequestor &operator=(const OtherRequestor &) = delete;
+
+    bool isValid() const { return !xcb_connection_has_error(m_connection); }
+    xcb_connection_t *connection() const { return m_connection; }
+    xcb_window_t window() const { return m_window; }
+    xcb_atom_t atom(const char *name) const {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return value;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = XCB_NONE;
+};
+
 class X11ClipboardTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -591,19 +625,11 @@ TEST_F(X11ClipboardTest, MultipleRequestsAnswerEachPair) {
     content.richText = QByteArray("{\\rtf1 multi}");
     ASSERT_TRUE(clipboard->write(content));
 
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
-    const auto atom = [c](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return value;
-    };
-    const xcb_window_t window = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window,
-                      xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    OtherRequestor requestor;
+    ASSERT_TRUE(requestor.isValid());
+    xcb_connection_t *c = requestor.connection();
+    const auto atom = [&](const char *name) { return requestor.atom(name); };
+    const xcb_window_t window = requestor.window();
     const xcb_atom_t pairs[] = {atom("UTF8_STRING"), atom("P_TEXT"),    atom("text/rtf"),
                                 atom("P_RTF"),       atom("image/png"), atom("P_PNG")};
     const xcb_atom_t list = atom("P_LIST");
@@ -641,7 +667,6 @@ TEST_F(X11ClipboardTest, MultipleRequestsAnswerEachPair) {
     EXPECT_EQ(atoms[1], pairs[1]);
     EXPECT_EQ(atoms[3], pairs[3]);
     EXPECT_EQ(atoms[5], xcb_atom_t(XCB_NONE));
-    xcb_disconnect(c);
 }
 
 // The clipboard manager: Qt programs hand their copy over when they exit.
@@ -709,24 +734,12 @@ TEST_F(X11ClipboardTest, ManagerTakesOverFromAnOwnerWithRequestsQueuedAhead) {
     // the copier in its hand-over loop.
     qt.closeInput();
     QThread::msleep(500);
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    ASSERT_FALSE(xcb_connection_has_error(c));
-    const auto cleanup = qScopeGuard([c] { xcb_disconnect(c); });
-    const auto atom = [c](const char *name) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return value;
-    };
-    const xcb_window_t reader = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, reader,
-                      xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    OtherRequestor reader;
+    ASSERT_TRUE(reader.isValid());
     for (const char *property : {"R1", "R2", "R3"})
-        xcb_convert_selection(c, reader, atom("CLIPBOARD"), atom("UTF8_STRING"), atom(property),
-                              XCB_CURRENT_TIME);
-    xcb_flush(c);
+        xcb_convert_selection(reader.connection(), reader.window(), reader.atom("CLIPBOARD"),
+                              reader.atom("UTF8_STRING"), reader.atom(property), XCB_CURRENT_TIME);
+    xcb_flush(reader.connection());
     QThread::msleep(200);
 
     ASSERT_TRUE(qt.waitForExit());
